@@ -1,0 +1,83 @@
+// The engine's file object and the line-based text reader and writer built on
+// it. Every failure raises EFileError with the system's error code. The
+// *Redir variants switch 64-bit file-system redirection off around each call
+// when asked to (see redirection.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "setup/foundation/errors.h"
+
+enum class FileCreateDisposition { CreateAlways, CreateNew, OpenExisting, OpenAlways, TruncateExisting };
+enum class FileAccess { Read, Write, ReadWrite };
+enum class FileSharing { None, Read, Write, ReadWrite };
+
+// Error codes the engine raises or tests for by number, as Windows has them.
+inline constexpr uint32_t kErrorInvalidFunction = 1;
+inline constexpr uint32_t kErrorFileNotFound = 2;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorWriteFault = 29;
+inline constexpr uint32_t kErrorHandleEof = 38;
+inline constexpr uint32_t kErrorFileExists = 80;
+inline constexpr uint32_t kErrorBrokenPipe = 109;
+inline constexpr uint32_t kErrorAlreadyExists = 183;
+
+class TFile {
+ public:
+  TFile(const std::string& fileName, FileCreateDisposition disposition, FileAccess access, FileSharing sharing);
+  TFile(bool redirectionOff, const std::string& fileName, FileCreateDisposition disposition, FileAccess access,
+        FileSharing sharing);
+  ~TFile();
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+
+  uint32_t Read(void* buffer, uint32_t count);          // bytes read; 0 at the end
+  void ReadBuffer(void* buffer, uint32_t count);        // fewer bytes raise code 38
+  void WriteBuffer(const void* buffer, uint32_t count);  // a short write raises code 29
+  uint64_t Position();
+  void Seek(uint64_t offset);
+  void SeekToEnd();
+  uint64_t Size();
+  uint32_t CappedSize();  // Size() capped at 0x7FFFFFFF
+  void Truncate();        // at the current position
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class TTextFileReader {
+ public:
+  explicit TTextFileReader(const std::string& fileName, FileSharing sharing = FileSharing::Read);
+  TTextFileReader(bool redirectionOff, const std::string& fileName, FileSharing sharing = FileSharing::Read);
+  ~TTextFileReader();
+  std::string ReadLine();  // without its line end; past the end raises code 38
+  bool Eof();
+
+ private:
+  bool fill();
+  TFile file_;
+  char buffer_[4096];
+  uint32_t pos_ = 0;
+  uint32_t len_ = 0;
+  bool pendingLf_ = false;  // the last line ended at a CR whose LF may follow in the next fill
+};
+
+class TTextFileWriter {
+ public:
+  TTextFileWriter(const std::string& fileName, FileCreateDisposition disposition,
+                  FileSharing sharing = FileSharing::None);
+  TTextFileWriter(bool redirectionOff, const std::string& fileName, FileCreateDisposition disposition,
+                  FileSharing sharing = FileSharing::None);
+  ~TTextFileWriter();
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+
+ private:
+  TFile file_;
+  bool checkedLastByte_ = false;
+};

@@ -1,0 +1,94 @@
+// The active language's 207 message texts, loaded from a messages block
+// (appended to a program file or in a detached ".msg" file), and their
+// formatting with %1..%9 arguments.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/foundation/errors.h"
+
+inline constexpr int kMessageCount = 207;
+inline constexpr char kMessagesIdentifier[] = "Zelk Setup Messages (5.1.0)";
+inline constexpr size_t kMessagesHeaderSize = 80;
+inline constexpr size_t kLanguageOptionsSize = 44;
+inline constexpr char kLanguageOptionsTag[] = "!ulo!000";
+
+// Fixed English texts for the failures that happen before messages exist.
+inline constexpr char kSetupFilesCorrupted[] =
+    "The setup files are corrupted. Please obtain a new copy of the program.";
+
+// Indices the engine refers to by name.
+namespace Msg {
+enum : int {
+  BevelText = 7,
+  ButtonCancel = 12,
+  ButtonNo = 17,
+  ButtonNoToAll = 18,
+  ButtonYes = 21,
+  ButtonYesToAll = 22,
+  ConfirmTitle = 33,
+  ErrorCreatingDir = 47,
+  ErrorFunctionFailed = 52,
+  ErrorInternal = 54,
+  ErrorRegOpenKey = 62,
+  ErrorRestartingComputer = 66,
+  ErrorTitle = 68,
+  ErrorTooManyFilesInDir = 69,
+  InformationTitle = 90,
+  LastErrorMessage = 96,
+  SetupAppTitle = 148,
+};
+}  // namespace Msg
+
+struct LanguageOptions {
+  std::string dialogFontName;  // empty: the default dialog font
+  int32_t dialogFontSize = 0;
+};
+
+class Messages {
+ public:
+  // Loads a block from a file at an offset, optionally followed by the
+  // language options record. Raises ESetupError with the missing-file text or
+  // kSetupFilesCorrupted; on any failure every message is left empty.
+  void LoadMessagesBlock(const std::string& fileName, uint64_t offset, bool withLanguageOptions);
+  // The same checks on a block already in memory (the whole buffer is the block).
+  void ParseMessagesBlock(std::span<const uint8_t> block);
+
+  void Clear();
+  const std::u16string& Text(int index) const;  // empty for an index out of range
+  const LanguageOptions& Options() const { return options_; }
+
+  // The message with %1..%9 replaced by the arguments (ANSI, converted from
+  // the ANSI code page).
+  std::u16string FormatMessageText(int index, std::initializer_list<std::string_view> args) const;
+
+ private:
+  std::array<std::u16string, kMessageCount> texts_;
+  LanguageOptions options_;
+};
+
+// The process's active messages.
+Messages& ActiveMessages();
+
+// Replacement rules shared by every caller: %1..%9 within the argument count,
+// "%%" to "%", anything else copied as it is.
+std::u16string FormatMessageString(std::u16string_view text, std::span<const std::u16string> args);
+
+// Raises ESetupError with the active message formatted (UTF-8 text).
+[[noreturn]] void RaiseMessage(int index, std::initializer_list<std::string_view> args = {});
+// The text of message 52: "%1 failed; code %2.\r\n%3" with the system's text.
+std::u16string FunctionFailedMessage(std::string_view function, uint32_t code);
+
+// Writing blocks, for the builder, the installer and tests.
+std::vector<uint8_t> BuildMessagesBlock(std::span<const std::string> utf8Texts);
+std::vector<uint8_t> BuildLanguageOptions(const LanguageOptions& options);
+// Block + language options record + "ZMsg" trailer pointing at blockOffset,
+// ready to append to a program file whose current size is blockOffset.
+std::vector<uint8_t> BuildAppendedMessages(std::span<const std::string> utf8Texts,
+                                           const LanguageOptions& options, uint32_t blockOffset);

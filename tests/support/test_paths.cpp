@@ -1,0 +1,78 @@
+// Scratch folders live under the system's temporary folder with a unique name
+// per test, so tests run in parallel without meeting.
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+std::string BuildDir() {
+  const char* dir = std::getenv("ZELK_BUILD_DIR");
+  if (dir == nullptr) return ".";
+#ifdef _WIN32
+  // Under Wine the variable holds a Unix path; Z: maps the Unix root.
+  std::string d = dir;
+  if (!d.empty() && d[0] == '/') {
+    for (auto& c : d) if (c == '/') c = '\\';
+    return "Z:" + d;
+  }
+  return d;
+#else
+  return dir;
+#endif
+}
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+#ifdef _WIN32
+  const unsigned long pid = GetCurrentProcessId();
+#else
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+#endif
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::ostringstream name;
+  name << "zelk-test-" << pid << "-" << stamp << "-" << counter++;
+  fs::path p = fs::temp_directory_path() / name.str();
+  fs::create_directories(p);
+  path_ = p.string();
+  while (path_.size() > 1 && (path_.back() == '\\' || path_.back() == '/')) path_.pop_back();
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ScratchDir::file(const std::string& name) const {
+#ifdef _WIN32
+  return path_ + "\\" + name;
+#else
+  return path_ + "/" + name;
+#endif
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << path;
+}

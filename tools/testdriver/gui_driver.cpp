@@ -1,0 +1,1 @@
+#include "tools/testdriver/gui_driver.h"
