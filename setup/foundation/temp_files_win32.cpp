@@ -1,0 +1,33 @@
+// The user's temporary folder as the system names it.
+#include <windows.h>
+
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/temp_files.h"
+
+namespace {
+std::string environmentFolder(const char* name) {
+  char buffer[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+  if (n == 0 || n >= sizeof buffer) return {};
+  std::string value(buffer, n);
+  return DirExistsRedir(false, value) ? value : std::string();
+}
+
+bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
+}  // namespace
+
+std::string GetTempDir() {
+  std::string dir = environmentFolder("TMP");
+  if (dir.empty()) dir = environmentFolder("TEMP");
+  if (dir.empty() && isNT()) dir = environmentFolder("USERPROFILE");
+  if (dir.empty()) {
+    char windows[MAX_PATH];
+    const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
+    if (n > 0 && n < sizeof windows) dir.assign(windows, n);
+  }
+  char full[MAX_PATH];
+  char* filePart = nullptr;
+  const DWORD n = GetFullPathNameA(dir.c_str(), sizeof full, full, &filePart);
+  if (n > 0 && n < sizeof full) dir.assign(full, n);
+  return AddPathSeparator(dir);
+}
