@@ -37,6 +37,19 @@ bool fail() {
   return false;
 }
 
+std::string folderOf(const std::string& path);
+
+// Windows tells a missing name (2) from a missing folder on the way to it (3).
+bool failOn(const std::string& path) {
+  const int error = errno;
+  lastError = windowsCode(error);
+  if (error == ENOENT) {
+    struct stat st;
+    if (stat(folderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) lastError = kErrorPathNotFound;
+  }
+  return false;
+}
+
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -64,7 +77,7 @@ std::string RemovePathSeparator(const std::string& path) {
 bool CreateDirectoryRedir(bool redirectionOff, const std::string& dir) {
   TRedirectionScope scope(redirectionOff);
   if (scope.Failed()) return false;
-  if (mkdir(dir.c_str(), 0777) != 0) return fail();
+  if (mkdir(dir.c_str(), 0777) != 0) return failOn(dir);
   return true;
 }
 
@@ -73,7 +86,7 @@ bool CopyFileRedir(bool redirectionOff, const std::string& existingFile, const s
   TRedirectionScope scope(redirectionOff);
   if (scope.Failed()) return false;
   const int in = open(existingFile.c_str(), O_RDONLY);
-  if (in < 0) return fail();
+  if (in < 0) return failOn(existingFile);
   const int out = open(newFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | (failIfExists ? O_EXCL : 0), 0666);
   if (out < 0) {
     const int error = errno;
@@ -83,7 +96,7 @@ bool CopyFileRedir(bool redirectionOff, const std::string& existingFile, const s
       return false;
     }
     errno = error;
-    return fail();
+    return failOn(newFile);
   }
   char buffer[4096];
   bool ok = true;
@@ -108,7 +121,7 @@ bool DeleteFileRedir(bool redirectionOff, const std::string& file) {
     lastError = kErrorAccessDenied;
     return false;
   }
-  if (unlink(file.c_str()) != 0) return fail();
+  if (unlink(file.c_str()) != 0) return failOn(file);
   return true;
 }
 
@@ -117,7 +130,7 @@ uint32_t GetFileAttributesRedir(bool redirectionOff, const std::string& name) {
   if (scope.Failed()) return kInvalidFileAttributes;
   struct stat st;
   if (lstat(name.c_str(), &st) != 0) {
-    fail();
+    failOn(name);
     return kInvalidFileAttributes;
   }
   uint32_t attributes = 0;
@@ -158,7 +171,7 @@ bool SetFileAttributesRedir(bool redirectionOff, const std::string& name, uint32
   TRedirectionScope scope(redirectionOff);
   if (scope.Failed()) return false;
   struct stat st;
-  if (lstat(name.c_str(), &st) != 0) return fail();
+  if (lstat(name.c_str(), &st) != 0) return failOn(name);
   if (S_ISLNK(st.st_mode)) return true;  // links carry no permissions of their own
   // Only the read-only bit has a POSIX meaning: the owner's write permission.
   mode_t mode = st.st_mode & 07777;
@@ -180,7 +193,7 @@ bool MoveFileRedir(bool redirectionOff, const std::string& existingFile, const s
     lastError = kErrorAlreadyExists;
     return false;
   }
-  if (rename(existingFile.c_str(), newFile.c_str()) != 0) return fail();
+  if (rename(existingFile.c_str(), newFile.c_str()) != 0) return failOn(existingFile);
   return true;
 }
 
@@ -201,10 +214,10 @@ bool RemoveDirectoryRedir(bool redirectionOff, const std::string& dir) {
   struct stat st;
   if (lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     // Removing a junction removes the link, never the target.
-    if (unlink(dir.c_str()) != 0) return fail();
+    if (unlink(dir.c_str()) != 0) return failOn(dir);
     return true;
   }
-  if (rmdir(dir.c_str()) != 0) return fail();
+  if (rmdir(dir.c_str()) != 0) return failOn(dir);
   return true;
 }
 

@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 
+#include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
+#include "tests/setup/foundation/marked_messages.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -46,6 +49,7 @@ TEST(TempDir, TakesTheFirstVariableThatNamesAFolder) {
 #endif
   SavedVariable savedFirst(first);
   ScratchDir dir;
+  ScratchDir other;  // made now: scratch folders live in the temporary folder
   setVariable(first, dir.path());
   EXPECT_EQ(GetTempDir(), AddPathSeparator(dir.path()));
 
@@ -56,8 +60,106 @@ TEST(TempDir, TakesTheFirstVariableThatNamesAFolder) {
   EXPECT_TRUE(DirExistsRedir(false, fallback));
   if (second != nullptr) {
     SavedVariable savedSecond(second);
-    ScratchDir other;
     setVariable(second, other.path());
     EXPECT_EQ(GetTempDir(), AddPathSeparator(other.path()));
   }
+}
+
+TEST(TempNames, Base32DigitsAreFiveMostSignificantFirst) {
+  EXPECT_EQ(Base32Digits(0), "00000");
+  EXPECT_EQ(Base32Digits(31), "0000V");
+  EXPECT_EQ(Base32Digits(32), "00010");
+  EXPECT_EQ(Base32Digits(0x123457), "14D2N");
+  EXPECT_EQ(Base32Digits(0x1FFFFFF), "VVVVV");
+}
+
+TEST(TempNames, SearchStepsFromTheStartAndWrapsToZero) {
+  std::vector<uint32_t> tried;
+  const uint32_t taken = SearchTempNumber(0x1FFFFFD, "dir", [&](uint32_t n) {
+    tried.push_back(n);
+    return tried.size() == 4;
+  });
+  EXPECT_EQ(tried, (std::vector<uint32_t>{0x1FFFFFE, 0x1FFFFFF, 0, 1}));
+  EXPECT_EQ(taken, 1u);
+}
+
+TEST(TempNames, SearchThatComesBackToItsStartRaisesTooManyFiles) {
+  LoadMarkedMessages();
+  uint32_t calls = 0;
+  bool triedStart = false;
+  const std::string folder = AddPathSeparator("some") + "folder";
+  const std::string text = RaisedText([&] {
+    SearchTempNumber(5, AddPathSeparator(folder), [&](uint32_t n) {
+      ++calls;
+      triedStart |= n == 5;
+      return false;
+    });
+  });
+  EXPECT_EQ(text, "E69 " + folder + "|%2|%3");
+  EXPECT_EQ(calls, kTempNumberLimit - 1);
+  EXPECT_FALSE(triedStart);
+  ActiveMessages().Clear();
+}
+
+TEST(TempNames, SequentialNamesSkipFoldersAndReuseFreeFiles) {
+  ScratchDir dir;
+  bool existed = true;
+  const std::string first = MakeSequentialTempName(dir.path(), existed);
+  EXPECT_EQ(first, dir.file("_zu14D2N.tmp"));
+  EXPECT_FALSE(existed);
+  EXPECT_FALSE(FileOrDirExistsRedir(false, first));
+
+  ASSERT_TRUE(CreateDirectoryRedir(false, first));
+  EXPECT_EQ(MakeSequentialTempName(AddPathSeparator(dir.path()), existed), dir.file("_zu14D2O.tmp"));
+  EXPECT_FALSE(existed);
+
+  WriteWholeFile(dir.file("_zu14D2O.tmp"), "left by an earlier run");
+  EXPECT_EQ(MakeSequentialTempName(dir.path(), existed), dir.file("_zu14D2O.tmp"));
+  EXPECT_TRUE(existed);
+  EXPECT_EQ(ReadWholeFile(dir.file("_zu14D2O.tmp")), "");
+}
+
+#ifdef _WIN32
+TEST(TempNames, SequentialNamesPassOverAFileInUse) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("_zu14D2N.tmp"), "in use");
+  TFile holder(dir.file("_zu14D2N.tmp"), FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
+  bool existed = true;
+  EXPECT_EQ(MakeSequentialTempName(dir.path(), existed), dir.file("_zu14D2O.tmp"));
+  EXPECT_FALSE(existed);
+}
+#endif
+
+TEST(TempNames, RandomNameIsFreeAndFollowsThePattern) {
+  ScratchDir dir;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = MakeRandomTempName(false, dir.path(), ".ext");
+    const std::string prefix = dir.file("zs-");
+    ASSERT_EQ(name.substr(0, prefix.size()), prefix);
+    const std::string digits = name.substr(prefix.size(), 5);
+    EXPECT_EQ(digits.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUV"), std::string::npos) << name;
+    EXPECT_EQ(name.substr(prefix.size() + 5), ".ext");
+    EXPECT_FALSE(FileOrDirExistsRedir(false, name));
+    WriteWholeFile(name, "");  // taken: the next call must find another
+  }
+}
+
+TEST(TempDirCreation, MakesANewFolder) {
+  ScratchDir dir;
+  const std::string created = CreateTempDirIn(dir.path());
+  EXPECT_TRUE(DirExistsRedir(false, created));
+  EXPECT_EQ(created.substr(0, dir.file("zs-").size()), dir.file("zs-"));
+  EXPECT_NE(CreateTempDirIn(dir.path()), created);
+}
+
+TEST(TempDirCreation, MissingParentRaisesMessage96WithMessage47) {
+  LoadMarkedMessages();
+  ScratchDir dir;
+  const std::string parent = dir.file("missing");
+  const std::string text = RaisedText([&] { CreateTempDirIn(parent); });
+  const std::string expectedStart = "E96 E47 " + AddPathSeparator(parent) + "zs-";
+  ASSERT_EQ(text.substr(0, expectedStart.size()), expectedStart) << text;
+  const std::string tail = "|%2|%3|3|" + Utf16ToUtf8(AnsiToUtf16(SystemErrorText(3)));
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  ActiveMessages().Clear();
 }

@@ -1,0 +1,96 @@
+// Unused names in a folder, found by counting through the 5-digit base-32
+// numbers; the search itself knows nothing of files, so the wrap-around is
+// testable without 33 million of them.
+#include "setup/foundation/temp_files.h"
+
+#include <chrono>
+#include <random>
+
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/messages.h"
+#include "setup/foundation/system_text.h"
+
+namespace {
+constexpr uint32_t kSequentialStart = 0x123456;
+
+uint32_t randomStart() {
+  static std::mt19937 generator = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(),
+                       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    return std::mt19937(seed);
+  }();
+  return generator() % kTempNumberLimit;
+}
+}  // namespace
+
+std::string Base32Digits(uint32_t value) {
+  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+  std::string text(5, '0');
+  for (int i = 4; i >= 0; --i) {
+    text[i] = kDigits[value & 31];
+    value >>= 5;
+  }
+  return text;
+}
+
+uint32_t SearchTempNumber(uint32_t start, const std::string& folder, const std::function<bool(uint32_t)>& take) {
+  uint32_t number = start;
+  for (;;) {
+    number = (number + 1) % kTempNumberLimit;
+    if (number == start % kTempNumberLimit) {
+      RaiseMessage(Msg::ErrorTooManyFilesInDir, {RemovePathSeparator(folder)});
+    }
+    if (take(number)) return number;
+  }
+}
+
+std::string MakeRandomTempName(bool redirectionOff, const std::string& folder, const std::string& extension) {
+  const std::string prefix = AddPathSeparator(folder) + "zs-";
+  std::string candidate;
+  SearchTempNumber(randomStart(), folder, [&](uint32_t number) {
+    candidate = prefix + Base32Digits(number) + extension;
+    return !FileOrDirExistsRedir(redirectionOff, candidate);
+  });
+  return candidate;
+}
+
+std::string MakeSequentialTempName(const std::string& folder, bool& existed) {
+  const std::string prefix = AddPathSeparator(folder) + "_zu";
+  std::string candidate;
+  SearchTempNumber(kSequentialStart, folder, [&](uint32_t number) {
+    candidate = prefix + Base32Digits(number) + ".tmp";
+    const uint32_t attributes = GetFileAttributesRedir(false, candidate);
+    if (attributes == kInvalidFileAttributes) {
+      existed = false;
+      return true;
+    }
+    if (attributes & kFileAttributeDirectory) return false;
+    // A file left by an earlier run is reused when nothing holds it open.
+    try {
+      TFile file(candidate, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    } catch (const EFileError&) {
+      return false;
+    }
+    existed = true;
+    return true;
+  });
+  return candidate;
+}
+
+std::string CreateTempDirIn(const std::string& parent) {
+  for (;;) {
+    const std::string dir = MakeRandomTempName(false, parent, ".tmp");
+    if (CreateDirectoryRedir(false, dir)) return dir;
+    const uint32_t code = LastErrorCode();
+    if (code == kErrorAlreadyExists) continue;
+    // Formatted in UTF-16 throughout, so the inner message keeps every character.
+    const Messages& messages = ActiveMessages();
+    const std::u16string args[] = {messages.FormatMessageText(Msg::ErrorCreatingDir, {dir}),
+                                   AnsiToUtf16(std::to_string(code)), AnsiToUtf16(SystemErrorText(code))};
+    throw ESetupError(Utf16ToUtf8(FormatMessageString(messages.Text(Msg::LastErrorMessage), args)));
+  }
+}
+
+std::string CreateTempDir() { return CreateTempDirIn(GetTempDir()); }

@@ -1,0 +1,47 @@
+// Redirection really switched: a 32-bit process on 64-bit Windows sees
+// SysWOW64 as "system32" unless the call is made with redirection off.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/redirection.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+bool isWow64Process() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+std::string systemFolder() {
+  char buffer[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
+  return std::string(buffer, n);
+}
+}  // namespace
+
+TEST(FileOpsRedirection, SwitchedCallSeesTheNativeSystemFolder) {
+  if (!isWow64Process()) GTEST_SKIP() << "not a 32-bit process on 64-bit Windows";
+  ASSERT_TRUE(RedirectionSwitchAvailable());
+  // Written through redirection, the file lands in SysWOW64 only.
+  const std::string name = "zelk-redir-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  const std::string redirected = systemFolder() + "\\" + name;
+  WriteWholeFile(redirected, "32-bit view");
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  const std::string wow64Copy = std::string(windows) + "\\SysWOW64\\" + name;
+
+  EXPECT_TRUE(FileExistsRedir(false, redirected));
+  EXPECT_TRUE(FileExistsRedir(true, wow64Copy));
+  SetLastErrorCode(0);
+  EXPECT_FALSE(FileExistsRedir(true, redirected));  // the real system32 has no such file
+  EXPECT_EQ(LastErrorCode(), kErrorFileNotFound);
+  EXPECT_FALSE(DeleteFileRedir(true, redirected));
+  EXPECT_EQ(LastErrorCode(), kErrorFileNotFound);
+  // And redirection is back on for the next plain call.
+  EXPECT_TRUE(FileExistsRedir(false, redirected));
+  EXPECT_TRUE(DeleteFileRedir(false, redirected));
+  EXPECT_FALSE(FileExistsRedir(true, wow64Copy));
+}
