@@ -1,0 +1,233 @@
+// The GUI driver against a real window program in another process: finding
+// its window, reading and typing into its controls, clicking through its
+// message box to its exit code, timeouts, and screenshots.
+#include "tools/testdriver/gui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+#include "tests/support/gui_support.h"
+#include "tests/support/process_support.h"
+#include "tests/support/test_paths.h"
+
+using namespace testdriver;
+
+namespace {
+
+const bool kGuiSupport = InstallGuiTestSupport();
+
+constexpr DWORD kAppearMs = 20000;  // Wine starts a process in well under this
+constexpr char kFixtureClass[] = "ZelkFixtureWindow";
+constexpr int kEditId = 101, kQuitId = 103;
+constexpr COLORREF kFixtureBackground = RGB(0x20, 0xA0, 0x60);
+
+// One running fixture program with a caption no other test uses.
+class FixtureApp : public testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& extra = {}) {
+    static std::atomic<int> counter{0};
+    title_ = "Zelk Fixture " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    std::vector<std::string> argv = {ProgramBeside("fixture_app"), "--title", title_};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    process_.emplace(ChildProcess::Start(argv));
+    window_ = FindTopWindow({kFixtureClass, title_, false, static_cast<DWORD>(process_->pid())}, kAppearMs);
+    ASSERT_NE(window_, nullptr) << "the fixture's window did not appear";
+    edit_ = FindControlById(window_, kEditId);
+    ASSERT_NE(edit_, nullptr);
+  }
+  HWND WaitForGreeting() {
+    return FindTopWindow({"#32770", title_ + " - Greeting", false, static_cast<DWORD>(process_->pid())},
+                         kAppearMs);
+  }
+  bool Running() { return !process_->Wait(0).has_value(); }
+
+  std::string title_;
+  std::optional<ChildProcess> process_;
+  HWND window_ = nullptr;
+  HWND edit_ = nullptr;
+};
+
+TEST_F(FixtureApp, FindsTheWindowByClassTitleAndProcess) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const DWORD pid = static_cast<DWORD>(process_->pid());
+  EXPECT_EQ(FindTopWindow({"zelkfixturewindow", title_, false, pid}, 0), window_) << "class names ignore case";
+  EXPECT_EQ(FindTopWindow({"", title_.substr(5), true, pid}, 0), window_);
+  EXPECT_EQ(FindTopWindow({kFixtureClass, title_.substr(5), false, pid}, 0), nullptr) << "exact title";
+  EXPECT_EQ(FindTopWindow({kFixtureClass, title_, false, pid + 4}, 0), nullptr) << "other process";
+  EXPECT_EQ(FindTopWindow({"Button", title_, false, pid}, 0), nullptr) << "other class";
+}
+
+TEST_F(FixtureApp, ListsControlsWithTheirState) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  struct Expected {
+    const char* cls;
+    int id;
+    const char* text;
+    bool visible, enabled;
+  };
+  const Expected expected[] = {
+      {"Edit", 101, "hello", true, true},       {"Button", 102, "&Greet", true, true},
+      {"Button", 103, "&Quit", true, true},     {"Button", 104, "Disabled", true, false},
+      {"Static", 105, "hidden", false, true},
+  };
+  const std::vector<ControlInfo> controls = ListControls(window_);
+  ASSERT_EQ(controls.size(), std::size(expected));
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(expected[i].text);
+    EXPECT_EQ(controls[i].className, expected[i].cls);
+    EXPECT_EQ(controls[i].id, expected[i].id);
+    EXPECT_EQ(controls[i].text, expected[i].text);
+    EXPECT_EQ(controls[i].visible, expected[i].visible);
+    EXPECT_EQ(controls[i].enabled, expected[i].enabled);
+    EXPECT_EQ(controls[i].parent, window_);
+  }
+  EXPECT_EQ(FindControl(window_, "Button", "Quit"), FindControlById(window_, kQuitId)) << "mnemonic ignored";
+  EXPECT_EQ(FindControl(window_, "Static", "Quit"), nullptr);
+}
+
+TEST_F(FixtureApp, TypedTextShowsInTheMessageBoxAndOkEndsTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  SetText(edit_, "");
+  EXPECT_EQ(GetText(edit_), "");
+  SendKeysTo(edit_, "W\xC3\xB6rlx{BS}d");  // "Wörld" with a correction
+  EXPECT_EQ(GetText(edit_), "W\xC3\xB6rld");
+
+  ClickButton(window_, "Greet");
+  HWND box = WaitForGreeting();
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(MessageBoxText(box), "Hello, W\xC3\xB6rld!");
+  ClickButton(box, "OK");
+
+  EXPECT_TRUE(WaitWindowClosed(window_, kAppearMs));
+  EXPECT_EQ(WaitProcessExit(process_->handle(), kAppearMs), std::optional<DWORD>(3));
+}
+
+TEST_F(FixtureApp, EnterPressesTheDefaultButtonAndEscapeCancelsTheBox) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  SendKeysTo(edit_, "{ENTER}");
+  HWND box = WaitForGreeting();
+  ASSERT_NE(box, nullptr) << "Enter did not press Greet";
+  EXPECT_EQ(MessageBoxText(box), "Hello, hello!");
+
+  SendKeysTo(box, "{ESC}");
+  EXPECT_TRUE(WaitWindowClosed(box, kAppearMs));
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_TRUE(Running()) << "Cancel must keep the program open";
+
+  ClickButtonById(window_, kQuitId);
+  EXPECT_EQ(WaitProcessExit(process_->handle(), kAppearMs), std::optional<DWORD>(4));
+}
+
+TEST_F(FixtureApp, RefusesButtonsThatCannotBeClicked) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_THROW(ClickButton(window_, "Disabled"), GuiDriverError);
+  EXPECT_THROW(ClickButton(window_, "No Such Button"), GuiDriverError);
+  EXPECT_THROW(ClickButtonById(window_, 999), GuiDriverError);
+  EXPECT_THROW(MessageBoxText(window_), GuiDriverError) << "not a message box";
+  EXPECT_EQ(WaitProcessExit(process_->handle(), 300), std::nullopt);
+  EXPECT_TRUE(Running());
+}
+
+TEST_F(FixtureApp, WaitsEndAtTheirTimeouts) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  EXPECT_EQ(FindTopWindow({"ZelkNoSuchWindowClass", "", false, 0}, 300), nullptr);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+
+  start = Clock::now();
+  EXPECT_FALSE(WaitWindowClosed(window_, 200));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(WaitProcessExit(static_cast<DWORD>(process_->pid()), 200), std::nullopt);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
+// The colour at screen point (x, y) of a 24-bit bottom-up BMP of the screen.
+COLORREF PixelAt(const std::string& bmp, int x, int y) {
+  int32_t width, height;
+  std::memcpy(&width, bmp.data() + 18, 4);
+  std::memcpy(&height, bmp.data() + 22, 4);
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const size_t row = static_cast<size_t>(height - 1 - (y - top));
+  const auto* p = reinterpret_cast<const unsigned char*>(bmp.data() + 54 + row * stride + (x - left) * 3);
+  return RGB(p[2], p[1], p[0]);
+}
+
+TEST_F(FixtureApp, ScreenshotIsABmpOfTheScreenThatShowsTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--topmost"}));
+  ScratchDir dir;
+  const std::string file = dir.file("screen.bmp");
+  RECT client;
+  GetClientRect(window_, &client);
+  POINT probe{client.right - 20, client.bottom - 20};  // background, away from the controls
+  ClientToScreen(window_, &probe);
+
+  // The window may not have painted yet when it is first found.
+  std::string bmp;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    const SIZE size = SaveScreenshot(file);
+    EXPECT_EQ(size.cx, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_EQ(size.cy, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    bmp = ReadWholeFile(file);
+    ASSERT_GE(bmp.size(), 54u);
+  } while (PixelAt(bmp, probe.x, probe.y) != kFixtureBackground && std::chrono::steady_clock::now() < deadline);
+
+  BITMAPFILEHEADER fh;
+  BITMAPINFOHEADER ih;
+  std::memcpy(&fh, bmp.data(), sizeof fh);
+  std::memcpy(&ih, bmp.data() + sizeof fh, sizeof ih);
+  const size_t stride = (static_cast<size_t>(ih.biWidth) * 3 + 3) & ~size_t{3};
+  EXPECT_EQ(fh.bfType, 0x4D42);
+  EXPECT_EQ(fh.bfSize, bmp.size());
+  EXPECT_EQ(fh.bfOffBits, 54u);
+  EXPECT_EQ(ih.biSize, sizeof ih);
+  EXPECT_EQ(ih.biWidth, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  EXPECT_EQ(ih.biHeight, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  EXPECT_EQ(ih.biBitCount, 24);
+  EXPECT_EQ(ih.biCompression, static_cast<DWORD>(BI_RGB));
+  EXPECT_EQ(bmp.size(), 54 + stride * static_cast<size_t>(ih.biHeight));
+  EXPECT_EQ(PixelAt(bmp, probe.x, probe.y), kFixtureBackground) << "the window is not in the screenshot";
+}
+
+TEST(GuiDriverScreenshot, AFileInAMissingFolderFailsWithoutMakingTheFolder) {
+  ScratchDir dir;
+  EXPECT_THROW(SaveScreenshot(dir.file("missing\\folder\\screen.bmp")), GuiDriverError);
+  EXPECT_EQ(GetFileAttributesA(dir.file("missing").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(GuiDriverKeys, ParsesNamedKeysAndBraces) {
+  const std::vector<KeyStroke> keys = ParseKeys("a{ENTER}{{}{}}{ESC}{TAB}{BS}");
+  ASSERT_EQ(keys.size(), 7u);
+  EXPECT_EQ(keys[0].character, L'a');
+  EXPECT_EQ(keys[1].virtualKey, VK_RETURN);
+  EXPECT_EQ(keys[2].character, L'{');
+  EXPECT_EQ(keys[3].character, L'}');
+  EXPECT_EQ(keys[4].virtualKey, VK_ESCAPE);
+  EXPECT_EQ(keys[5].virtualKey, VK_TAB);
+  EXPECT_EQ(keys[6].character, L'\b');
+  for (const char* bad : {"{NOPE}", "{ENTER", "x{}", "{enter}"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ParseKeys(bad), GuiDriverError);
+  }
+}
+
+TEST(GuiDriverHandles, ParsesWhatItFormats) {
+  const HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1002A));
+  EXPECT_EQ(FormatHwnd(h), "0x0001002A");
+  EXPECT_EQ(ParseHwnd(FormatHwnd(h)), h);
+  EXPECT_EQ(ParseHwnd("1002a"), h);
+  EXPECT_EQ(ParseHwnd("0x1002A\r\n"), h) << "output captured from a script";
+  for (const char* bad : {"", "0x", "hwnd", "12 34", "-1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ParseHwnd(bad), GuiDriverError);
+  }
+}
+
+}  // namespace
