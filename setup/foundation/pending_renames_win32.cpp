@@ -1,0 +1,120 @@
+// Restart-time renames on Windows: MoveFileEx on NT, WININIT.INI on the 9x
+// platforms, and the session manager's values read back.
+#include <windows.h>
+
+#include <vector>
+
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/messages.h"
+#include "setup/foundation/pending_renames.h"
+#include "setup/foundation/system_text.h"
+
+namespace {
+bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
+
+std::string fullPath(const std::string& path) {
+  char buffer[MAX_PATH];
+  char* filePart = nullptr;
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
+  if (n == 0 || n >= sizeof buffer) return path;
+  return std::string(buffer, n);
+}
+
+std::string windowsDir() {
+  char buffer[MAX_PATH];
+  const UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
+  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+std::string wininitPath() { return AddPathSeparator(windowsDir()) + "WININIT.INI"; }
+
+// The raw bytes of a value; false when it is missing or cannot be read.
+bool readValue(HKEY key, const char* name, std::vector<uint8_t>& bytes, DWORD& type) {
+  DWORD size = 0;
+  LONG status = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
+  // The value may grow between asking for its size and reading it.
+  for (int attempt = 0; attempt < 8 && status == ERROR_SUCCESS; ++attempt) {
+    bytes.resize(size);
+    DWORD got = size;
+    status = RegQueryValueExA(key, name, nullptr, &type, bytes.data(), &got);
+    if (status == ERROR_SUCCESS) {
+      bytes.resize(got);
+      return true;
+    }
+    if (status != ERROR_MORE_DATA) return false;
+    size = got;
+    status = ERROR_SUCCESS;
+  }
+  return false;
+}
+
+template <typename Each>
+void forEachSessionManagerValue(Each each) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+  for (const char* name : {kPendingRenamesValue, kPendingRenamesValue2}) {
+    std::vector<uint8_t> bytes;
+    DWORD type = 0;
+    if (readValue(key, name, bytes, type)) each(bytes, type);
+  }
+  RegCloseKey(key);
+}
+}  // namespace
+
+std::string MapSystemFolder(const std::string& path) {
+#ifdef _WIN64
+  // A 64-bit process's system32 is the real one already.
+  return path;
+#else
+  static const std::pair<std::string, std::string> folders = [] {
+    char system[MAX_PATH];
+    char wow64[MAX_PATH];
+    UINT n = GetSystemDirectoryA(system, sizeof system);
+    std::string systemDir = n > 0 && n < sizeof system ? std::string(system, n) : std::string();
+    // Fails on 32-bit Windows, which has no SysWOW64.
+    n = GetSystemWow64DirectoryA(wow64, sizeof wow64);
+    std::string wow64Dir = n > 0 && n < sizeof wow64 ? std::string(wow64, n) : std::string();
+    return std::make_pair(systemDir, wow64Dir);
+  }();
+  return MapSystemFolderPath(path, folders.first, folders.second);
+#endif
+}
+
+void ScheduleRestartRename(bool redirectionOff, const std::string& source, const std::string* destination) {
+  std::string from = fullPath(source);
+  std::string to = destination != nullptr ? fullPath(*destination) : std::string();
+  if (isNT()) {
+    if (!redirectionOff) {
+      from = MapSystemFolder(from);
+      if (destination != nullptr) to = MapSystemFolder(to);
+    }
+    if (!MoveFileExRedir(redirectionOff, from, destination != nullptr ? to.c_str() : nullptr,
+                         MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("MoveFileEx", GetLastError())));
+    }
+    return;
+  }
+  // The profile functions cache WININIT.INI; flush it before editing the file.
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, "WININIT.INI");
+  const std::string sourceShort = GetShortNameRedir(false, from);
+  const std::string destinationShort = destination != nullptr ? GetShortNameRedir(false, to) : std::string();
+  ScheduleRestartRenameInWininit(
+      windowsDir(), WininitRenameLine(destination != nullptr ? &destinationShort : nullptr, sourceShort));
+}
+
+void EnumPendingRenames(const PendingRenameFunc& each) {
+  if (!isNT()) {
+    EnumPendingRenamesInWininitFile(wininitPath(), each);
+    return;
+  }
+  forEachSessionManagerValue([&](const std::vector<uint8_t>& bytes, DWORD type) {
+    if (type == REG_MULTI_SZ) EnumPendingRenamesInMultiSz(bytes, each);
+  });
+}
+
+TMD5Digest PendingRenamesDigest() {
+  if (!isNT()) return PendingRenamesDigestOfWininitFile(wininitPath());
+  TMD5Context context;
+  forEachSessionManagerValue([&](const std::vector<uint8_t>& bytes, DWORD) { context.Update(bytes.data(), bytes.size()); });
+  return context.Final();
+}
