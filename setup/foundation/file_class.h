@@ -64,7 +64,6 @@ class TTextFileReader {
   char buffer_[4096];
   uint32_t pos_ = 0;
   uint32_t len_ = 0;
-  bool pendingLf_ = false;  // the last line ended at a CR whose LF may follow in the next fill
 };
 
 class TTextFileWriter {
@@ -75,7 +74,7 @@ class TTextFileWriter {
                   FileSharing sharing = FileSharing::None);
   ~TTextFileWriter();
   void Write(std::string_view text);
-  void WriteLine(std::string_view text);
+  void WriteLine(std::string_view text);  // text and CR LF
 
  private:
   TFile file_;
