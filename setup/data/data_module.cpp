@@ -1,0 +1,1 @@
+// Setup data module: records, compressed blocks, extraction.

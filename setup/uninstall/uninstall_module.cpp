@@ -1,0 +1,1 @@
+// Uninstall module: the uninstall log and its reverse run.
