@@ -66,6 +66,8 @@ class TTextFileReader {
   uint32_t len_ = 0;
 };
 
+// Opens the file for reading and writing and writes at its end; text added to
+// a file that does not end in a line break starts on a new line.
 class TTextFileWriter {
  public:
   TTextFileWriter(const std::string& fileName, FileCreateDisposition disposition,
