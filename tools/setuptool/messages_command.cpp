@@ -1,0 +1,165 @@
+// setuptool messages compile SRC OUT: a messages source to a messages block.
+// setuptool messages dump FILE [--offset N]: the 207 texts of a block, found
+// through a program's "ZMsg" trailer when it has one, checked as the engine
+// checks them.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/messages.h"
+#include "setup/foundation/messages_source.h"
+#include "setup/foundation/system_text.h"
+#include "tools/setuptool/setuptool_commands.h"
+
+namespace {
+
+std::string readFile(const std::string& fileName) {
+  TFile file(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  const uint64_t size = file.Size();
+  if (size > 0x7FFFFFFF) throw ESetupError(fileName + ": too large for a messages source");
+  std::string bytes(static_cast<size_t>(size), '\0');
+  file.ReadBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return bytes;
+}
+
+// Replaces an existing file, so a reader never sees half a block.
+bool replaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+void deleteFile(const std::string& name) {
+#ifdef _WIN32
+  DeleteFileA(name.c_str());
+#else
+  std::remove(name.c_str());
+#endif
+}
+
+int compile(const std::vector<std::string>& args) {
+  if (args.size() != 3) return UsageError(kMessagesCommand);
+  const std::string& source = args[1];
+  const std::string& output = args[2];
+  std::vector<uint8_t> block;
+  try {
+    block = BuildMessagesBlock(CompileMessagesSource(readFile(source)));
+  } catch (const EMessagesSourceError& e) {
+    std::fprintf(stderr, "setuptool: %s: %s\n", source.c_str(), e.what());
+    return kExitFailed;
+  } catch (const ESetupError& e) {
+    std::fprintf(stderr, "setuptool: %s: %s\n", source.c_str(), e.what());
+    return kExitFailed;
+  }
+
+  const std::string temporary = output + ".tmp";
+  try {
+    TFile file(temporary, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+    file.WriteBuffer(block.data(), static_cast<uint32_t>(block.size()));
+  } catch (const ESetupError& e) {
+    deleteFile(temporary);
+    std::fprintf(stderr, "setuptool: %s: %s\n", temporary.c_str(), e.what());
+    return kExitFailed;
+  }
+  if (!replaceFile(temporary, output)) {
+    deleteFile(temporary);
+    std::fprintf(stderr, "setuptool: cannot rename %s to %s\n", temporary.c_str(), output.c_str());
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+// Decimal, or hexadecimal after "0x"; nothing else.
+bool parseOffset(const std::string& text, uint64_t& value) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const size_t start = hex ? 2 : 0;
+  if (text.size() == start) return false;
+  value = 0;
+  for (size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return false;
+    }
+    const uint64_t base = hex ? 16 : 10;
+    if (value > (UINT64_MAX - uint64_t(digit)) / base) return false;
+    value = value * base + uint64_t(digit);
+  }
+  return true;
+}
+
+int dump(const std::vector<std::string>& args) {
+  std::string fileName;
+  bool haveOffset = false;
+  uint64_t offset = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--offset") {
+      if (haveOffset || i + 1 == args.size() || !parseOffset(args[i + 1], offset)) {
+        return UsageError(kMessagesCommand);
+      }
+      haveOffset = true;
+      ++i;
+    } else if (fileName.empty() && !args[i].empty() && args[i][0] != '-') {
+      fileName = args[i];
+    } else {
+      return UsageError(kMessagesCommand);
+    }
+  }
+  if (fileName.empty()) return UsageError(kMessagesCommand);
+
+  Messages messages;
+  try {
+    bool withLanguageOptions = false;
+    if (!haveOffset) {
+      // A program carries its messages in front of a trailer, the options
+      // record between them; a missing file is left to the load's own error.
+      std::optional<uint32_t> trailer;
+      try {
+        trailer = FindMessagesTrailer(fileName);
+      } catch (const EFileError&) {
+      }
+      if (trailer) {
+        offset = *trailer;
+        withLanguageOptions = true;
+      }
+    }
+    messages.LoadMessagesBlock(fileName, offset, withLanguageOptions);
+  } catch (const ESetupError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return kExitFailed;
+  }
+
+  for (int i = 0; i < kMessageCount; ++i) {
+    const std::string text = EscapeMessageText(Utf16ToUtf8(messages.Text(i)));
+    std::printf("%d\t%s\n", i, text.c_str());
+  }
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+int runMessages(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "compile") return compile(args);
+  if (!args.empty() && args[0] == "dump") return dump(args);
+  return UsageError(kMessagesCommand);
+}
+
+}  // namespace
+
+const SetuptoolCommand kMessagesCommand = {
+    "messages",
+    "messages compile SRC OUT\nmessages dump FILE [--offset N]",
+    runMessages,
+};

@@ -1,0 +1,21 @@
+// The subcommands of setuptool. Each gets the arguments after its name and
+// returns the process exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the reason is on stderr
+inline constexpr int kExitUsage = 2;   // the usage lines are on stderr
+
+struct SetuptoolCommand {
+  const char* name;
+  const char* usage;  // one or more lines, each without "usage: setuptool "
+  int (*run)(const std::vector<std::string>& args);
+};
+
+// Prints the command's usage lines to stderr and returns kExitUsage.
+int UsageError(const SetuptoolCommand& command);
+
+extern const SetuptoolCommand kMessagesCommand;
