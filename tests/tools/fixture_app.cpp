@@ -95,6 +95,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   if (window == nullptr) return 11;
   ShowWindow(window, show == SW_HIDE ? SW_SHOWNORMAL : show);
   UpdateWindow(window);
+  SetFocus(GetDlgItem(window, kEditId));  // as a dialog starts, typing goes to the edit
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     // Gives the window a dialog's keyboard: Tab moves on, Enter presses Greet.

@@ -1,0 +1,19 @@
+// A test program whose tests fail on purpose, started by the GUI support test
+// to see that a failed test leaves a screenshot named after it and a passed
+// one leaves none. Not run by ctest itself.
+#include <gtest/gtest.h>
+
+#include "tests/support/gui_support.h"
+
+namespace {
+
+const bool kGuiSupport = InstallGuiTestSupport();
+
+TEST(Shots, Fails) { ADD_FAILURE() << "meant to fail"; }
+TEST(Shots, Passes) {}
+
+class Numbered : public testing::TestWithParam<int> {};
+TEST_P(Numbered, Fails) { ADD_FAILURE() << "meant to fail with " << GetParam(); }
+INSTANTIATE_TEST_SUITE_P(Each, Numbered, testing::Values(7));
+
+}  // namespace
