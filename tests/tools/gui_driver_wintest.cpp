@@ -122,12 +122,22 @@ TEST_F(FixtureApp, EnterPressesTheDefaultButtonAndEscapeCancelsTheBox) {
   EXPECT_EQ(WaitProcessExit(process_->handle(), kAppearMs), std::optional<DWORD>(4));
 }
 
+TEST_F(FixtureApp, ClicksTheDefaultButtonOfTheWindowAndOfItsMessageBox) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ClickDefaultButton(window_);
+  HWND box = WaitForGreeting();
+  ASSERT_NE(box, nullptr) << "the default button is Greet";
+  ClickDefaultButton(box);  // OK, which ends the program
+  EXPECT_EQ(WaitProcessExit(process_->handle(), kAppearMs), std::optional<DWORD>(3));
+}
+
 TEST_F(FixtureApp, RefusesButtonsThatCannotBeClicked) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_THROW(ClickButton(window_, "Disabled"), GuiDriverError);
   EXPECT_THROW(ClickButton(window_, "No Such Button"), GuiDriverError);
   EXPECT_THROW(ClickButtonById(window_, 999), GuiDriverError);
   EXPECT_THROW(MessageBoxText(window_), GuiDriverError) << "not a message box";
+  EXPECT_THROW(ClickDefaultButton(edit_), GuiDriverError) << "an edit has no default button";
   EXPECT_EQ(WaitProcessExit(process_->handle(), 300), std::nullopt);
   EXPECT_TRUE(Running());
 }

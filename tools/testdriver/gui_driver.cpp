@@ -262,6 +262,16 @@ void ClickButtonById(HWND window, int id) {
   ClickButtonHandle(button);
 }
 
+void ClickDefaultButton(HWND dialog) {
+  RequireWindow(dialog);
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(dialog, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &answer))
+    throw GuiDriverError("window " + FormatHwnd(dialog) + " does not answer DM_GETDEFID");
+  if (HIWORD(answer) != DC_HASDEFID)
+    throw GuiDriverError("window " + FormatHwnd(dialog) + " has no default button");
+  ClickButtonById(dialog, LOWORD(answer));
+}
+
 std::vector<KeyStroke> ParseKeys(const std::string& keys) {
   struct Named {
     const char* name;

@@ -64,6 +64,9 @@ std::string MessageBoxText(HWND box);
 void ClickButton(HWND window, const std::string& caption);
 void ClickButtonById(HWND window, int id);
 void ClickButtonHandle(HWND button);
+// Clicks what Enter would press: the button a dialog (or a window that answers
+// DM_GETDEFID like one) names as its default.
+void ClickDefaultButton(HWND dialog);
 
 // One key of a key text: a character, or a virtual key for {ENTER} and kin.
 struct KeyStroke {

@@ -26,7 +26,7 @@ const char kUsage[] =
     "  controls HWND           list child controls: hwnd, id, class, visible, enabled, text\n"
     "  text HWND               print a window's text\n"
     "  msgbox HWND             print a message box's message\n"
-    "  click HWND CAPTION|#ID  click a button\n"
+    "  click HWND CAPTION|#ID|--default  click a button\n"
     "  keys HWND|--foreground TEXT   type TEXT; {ENTER} {ESC} {TAB} {BS} {{} {}}\n"
     "  settext HWND TEXT       replace a window's text\n"
     "  waitclose HWND [--timeout MS]  wait until the window is gone\n"
@@ -154,7 +154,9 @@ int Run(const std::string& command, Args& args) {
     HWND window = WindowArg(args);
     const std::string which = args.next("button caption or #id");
     args.end();
-    if (which.size() > 1 && which[0] == '#')
+    if (which == "--default")
+      ClickDefaultButton(window);
+    else if (which.size() > 1 && which[0] == '#')
       ClickButtonById(window, static_cast<int>(ParseNumber(which.substr(1), "control id")));
     else
       ClickButton(window, which);
