@@ -1,0 +1,140 @@
+// The mode decision, the uninstaller's switch table and the lookup of a
+// program file's messages. The file reads go through TFile, so a missing or
+// short program file raises the same file errors as everywhere else.
+#include "setup/foundation/mode_dispatch.h"
+
+#include <cstring>
+
+#include "setup/foundation/errors.h"
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/system_text.h"
+
+namespace {
+
+bool g_isUninstaller = false;
+
+bool MarkerIs(const std::array<char, 4>& marker, const char (&value)[5]) {
+  return std::memcmp(marker.data(), value, 4) == 0;
+}
+
+[[noreturn]] void RaiseInvalidNumber(const std::string& text) {
+  throw ESetupError("'" + Utf16ToUtf8(AnsiToUtf16(text)) + "' is not a valid integer value");
+}
+
+uint32_t WindowNumberOrRaise(const std::string& text) {
+  std::optional<uint32_t> number = ParseWindowNumber(text);
+  if (!number) RaiseInvalidNumber(text);
+  return *number;
+}
+
+}  // namespace
+
+std::optional<SetupMode> ModeFromParams(const TCommandLine& commandLine) {
+  int count = commandLine.ParamCount();
+  for (int i = 1; i <= count; ++i) {
+    std::string param = commandLine.Param(i);
+    if (IsSwitch(param, "/UNINSTMODE")) return SetupMode::Uninstaller;
+    if (IsSwitch(param, "/REGSVRMODE")) return SetupMode::Registration;
+  }
+  return std::nullopt;
+}
+
+SetupMode ModeFromMarker(const std::array<char, 4>& marker) {
+  if (MarkerIs(marker, kRegistrationMarker)) return SetupMode::Registration;
+  if (MarkerIs(marker, kUninstallerMarker)) return SetupMode::Uninstaller;
+  return SetupMode::Installer;
+}
+
+std::array<char, 4> ReadModeMarker(const std::string& programPath) {
+  TFile file(programPath, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  file.Seek(kModeMarkerOffset);
+  std::array<char, 4> marker{};
+  file.ReadBuffer(marker.data(), static_cast<uint32_t>(marker.size()));
+  return marker;
+}
+
+SetupMode DecideSetupMode(const TCommandLine& commandLine) {
+  if (std::optional<SetupMode> mode = ModeFromParams(commandLine)) return *mode;
+  return ModeFromMarker(ReadModeMarker(commandLine.ProgramPath()));
+}
+
+void SetIsUninstaller(bool value) { g_isUninstaller = value; }
+
+bool IsUninstaller() { return g_isUninstaller; }
+
+std::optional<uint32_t> ParseWindowNumber(std::string_view text) {
+  bool hex = !text.empty() && text.front() == '$';
+  if (hex) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+UninstallSwitches ParseUninstallSwitches(const TCommandLine& commandLine) {
+  UninstallSwitches switches;
+  int count = commandLine.ParamCount();
+  for (int i = 1; i <= count; ++i) {
+    std::string param = commandLine.Param(i);
+    if (IsSwitch(param, "/Log")) {
+      switches.logging = true;
+      switches.logFileName.clear();
+    } else if (std::optional<std::string> name = SwitchValue(param, "/Log=")) {
+      switches.logging = true;
+      switches.logFileName = *name;
+    } else if (std::optional<std::string> path = SwitchValue(param, "/SECONDPHASE=")) {
+      switches.secondPhase = true;
+      switches.firstPhasePath = *path;
+    } else if (std::optional<std::string> wnd = SwitchValue(param, "/FIRSTPHASEWND=")) {
+      switches.firstPhaseWnd = WindowNumberOrRaise(*wnd);
+    } else if (IsSwitch(param, "/SILENT")) {
+      switches.silent = true;
+    } else if (IsSwitch(param, "/VERYSILENT")) {
+      switches.verySilent = true;
+    } else if (IsSwitch(param, "/NoRestart")) {
+      switches.noRestart = true;
+    } else if (IsSwitch(param, "/SuppressMsgBoxes")) {
+      switches.suppressMsgBoxesGiven = true;
+    } else if (std::optional<std::string> debugWnd = SwitchValue(param, "/DEBUGWND=")) {
+      switches.debugWnd = WindowNumberOrRaise(*debugWnd);
+    }
+  }
+  return switches;
+}
+
+std::string ChangePathExtension(const std::string& path, std::string_view extension) {
+  size_t last = path.find_last_of(".\\/:");
+  std::string result = (last != std::string::npos && path[last] == '.') ? path.substr(0, last) : path;
+  result += extension;
+  return result;
+}
+
+MessagesLocation FindMessagesLocation(const std::string& programPath) {
+  if (std::optional<uint32_t> offset = FindMessagesTrailer(programPath)) {
+    return MessagesLocation{programPath, *offset, false};
+  }
+  return MessagesLocation{ChangePathExtension(programPath, ".msg"), 0, true};
+}
+
+void LoadMessagesAt(const MessagesLocation& location, Messages& messages) {
+  messages.LoadMessagesBlock(location.fileName, location.offset, true);
+}
+
+MessagesLocation LoadProgramMessages(const std::string& programPath, Messages& messages) {
+  MessagesLocation location = FindMessagesLocation(programPath);
+  LoadMessagesAt(location, messages);
+  return location;
+}
