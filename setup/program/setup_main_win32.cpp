@@ -1,2 +1,7 @@
+// Entry point of the Setup program.
 #include <windows.h>
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+
+#include "setup/foundation/startup.h"
+#include "setup/program/personalities.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunSetup(ProgramPersonalities()); }

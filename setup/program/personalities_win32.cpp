@@ -1,0 +1,84 @@
+// The personalities of the Setup program. The uninstaller runs its start for
+// real, so its switches, log, debugger connection and messages are in place;
+// the work of each personality is not there yet, and every mode says so in an
+// error box instead of ending as if it had succeeded.
+#include "setup/program/personalities.h"
+
+#include <exception>
+#include <string>
+
+#include "setup/foundation/application_window.h"
+#include "setup/foundation/command_line.h"
+#include "setup/foundation/debug_connection.h"
+#include "setup/foundation/errors.h"
+#include "setup/foundation/exception_report.h"
+#include "setup/foundation/log_file.h"
+#include "setup/foundation/logged_message_box.h"
+#include "setup/foundation/messages.h"
+#include "setup/foundation/mode_dispatch.h"
+#include "setup/foundation/system_text.h"
+
+namespace {
+
+constexpr char kSetupVersionLine[] = "Setup version: Zelk Setup version 5.1.6";
+constexpr int kUninstallAppTitle = 172;
+
+void OpenUninstallLog(const UninstallSwitches& switches) {
+  try {
+    if (switches.logFileName.empty()) {
+      OpenNumberedLog("Uninstall");
+    } else {
+      OpenNamedLog(switches.logFileName);
+    }
+  } catch (const std::exception& e) {
+    throw ESetupError(std::string("Error creating log file:\r\n\r\n") + e.what());
+  }
+}
+
+void StartUninstaller() {
+  SetApplicationTitle(u"Uninstall");
+  ShowApplicationWindow();
+
+  std::string uninstallerPath = ParamFromTail(0);
+  UninstallSwitches switches = ParseUninstallSwitches(ProcessCommandLine());
+  if (switches.secondPhase) uninstallerPath = switches.firstPhasePath;
+  SetMessageBoxesSuppressed(switches.MessageBoxesSuppressible());
+
+  if (switches.debugWnd != 0) ConnectDebugger(switches.debugWnd, true);
+  if (switches.logging) OpenUninstallLog(switches);
+
+  MessagesLocation messagesLocation = FindMessagesLocation(uninstallerPath);
+  LogLine(kSetupVersionLine);
+  LogLine("Original Uninstall EXE: " + uninstallerPath);
+  LogLine("Uninstall DAT: " + ChangePathExtension(uninstallerPath, ".dat"));
+  if (messagesLocation.detached) LogLine("Detached uninstall MSG: " + messagesLocation.fileName);
+  LogLine("Uninstall command line: " + std::string(CommandTail()));
+
+  LoadMessagesAt(messagesLocation, ActiveMessages());
+  LogLineFmt("Loaded messages from \"%s\" at offset %llu.", messagesLocation.fileName.c_str(),
+             static_cast<unsigned long long>(messagesLocation.offset));
+  SetApplicationTitle(ActiveMessages().Text(kUninstallAppTitle));
+
+  throw ESetupError("The uninstaller is not built yet.");
+}
+
+int RunUninstaller() {
+  try {
+    StartUninstaller();
+  } catch (...) {
+    ReportException(std::current_exception(), false);
+  }
+  DisconnectDebugger();
+  return kUninstallerFailedExitCode;
+}
+
+void RunRegistrationProgram() { throw ESetupError("The registration program is not built yet."); }
+
+int RunInstaller() {
+  SetApplicationTitle(u"Setup");
+  throw ESetupError("The installer is not built yet.");
+}
+
+}  // namespace
+
+SetupPersonalities ProgramPersonalities() { return {RunUninstaller, RunRegistrationProgram, RunInstaller}; }
