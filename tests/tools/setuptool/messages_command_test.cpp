@@ -1,0 +1,161 @@
+// setuptool messages, run as the build and a developer run it: dump's line
+// format and escapes, the engine's own error and exit 1 on damage, the
+// trailer lookup, compile's output and errors, and usage errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/foundation/messages.h"
+#include "setup/foundation/messages_source.h"
+#include "tests/support/process_support.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+#ifdef _WIN32
+const char kEol[] = "\r\n";  // the C runtime's text-mode stdout
+const char kTool[] = "\\tools\\setuptool\\setuptool.exe";
+#else
+const char kEol[] = "\n";
+const char kTool[] = "/tools/setuptool/setuptool";
+#endif
+
+struct ToolRun {
+  int exitCode;
+  std::string output;  // stdout and stderr together
+};
+
+ToolRun setuptool(const ScratchDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), BuildDir() + kTool);
+  ProcessOptions options;
+  options.outputFile = dir.file("output.txt");
+  const ProcessResult result = RunProcess(args, 60000, options);
+  EXPECT_FALSE(result.timedOut);
+  return {result.exitCode, ReadWholeFile(options.outputFile)};
+}
+
+std::vector<std::string> sampleTexts() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < kMessageCount; ++i) texts.push_back("text " + std::to_string(i));
+  texts[1] = "a\r\nb\tc\\d";
+  texts[2] = "";
+  texts[3] = "caf\xC3\xA9";
+  return texts;
+}
+
+std::string expectedDump(const std::vector<std::string>& texts) {
+  std::string out;
+  for (int i = 0; i < kMessageCount; ++i) out += std::to_string(i) + "\t" + EscapeMessageText(texts[i]) + kEol;
+  return out;
+}
+
+std::string asString(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+TEST(SetuptoolMessagesDump, PrintsEveryTextOnItsLineWithEscapes) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("a.msgblock"), asString(BuildMessagesBlock(sampleTexts())));
+  const ToolRun run = setuptool(dir, {"messages", "dump", dir.file("a.msgblock")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, expectedDump(sampleTexts()));
+  EXPECT_NE(run.output.find(std::string("1\ta\\r\\nb\\tc\\\\d") + kEol), std::string::npos);
+}
+
+TEST(SetuptoolMessagesDump, FindsTheBlockThroughAProgramsTrailer) {
+  ScratchDir dir;
+  const std::string program(3000, 'X');
+  const auto appended = BuildAppendedMessages(sampleTexts(), {"Tahoma", 8}, static_cast<uint32_t>(program.size()));
+  WriteWholeFile(dir.file("unins000.exe"), program + asString(appended));
+  const ToolRun run = setuptool(dir, {"messages", "dump", dir.file("unins000.exe")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, expectedDump(sampleTexts()));
+
+  // The options record between block and trailer is checked as the engine does.
+  std::string damaged = program + asString(appended);
+  damaged[damaged.size() - 8 - 44 + 2] = '?';
+  WriteWholeFile(dir.file("unins001.exe"), damaged);
+  const ToolRun bad = setuptool(dir, {"messages", "dump", dir.file("unins001.exe")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.output, std::string(kSetupFilesCorrupted) + kEol);
+}
+
+TEST(SetuptoolMessagesDump, ReadsAtAGivenOffset) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("data.bin"), std::string(777, '\0') + asString(BuildMessagesBlock(sampleTexts())));
+  for (const char* offset : {"777", "0x309"}) {
+    SCOPED_TRACE(offset);
+    const ToolRun run = setuptool(dir, {"messages", "dump", dir.file("data.bin"), "--offset", offset});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, expectedDump(sampleTexts()));
+  }
+  const ToolRun wrong = setuptool(dir, {"messages", "dump", "--offset", "776", dir.file("data.bin")});
+  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_EQ(wrong.output, std::string(kSetupFilesCorrupted) + kEol);
+}
+
+TEST(SetuptoolMessagesDump, DamageAndMissingFilesGiveTheEnginesErrorAndExit1) {
+  ScratchDir dir;
+  auto block = BuildMessagesBlock(sampleTexts());
+  block[100] ^= 1;  // the CRC no longer matches
+  WriteWholeFile(dir.file("bad.msgblock"), asString(block));
+  const ToolRun bad = setuptool(dir, {"messages", "dump", dir.file("bad.msgblock")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.output, std::string(kSetupFilesCorrupted) + kEol);
+
+  const std::string missing = dir.file("none.msg");
+  const ToolRun absent = setuptool(dir, {"messages", "dump", missing});
+  EXPECT_EQ(absent.exitCode, 1);
+  EXPECT_EQ(absent.output, "Messages file \"" + missing +
+                               "\" is missing. Please correct the problem or obtain a new copy of the program." + kEol);
+}
+
+std::string sourceFor(const std::vector<std::string>& texts) {
+  std::string source = "# test\n";
+  for (int i = 0; i < kMessageCount; ++i) source += std::to_string(i) + "=" + EscapeMessageText(texts[i]) + "\n";
+  return source;
+}
+
+TEST(SetuptoolMessagesCompile, WritesTheBlockOfTheSource) {
+  ScratchDir dir;
+  WriteWholeFile(dir.file("x.msgtxt"), sourceFor(sampleTexts()));
+  WriteWholeFile(dir.file("x.msgblock"), "old contents");
+  const ToolRun run = setuptool(dir, {"messages", "compile", dir.file("x.msgtxt"), dir.file("x.msgblock")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(ReadWholeFile(dir.file("x.msgblock")), asString(BuildMessagesBlock(sampleTexts())));
+  EXPECT_EQ(ReadWholeFile(dir.file("x.msgblock.tmp")), "");  // no temporary left behind
+}
+
+TEST(SetuptoolMessagesCompile, BadSourceNamesFileAndLineAndWritesNothing) {
+  ScratchDir dir;
+  std::string source = sourceFor(sampleTexts());
+  source.replace(source.find("5=text 5"), 8, "5=te\\xt");  // line 7
+  WriteWholeFile(dir.file("bad.msgtxt"), source);
+  const ToolRun run = setuptool(dir, {"messages", "compile", dir.file("bad.msgtxt"), dir.file("bad.msgblock")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "setuptool: " + dir.file("bad.msgtxt") + ": line 7: bad escape: \\x" + kEol);
+  EXPECT_EQ(ReadWholeFile(dir.file("bad.msgblock")), "");
+}
+
+TEST(Setuptool, UsageErrorsExit2WithAUsageLine) {
+  ScratchDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"messages"},
+      {"messages", "dump"},
+      {"messages", "dump", "a", "b"},
+      {"messages", "dump", "a", "--offset"},
+      {"messages", "dump", "a", "--offset", "12x"},
+      {"messages", "dump", "a", "--offset", "1", "--offset", "2"},
+      {"messages", "compile", "only-source"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const ToolRun run = setuptool(dir, args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.output.rfind("usage: setuptool messages ", 0), 0u) << run.output;
+  }
+}
+
+}  // namespace
