@@ -1,0 +1,42 @@
+// Use counts of shared files under HKEY_LOCAL_MACHINE's SharedDLLs key: one
+// value per file, named by its full path. Installations add a use, uninstalls
+// release one; at zero the value goes and the file may be removed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "setup/foundation/registry_view.h"
+
+inline constexpr char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+// Registry value types as Windows numbers them.
+inline constexpr uint32_t kRegSz = 1;
+inline constexpr uint32_t kRegBinary = 3;
+inline constexpr uint32_t kRegDword = 4;
+
+struct TSharedCount {
+  int32_t count = 0;        // never negative
+  uint32_t type = kRegDword;  // written back in the type it was read in
+};
+
+// A value as stored: REG_SZ decimal text, REG_BINARY of 1-4 bytes little-
+// endian, or REG_DWORD; negative counts read as 0. Anything else: nullopt.
+std::optional<TSharedCount> DecodeSharedCount(uint32_t type, std::span<const uint8_t> data);
+// REG_SZ as decimal text with its NUL, the other types as 4 bytes.
+std::vector<uint8_t> EncodeSharedCount(const TSharedCount& count);
+// The count to write for one more use: an unreadable value starts at 0 as
+// REG_DWORD, and a file that existed before without a count already had one use.
+TSharedCount SharedCountAfterAdd(const std::optional<TSharedCount>& current, bool existedBefore);
+// Message 62 (HKEY_LOCAL_MACHINE, the key) + CR LF CR LF + message 52, as UTF-8.
+std::string SharedKeyErrorText(const char* function, uint32_t code);
+
+#ifdef _WIN32
+void AddSharedFileUse(TRegView view, const std::string& file, bool existedBefore);
+// True when the count reached zero and the value was deleted; false, changing
+// nothing, when the key or the value is missing or unreadable.
+bool ReleaseSharedFileUse(TRegView view, const std::string& file);
+#endif
