@@ -303,4 +303,23 @@ TEST_F(UninstallerStart, MessagesOfACopyLoadThroughTheUninstallerLookup) {
   }
 }
 
+TEST_F(UninstallerStart, BuildMadeSetupUninstIsAnUninstallerWithEnglishMessages) {
+  const std::string built = BuildDir() + "\\setup\\program\\SetupUninst.exe";
+  WriteWholeFile(copy, ReadWholeFile(built));
+  Messages messages;
+  MessagesLocation location = LoadProgramMessages(copy, messages);
+  EXPECT_FALSE(location.detached);
+  EXPECT_EQ(location.offset, BuiltSize());
+  EXPECT_EQ(messages.Text(Msg::ErrorTitle), u"Error");
+  EXPECT_EQ(messages.Options().dialogFontName, "");
+  EXPECT_EQ(messages.Options().dialogFontSize, 8);
+
+  ChildProcess child = StartCopy(copy, logSwitch);
+  std::optional<SeenBox> box = AnswerBox(child);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, kNotBuilt);
+  EXPECT_EQ(ExitCodeOf(child), 1);
+  EXPECT_TRUE(Contains(LogTexts(log), "Original Uninstall EXE: " + copy));
+}
+
 }  // namespace
