@@ -1,0 +1,108 @@
+// Restarting Windows, asking Windows file protection, and free disk space.
+#include <windows.h>
+
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/pending_renames.h"
+#include "setup/foundation/redirection.h"
+#include "setup/foundation/system_services.h"
+#include "setup/foundation/system_text.h"
+
+namespace {
+bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
+
+std::string systemDir() {
+  char buffer[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
+  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+bool enableShutdownPrivilege() {
+  if (!isNT()) return true;
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+  TOKEN_PRIVILEGES privileges = {};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  bool ok = LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid) != FALSE;
+  if (ok) {
+    // Success with ERROR_NOT_ALL_ASSIGNED means the privilege was refused.
+    ok = AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) != FALSE &&
+         GetLastError() == ERROR_SUCCESS;
+  }
+  CloseHandle(token);
+  return ok;
+}
+
+std::string fullPath(const std::string& path) {
+  char buffer[MAX_PATH];
+  char* filePart = nullptr;
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
+  if (n == 0 || n >= sizeof buffer) return path;
+  return std::string(buffer, n);
+}
+
+// "C:\" or "\\server\share\" of a path.
+std::string driveRoot(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2) + "\\";
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    size_t end = path.find('\\', 2);
+    if (end != std::string::npos) end = path.find('\\', end + 1);
+    return AddPathSeparator(end == std::string::npos ? path : path.substr(0, end));
+  }
+  return AddPathSeparator(path);
+}
+
+using SfcIsFileProtectedFunc = BOOL(WINAPI*)(HANDLE, LPCWSTR);
+using GetDiskFreeSpaceExFunc = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+}  // namespace
+
+void RestartComputer() {
+  RestartComputerWith(TRestartSteps{
+      enableShutdownPrivilege,
+      [] { return ExitWindowsEx(EWX_REBOOT, 0) != FALSE; },
+      [](const std::u16string& text, const std::u16string& caption) {
+        MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(caption.c_str()),
+                    MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+      },
+  });
+}
+
+bool IsProtectedSystemFile(bool redirectionOff, const std::string& file) {
+  static const SfcIsFileProtectedFunc isProtected = [] {
+    // From the system folder only: a copy beside the program must not answer.
+    HMODULE sfc = LoadLibraryA((systemDir() + "\\sfc.dll").c_str());
+    return sfc == nullptr ? nullptr
+                          : reinterpret_cast<SfcIsFileProtectedFunc>(
+                                reinterpret_cast<void*>(GetProcAddress(sfc, "SfcIsFileProtected")));
+  }();
+  if (isProtected == nullptr || file.empty()) return false;
+  std::string path = fullPath(file);
+  if (!redirectionOff) path = MapSystemFolder(path);
+  const std::u16string wide = AnsiToUtf16(path);
+  // Cutting a longer path would ask about another file.
+  if (wide.size() > 4095) return false;
+  return isProtected(nullptr, reinterpret_cast<LPCWSTR>(wide.c_str())) != FALSE;
+}
+
+bool GetSpaceOnDisk(bool redirectionOff, const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) {
+  static const GetDiskFreeSpaceExFunc getDiskFreeSpaceEx = reinterpret_cast<GetDiskFreeSpaceExFunc>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+  TRedirectionScope scope(redirectionOff);
+  if (scope.Failed()) return false;
+  if (getDiskFreeSpaceEx != nullptr) {
+    ULARGE_INTEGER freeAvailable, total, totalFree;
+    if (!getDiskFreeSpaceEx(AddPathSeparator(path).c_str(), &freeAvailable, &total, &totalFree)) return false;
+    freeBytes = freeAvailable.QuadPart;
+    totalBytes = total.QuadPart;
+    return true;
+  }
+  DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
+  if (!GetDiskFreeSpaceA(driveRoot(path).c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                         &totalClusters)) {
+    return false;
+  }
+  const uint64_t clusterSize = uint64_t(sectorsPerCluster) * bytesPerSector;
+  freeBytes = clusterSize * freeClusters;
+  totalBytes = clusterSize * totalClusters;
+  return true;
+}

@@ -1,1 +1,0 @@
-// Uninstall module: the uninstall log and its reverse run.
