@@ -45,3 +45,19 @@ TEST(FileOpsRedirection, SwitchedCallSeesTheNativeSystemFolder) {
   EXPECT_TRUE(DeleteFileRedir(false, redirected));
   EXPECT_FALSE(FileExistsRedir(true, wow64Copy));
 }
+
+TEST(FileOpsWindows, ShortNameAndVersionNumbers) {
+  ScratchDir dir;
+  const std::string longName = dir.file("a rather long file name.text");
+  WriteWholeFile(longName, "x");
+  const std::string shortName = GetShortNameRedir(false, longName);
+  EXPECT_NE(shortName.find('~'), std::string::npos) << shortName;
+  EXPECT_TRUE(FileExistsRedir(false, shortName));
+  // Without a short form, or for a missing file, the name comes back unchanged.
+  EXPECT_EQ(GetShortNameRedir(false, dir.file("missing.txt")), dir.file("missing.txt"));
+
+  uint32_t ms = 0, ls = 0;
+  EXPECT_TRUE(GetVersionNumbersRedir(false, systemFolder() + "\\kernel32.dll", ms, ls));
+  EXPECT_NE(ms, 0u);
+  EXPECT_FALSE(GetVersionNumbersRedir(false, longName, ms, ls));
+}
