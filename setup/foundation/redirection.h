@@ -10,8 +10,10 @@ bool RedirectionSwitchAvailable();
 
 // Switches redirection off for its lifetime when asked to, and back on when it
 // ends, keeping the last error of the call made inside. When switching off is
-// asked for and the system has no switch, Failed() is true: the caller must
-// fail the call with error 1 (ERROR_INVALID_FUNCTION) without making it.
+// asked for and cannot be done, Failed() is true and the caller fails the call
+// without making it: the last error is then 1 (ERROR_INVALID_FUNCTION) where
+// the system has no switch, else the system's reason for refusing. A 64-bit
+// process is never redirected, so there switching off always "succeeds".
 class TRedirectionScope {
  public:
   explicit TRedirectionScope(bool redirectionOff);
