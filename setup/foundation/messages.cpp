@@ -266,7 +266,12 @@ std::vector<uint8_t> BuildLanguageOptions(const LanguageOptions& options) {
 
 std::vector<uint8_t> BuildAppendedMessages(std::span<const std::string> utf8Texts, const LanguageOptions& options,
                                            uint32_t blockOffset) {
-  std::vector<uint8_t> out = BuildMessagesBlock(utf8Texts);
+  return BuildAppendedMessages(BuildMessagesBlock(utf8Texts), options, blockOffset);
+}
+
+std::vector<uint8_t> BuildAppendedMessages(std::span<const uint8_t> block, const LanguageOptions& options,
+                                           uint32_t blockOffset) {
+  std::vector<uint8_t> out(block.begin(), block.end());
   const std::vector<uint8_t> record = BuildLanguageOptions(options);
   out.insert(out.end(), record.begin(), record.end());
   out.insert(out.end(), kMessagesTrailerTag, kMessagesTrailerTag + 4);

@@ -112,3 +112,6 @@ std::vector<uint8_t> BuildLanguageOptions(const LanguageOptions& options);
 // ready to append to a program file whose current size is blockOffset.
 std::vector<uint8_t> BuildAppendedMessages(std::span<const std::string> utf8Texts,
                                            const LanguageOptions& options, uint32_t blockOffset);
+// The same from a block already built.
+std::vector<uint8_t> BuildAppendedMessages(std::span<const uint8_t> block, const LanguageOptions& options,
+                                           uint32_t blockOffset);

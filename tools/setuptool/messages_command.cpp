@@ -2,6 +2,10 @@
 // setuptool messages dump FILE [--offset N]: the 207 texts of a block, found
 // through a program's "ZMsg" trailer when it has one, checked as the engine
 // checks them.
+// setuptool messages attach PROGRAM BLOCK OUT [--marker M] [--font NAME]
+// [--font-size N]: a copy of a program with a mode marker and the block, the
+// language options record and the trailer appended, as an uninstaller carries
+// its messages.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -150,9 +154,99 @@ int dump(const std::vector<std::string>& args) {
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
 }
 
+bool parseFontSize(const std::string& text, int32_t& size) {
+  uint64_t value = 0;
+  if (!parseOffset(text, value) || value > 0x7FFFFFFF) return false;
+  size = static_cast<int32_t>(value);
+  return true;
+}
+
+void copyInPieces(TFile& from, TFile& to) {
+  std::vector<uint8_t> piece(64 * 1024);
+  for (;;) {
+    const uint32_t n = from.Read(piece.data(), static_cast<uint32_t>(piece.size()));
+    if (n == 0) break;
+    to.WriteBuffer(piece.data(), n);
+  }
+}
+
+int attach(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  std::string marker;
+  LanguageOptions options;
+  options.dialogFontSize = 8;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const bool hasValue = i + 1 < args.size();
+    if (args[i] == "--marker" && hasValue) {
+      marker = args[++i];
+      if (marker.size() != 4) return UsageError(kMessagesCommand);
+    } else if (args[i] == "--font" && hasValue) {
+      options.dialogFontName = args[++i];
+    } else if (args[i] == "--font-size" && hasValue) {
+      if (!parseFontSize(args[++i], options.dialogFontSize)) return UsageError(kMessagesCommand);
+    } else if (!args[i].empty() && args[i][0] != '-') {
+      files.push_back(args[i]);
+    } else {
+      return UsageError(kMessagesCommand);
+    }
+  }
+  if (files.size() != 3) return UsageError(kMessagesCommand);
+  const std::string& program = files[0];
+  const std::string& blockFile = files[1];
+  const std::string& output = files[2];
+  if (options.dialogFontName.size() > 31) {
+    std::fprintf(stderr, "setuptool: a dialog font name has at most 31 characters\n");
+    return kExitFailed;
+  }
+
+  const std::string temporary = output + ".tmp";
+  try {
+    const std::string blockBytes = readFile(blockFile);
+    const std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(blockBytes.data()), blockBytes.size());
+    Messages check;
+    check.ParseMessagesBlock(block);
+    if (FindMessagesTrailer(program)) {
+      std::fprintf(stderr, "setuptool: %s already carries messages\n", program.c_str());
+      return kExitFailed;
+    }
+
+    TFile in(program, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile out(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    copyInPieces(in, out);
+    const uint64_t blockOffset = out.Size();
+    if (blockOffset > 0xFFFFFFFFu - blockBytes.size()) {
+      throw ESetupError(program + ": too large to carry messages");
+    }
+    if (!marker.empty()) {
+      char header[2] = {};
+      out.Seek(0);
+      if (blockOffset < 0x34 || out.Read(header, 2) != 2 || header[0] != 'M' || header[1] != 'Z') {
+        throw ESetupError(program + ": not a program file, no place for a mode marker");
+      }
+      out.Seek(0x30);
+      out.WriteBuffer(marker.data(), 4);
+    }
+    out.SeekToEnd();
+    const std::vector<uint8_t> appended =
+        BuildAppendedMessages(block, options, static_cast<uint32_t>(blockOffset));
+    out.WriteBuffer(appended.data(), static_cast<uint32_t>(appended.size()));
+  } catch (const ESetupError& e) {
+    deleteFile(temporary);
+    std::fprintf(stderr, "setuptool: %s\n", e.what());
+    return kExitFailed;
+  }
+  if (!replaceFile(temporary, output)) {
+    deleteFile(temporary);
+    std::fprintf(stderr, "setuptool: cannot rename %s to %s\n", temporary.c_str(), output.c_str());
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 int runMessages(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "compile") return compile(args);
   if (!args.empty() && args[0] == "dump") return dump(args);
+  if (!args.empty() && args[0] == "attach") return attach(args);
   return UsageError(kMessagesCommand);
 }
 
@@ -160,6 +254,7 @@ int runMessages(const std::vector<std::string>& args) {
 
 const SetuptoolCommand kMessagesCommand = {
     "messages",
-    "messages compile SRC OUT\nmessages dump FILE [--offset N]",
+    "messages compile SRC OUT\nmessages dump FILE [--offset N]\n"
+    "messages attach PROGRAM BLOCK OUT [--marker ZeUn|ZeRS] [--font NAME] [--font-size N]",
     runMessages,
 };

@@ -159,3 +159,64 @@ TEST(Setuptool, UsageErrorsExit2WithAUsageLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program file with enough of a DOS header to carry a marker.
+std::string fakeProgram() {
+  std::string program(4096, '\0');
+  program[0] = 'M';
+  program[1] = 'Z';
+  for (size_t i = 64; i < program.size(); ++i) program[i] = static_cast<char>(i * 7);
+  return program;
+}
+
+TEST(SetuptoolMessagesAttach, WritesMarkerBlockOptionsAndTrailerAsTheWriterDoes) {
+  ScratchDir dir;
+  const std::string program = fakeProgram();
+  WriteWholeFile(dir.file("Setup.exe"), program);
+  WriteWholeFile(dir.file("a.msgblock"), asString(BuildMessagesBlock(sampleTexts())));
+  const ToolRun run = setuptool(dir, {"messages", "attach", dir.file("Setup.exe"), dir.file("a.msgblock"),
+                                      dir.file("unins000.exe"), "--marker", "ZeUn", "--font", "Tahoma",
+                                      "--font-size", "9"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+
+  std::string expected = program;
+  expected.replace(0x30, 4, "ZeUn");
+  expected += asString(BuildAppendedMessages(sampleTexts(), {"Tahoma", 9}, static_cast<uint32_t>(program.size())));
+  EXPECT_EQ(ReadWholeFile(dir.file("unins000.exe")), expected);
+  EXPECT_EQ(ReadWholeFile(dir.file("Setup.exe")), program);  // the source is left as it was
+}
+
+TEST(SetuptoolMessagesAttach, RefusesBadInputAndLeavesNoOutput) {
+  ScratchDir dir;
+  const std::string block = asString(BuildMessagesBlock(sampleTexts()));
+  std::string damagedBlock = block;
+  damagedBlock[100] ^= 1;
+  const std::string carrying =
+      fakeProgram() + asString(BuildAppendedMessages(sampleTexts(), {}, static_cast<uint32_t>(fakeProgram().size())));
+  struct Case {
+    const char* what;
+    std::string program;
+    std::string block;
+    std::string expected;  // in the output
+  };
+  const Case cases[] = {
+      {"damaged block", fakeProgram(), damagedBlock, kSetupFilesCorrupted},
+      {"program already carries messages", carrying, block, "already carries messages"},
+      {"not a program", std::string(100, 'x'), block, "not a program file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(dir.file("p.exe"), c.program);
+    WriteWholeFile(dir.file("b.msgblock"), c.block);
+    const ToolRun run = setuptool(
+        dir, {"messages", "attach", dir.file("p.exe"), dir.file("b.msgblock"), dir.file("out.exe"), "--marker", "ZeUn"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+    EXPECT_EQ(ReadWholeFile(dir.file("out.exe")), "");
+    EXPECT_EQ(ReadWholeFile(dir.file("out.exe.tmp")), "");
+  }
+}
+
+}  // namespace
