@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# demo.sh BUILD: shows, headless under Wine, what the engine does so far: the
+# program, its English messages, and its uninstaller start with a log, once as
+# built and once with its messages damaged. Run through ./run demo.
+set -uo pipefail
+build=$1
+win=$build/win32
+tool=$build/native/tools/setuptool/setuptool
+driver=$win/tools/testdriver/testdriver.exe
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+section() { printf '\n== %s\n' "$1"; }
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+section "Setup.exe: a 32-bit Windows GUI program"
+i686-w64-mingw32-objdump -f "$win/setup/program/Setup.exe" | grep 'file format'
+i686-w64-mingw32-objdump -p "$win/setup/program/Setup.exe" | grep -E '^Subsystem|DLL Name' | sed 's/^[[:space:]]*/  /'
+
+section "The English messages (setuptool messages dump), the first 12 of 207"
+"$tool" messages dump "$build/native/languages/English.msgblock" | head -n 12
+
+section "An uninstaller copy: \"ZeUn\" at 0x30, the messages block, options record and trailer appended"
+cp "$win/setup/program/Setup.exe" "$work/Setup.exe"
+"$tool" messages attach "$work/Setup.exe" "$build/native/languages/English.msgblock" "$work/unins000.exe" --marker ZeUn
+printf 'marker: %s\n' "$(dd if="$work/unins000.exe" bs=1 skip=48 count=4 status=none)"
+printf 'trailer: %s\n' "$(tail -c 8 "$work/unins000.exe" | head -c 4)"
+
+run_uninstaller() {  # name, log; shows the box the user sees, then the log
+  local exe=$1 log=$2
+  scripts/wine-run "$exe" "/Log=$(winpath "$log")" &
+  local pid=$!
+  local box
+  box=$("$(dirname "$0")/wine-run" "$driver" find --class '#32770' --timeout 20000 2>/dev/null | tr -d '\r')
+  if [ -n "$box" ]; then
+    printf 'The user sees a box: "%s"\n' "$("$(dirname "$0")/wine-run" "$driver" msgbox "$box" | tr -d '\r')"
+    "$(dirname "$0")/wine-run" "$driver" click "$box" OK >/dev/null
+  fi
+  wait "$pid"
+  printf 'exit code: %s\nlog file:\n' "$?"
+  tr -d '\r' < "$log" | sed 's/^/  /'
+}
+
+cd "$(dirname "$0")/.."
+section "Running the uninstaller copy with /Log"
+run_uninstaller "$work/unins000.exe" "$work/uninstall.log"
+
+section "The same copy with one byte of its messages block damaged"
+cp "$work/unins000.exe" "$work/unins001.exe"
+size=$(stat -c %s "$work/Setup.exe")
+printf 'X' | dd of="$work/unins001.exe" bs=1 seek=$((size + 100)) conv=notrunc status=none
+run_uninstaller "$work/unins001.exe" "$work/damaged.log"
