@@ -10,22 +10,12 @@
 
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_faults.h"
+#include "setup/foundation/posix_errors.h"
 #include "setup/foundation/redirection.h"
 
 namespace {
 
-constexpr uint32_t kErrorNotEnoughMemory = 8;
-constexpr uint32_t kErrorWriteProtect = 19;
-constexpr uint32_t kErrorSharingViolation = 32;
-constexpr uint32_t kErrorDiskFull = 112;
-constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorNegativeSeek = 131;
-constexpr uint32_t kErrorFilenameTooLong = 206;
-constexpr uint32_t kErrorFileTooLarge = 223;
-constexpr uint32_t kErrorTooManyOpenFiles = 4;
-constexpr uint32_t kErrorGenFailure = 31;
-constexpr uint32_t kErrorIoDevice = 1117;
-constexpr uint32_t kErrorCantResolveFilename = 1921;
 
 int faultCountdown = 0;
 uint32_t faultCode = 0;
@@ -35,48 +25,7 @@ void checkFault() {
   if (--faultCountdown == 0) throw EFileError(faultCode);
 }
 
-bool isFolder(const std::string& name) {
-  struct stat st;
-  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Windows tells a missing file (2) from a missing folder on the way (3).
-uint32_t missingNameCode(const std::string& name) {
-  const size_t slash = name.find_last_of('/');
-  if (slash == std::string::npos) return kErrorFileNotFound;
-  const std::string parent = slash == 0 ? std::string("/") : name.substr(0, slash);
-  return isFolder(parent) ? kErrorFileNotFound : kErrorPathNotFound;
-}
-
-uint32_t windowsCode(int error) {
-  switch (error) {
-    case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EBADF:  // our descriptors are valid: EBADF means the access mode does not allow the call
-      return kErrorAccessDenied;
-    case EEXIST: return kErrorFileExists;
-    case EPIPE: return kErrorBrokenPipe;
-    case ENOSPC:
-    case EDQUOT: return kErrorDiskFull;
-    case EROFS: return kErrorWriteProtect;
-    case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
-    case ENAMETOOLONG: return kErrorFilenameTooLong;
-    case ETXTBSY:
-    case EBUSY: return kErrorSharingViolation;
-    case EINVAL: return kErrorInvalidParameter;
-    case EFBIG: return kErrorFileTooLarge;
-    case ENOMEM: return kErrorNotEnoughMemory;
-    case ELOOP: return kErrorCantResolveFilename;
-    case EIO: return kErrorIoDevice;
-    default: return kErrorGenFailure;
-  }
-}
-
-[[noreturn]] void raiseErrno(int error) { throw EFileError(windowsCode(error)); }
+[[noreturn]] void raiseErrno(int error) { throw EFileError(WindowsErrorFromErrno(error)); }
 
 }  // namespace
 
@@ -123,7 +72,7 @@ OpenedFile openFile(const std::string& fileName, FileCreateDisposition dispositi
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOENT) throw EFileError(missingNameCode(fileName));
+    if (error == ENOENT) throw EFileError(MissingNameError(fileName));
     raiseErrno(error);
   }
   struct stat st;

@@ -25,6 +25,8 @@ void SetLastErrorCode(uint32_t code);
 char PathSeparator();
 std::string AddPathSeparator(const std::string& path);     // unless it ends in one
 std::string RemovePathSeparator(const std::string& path);  // all trailing ones
+// The full path of a name; the name itself when the system cannot expand it.
+std::string ExpandFileName(const std::string& name);
 
 bool CreateDirectoryRedir(bool redirectionOff, const std::string& dir);
 bool CopyFileRedir(bool redirectionOff, const std::string& existingFile, const std::string& newFile,

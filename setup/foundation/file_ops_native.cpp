@@ -12,24 +12,15 @@
 
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/posix_errors.h"
 #include "setup/foundation/redirection.h"
 
 namespace {
 thread_local uint32_t lastError = 0;
 
+// Folder creation and moves report an existing name as 183, file creation as 80.
 uint32_t windowsCode(int error) {
-  switch (error) {
-    case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return kErrorAccessDenied;
-    case EEXIST: return kErrorAlreadyExists;
-    case ENOTEMPTY: return 145;  // ERROR_DIR_NOT_EMPTY
-    case ENOSPC: return 112;     // ERROR_DISK_FULL
-    case EISDIR: return kErrorAccessDenied;
-    default: return 0x10000 + static_cast<uint32_t>(error);
-  }
+  return error == EEXIST ? kErrorAlreadyExists : WindowsErrorFromErrno(error);
 }
 
 bool fail() {
@@ -39,14 +30,9 @@ bool fail() {
 
 std::string folderOf(const std::string& path);
 
-// Windows tells a missing name (2) from a missing folder on the way to it (3).
 bool failOn(const std::string& path) {
   const int error = errno;
-  lastError = windowsCode(error);
-  if (error == ENOENT) {
-    struct stat st;
-    if (stat(folderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) lastError = kErrorPathNotFound;
-  }
+  lastError = error == ENOENT ? MissingNameError(path) : windowsCode(error);
   return false;
 }
 
@@ -62,6 +48,13 @@ uint32_t LastErrorCode() { return lastError; }
 void SetLastErrorCode(uint32_t code) { lastError = code; }
 
 char PathSeparator() { return '/'; }
+
+std::string ExpandFileName(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return name;
+  return AddPathSeparator(cwd) + name;
+}
 
 std::string AddPathSeparator(const std::string& path) {
   if (!path.empty() && path.back() == '/') return path;

@@ -22,6 +22,17 @@ std::string RemovePathSeparator(const std::string& path) {
   return result;
 }
 
+std::string ExpandFileName(const std::string& name) {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    char* filePart = nullptr;
+    const DWORD n = GetFullPathNameA(name.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), &filePart);
+    if (n == 0) return name;
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(n + 1);
+  }
+}
+
 bool CreateDirectoryRedir(bool redirectionOff, const std::string& dir) {
   TRedirectionScope scope(redirectionOff);
   if (scope.Failed()) return false;

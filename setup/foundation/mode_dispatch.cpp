@@ -2,6 +2,7 @@
 // program file's messages. The file reads go through TFile, so a missing or
 // short program file raises the same file errors as everywhere else.
 #include "setup/foundation/mode_dispatch.h"
+#include "setup/foundation/number_text.h"
 
 #include <cstring>
 
@@ -63,25 +64,11 @@ void SetIsUninstaller(bool value) { g_isUninstaller = value; }
 bool IsUninstaller() { return g_isUninstaller; }
 
 std::optional<uint32_t> ParseWindowNumber(std::string_view text) {
-  bool hex = !text.empty() && text.front() == '$';
+  const bool hex = !text.empty() && text.front() == '$';
   if (hex) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<uint32_t>(value);
+  const std::optional<uint64_t> value = ParseDigits(text, hex ? 16 : 10, UINT32_MAX);
+  if (!value) return std::nullopt;
+  return static_cast<uint32_t>(*value);
 }
 
 UninstallSwitches ParseUninstallSwitches(const TCommandLine& commandLine) {

@@ -12,13 +12,6 @@
 namespace {
 bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
 
-std::string fullPath(const std::string& path) {
-  char buffer[MAX_PATH];
-  char* filePart = nullptr;
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
-  if (n == 0 || n >= sizeof buffer) return path;
-  return std::string(buffer, n);
-}
 
 std::string windowsDir() {
   char buffer[MAX_PATH];
@@ -81,8 +74,8 @@ std::string MapSystemFolder(const std::string& path) {
 }
 
 void ScheduleRestartRename(bool redirectionOff, const std::string& source, const std::string* destination) {
-  std::string from = fullPath(source);
-  std::string to = destination != nullptr ? fullPath(*destination) : std::string();
+  std::string from = ExpandFileName(source);
+  std::string to = destination != nullptr ? ExpandFileName(*destination) : std::string();
   if (isNT()) {
     if (!redirectionOff) {
       from = MapSystemFolder(from);

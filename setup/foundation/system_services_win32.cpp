@@ -33,13 +33,6 @@ bool enableShutdownPrivilege() {
   return ok;
 }
 
-std::string fullPath(const std::string& path) {
-  char buffer[MAX_PATH];
-  char* filePart = nullptr;
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, &filePart);
-  if (n == 0 || n >= sizeof buffer) return path;
-  return std::string(buffer, n);
-}
 
 // "C:\" or "\\server\share\" of a path.
 std::string driveRoot(const std::string& path) {
@@ -76,7 +69,7 @@ bool IsProtectedSystemFile(bool redirectionOff, const std::string& file) {
                                 reinterpret_cast<void*>(GetProcAddress(sfc, "SfcIsFileProtected")));
   }();
   if (isProtected == nullptr || file.empty()) return false;
-  std::string path = fullPath(file);
+  std::string path = ExpandFileName(file);
   if (!redirectionOff) path = MapSystemFolder(path);
   const std::u16string wide = AnsiToUtf16(path);
   // Cutting a longer path would ask about another file.

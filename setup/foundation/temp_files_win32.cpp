@@ -25,9 +25,5 @@ std::string GetTempDir() {
     const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
     if (n > 0 && n < sizeof windows) dir.assign(windows, n);
   }
-  char full[MAX_PATH];
-  char* filePart = nullptr;
-  const DWORD n = GetFullPathNameA(dir.c_str(), sizeof full, full, &filePart);
-  if (n > 0 && n < sizeof full) dir.assign(full, n);
-  return AddPathSeparator(dir);
+  return AddPathSeparator(ExpandFileName(dir));
 }

@@ -8,6 +8,8 @@
 // its messages.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
+#include "setup/foundation/number_text.h"
 #include "setup/foundation/system_text.h"
 #include "tools/setuptool/setuptool_commands.h"
 
@@ -49,6 +52,26 @@ void deleteFile(const std::string& name) {
 #endif
 }
 
+// Writes a file under a temporary name and then replaces the output with it,
+// so a reader never sees half a file and a failure leaves the old one.
+int writeThroughTemporary(const std::string& output, const std::function<void(TFile&)>& write) {
+  const std::string temporary = output + ".tmp";
+  try {
+    TFile file(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    write(file);
+  } catch (const ESetupError& e) {
+    deleteFile(temporary);
+    std::fprintf(stderr, "setuptool: %s: %s\n", output.c_str(), e.what());
+    return kExitFailed;
+  }
+  if (!replaceFile(temporary, output)) {
+    deleteFile(temporary);
+    std::fprintf(stderr, "setuptool: cannot rename %s to %s\n", temporary.c_str(), output.c_str());
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 int compile(const std::vector<std::string>& args) {
   if (args.size() != 3) return UsageError(kMessagesCommand);
   const std::string& source = args[1];
@@ -64,45 +87,17 @@ int compile(const std::vector<std::string>& args) {
     return kExitFailed;
   }
 
-  const std::string temporary = output + ".tmp";
-  try {
-    TFile file(temporary, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+  return writeThroughTemporary(output, [&](TFile& file) {
     file.WriteBuffer(block.data(), static_cast<uint32_t>(block.size()));
-  } catch (const ESetupError& e) {
-    deleteFile(temporary);
-    std::fprintf(stderr, "setuptool: %s: %s\n", temporary.c_str(), e.what());
-    return kExitFailed;
-  }
-  if (!replaceFile(temporary, output)) {
-    deleteFile(temporary);
-    std::fprintf(stderr, "setuptool: cannot rename %s to %s\n", temporary.c_str(), output.c_str());
-    return kExitFailed;
-  }
-  return kExitOk;
+  });
 }
 
 // Decimal, or hexadecimal after "0x"; nothing else.
 bool parseOffset(const std::string& text, uint64_t& value) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const size_t start = hex ? 2 : 0;
-  if (text.size() == start) return false;
-  value = 0;
-  for (size_t i = start; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return false;
-    }
-    const uint64_t base = hex ? 16 : 10;
-    if (value > (UINT64_MAX - uint64_t(digit)) / base) return false;
-    value = value * base + uint64_t(digit);
-  }
+  const std::optional<uint64_t> parsed = ParseDigits(std::string_view(text).substr(hex ? 2 : 0), hex ? 16 : 10, UINT64_MAX);
+  if (!parsed) return false;
+  value = *parsed;
   return true;
 }
 
@@ -199,24 +194,23 @@ int attach(const std::vector<std::string>& args) {
     return kExitFailed;
   }
 
-  const std::string temporary = output + ".tmp";
+  std::string blockBytes;
   try {
-    const std::string blockBytes = readFile(blockFile);
-    const std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(blockBytes.data()), blockBytes.size());
+    blockBytes = readFile(blockFile);
     Messages check;
-    check.ParseMessagesBlock(block);
-    if (FindMessagesTrailer(program)) {
-      std::fprintf(stderr, "setuptool: %s already carries messages\n", program.c_str());
-      return kExitFailed;
-    }
+    check.ParseMessagesBlock(std::span(reinterpret_cast<const uint8_t*>(blockBytes.data()), blockBytes.size()));
+    if (FindMessagesTrailer(program)) throw ESetupError(program + " already carries messages");
+  } catch (const ESetupError& e) {
+    std::fprintf(stderr, "setuptool: %s\n", e.what());
+    return kExitFailed;
+  }
+  const std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(blockBytes.data()), blockBytes.size());
 
+  return writeThroughTemporary(output, [&](TFile& out) {
     TFile in(program, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
-    TFile out(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     copyInPieces(in, out);
     const uint64_t blockOffset = out.Size();
-    if (blockOffset > 0xFFFFFFFFu - blockBytes.size()) {
-      throw ESetupError(program + ": too large to carry messages");
-    }
+    if (blockOffset > 0xFFFFFFFFu - block.size()) throw ESetupError(program + ": too large to carry messages");
     if (!marker.empty()) {
       char header[2] = {};
       out.Seek(0);
@@ -227,20 +221,9 @@ int attach(const std::vector<std::string>& args) {
       out.WriteBuffer(marker.data(), 4);
     }
     out.SeekToEnd();
-    const std::vector<uint8_t> appended =
-        BuildAppendedMessages(block, options, static_cast<uint32_t>(blockOffset));
+    const std::vector<uint8_t> appended = BuildAppendedMessages(block, options, static_cast<uint32_t>(blockOffset));
     out.WriteBuffer(appended.data(), static_cast<uint32_t>(appended.size()));
-  } catch (const ESetupError& e) {
-    deleteFile(temporary);
-    std::fprintf(stderr, "setuptool: %s\n", e.what());
-    return kExitFailed;
-  }
-  if (!replaceFile(temporary, output)) {
-    deleteFile(temporary);
-    std::fprintf(stderr, "setuptool: cannot rename %s to %s\n", temporary.c_str(), output.c_str());
-    return kExitFailed;
-  }
-  return kExitOk;
+  });
 }
 
 int runMessages(const std::vector<std::string>& args) {
