@@ -40,7 +40,7 @@ const TUninstallRecordKind kRecordKinds[] = {
     {utRunProgram, "utRunProgram", kRunProgramStrings, false, E::RunFlags},
     {utDeleteTree, "utDeleteTree", kDeleteTreeStrings, false, E::DeleteFlags},
     {utDeleteInstalledFile, "utDeleteInstalledFile", kDeleteInstalledFileStrings, false, E::FileFlags},
-    {utIgnored, "(type 131)", {}, true, E::Ignored},
+    {utIgnored, "(ignored)", {}, true, E::Ignored},
     {utIniDeleteKey, "utIniDeleteKey", kIniDeleteKeyStrings, false, E::Zero},
     {utIniRemoveSection, "utIniRemoveSection", kIniRemoveSectionStrings, false, E::IniSectionFlags},
     {utRegDeleteTree, "utRegDeleteTree", kRegKeyStrings, false, E::RegistryRoot},

@@ -19,3 +19,4 @@ struct SetuptoolCommand {
 int UsageError(const SetuptoolCommand& command);
 
 extern const SetuptoolCommand kMessagesCommand;
+extern const SetuptoolCommand kUnlogCommand;

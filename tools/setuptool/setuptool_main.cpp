@@ -8,7 +8,7 @@
 
 namespace {
 
-const SetuptoolCommand* const kCommands[] = {&kMessagesCommand};
+const SetuptoolCommand* const kCommands[] = {&kMessagesCommand, &kUnlogCommand};
 
 void printUsageLines(const SetuptoolCommand& command) {
   std::string lines = command.usage;
