@@ -169,10 +169,10 @@ void smallLog(TUninstallLog& log, const std::string& appId = "MyApp") {
 
 // A file of several blocks whose records are mostly small, so that damage
 // can be aimed at any block.
-std::string writeMultiBlockFile(const std::string& fileName) {
+std::string writeMultiBlockFile(const std::string& fileName, int records = 40) {
   TestLog log;
   smallLog(log);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < records; ++i) {
     log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\file" + std::to_string(i) + std::string(200, 'x'), "", "", ""},
                      0);
   }
@@ -611,7 +611,10 @@ TEST_F(UninstallLogFile, GivesACleanErrorAtEveryTruncation) {
 // one of them is refused as corrupted, never read past or taken as good.
 TEST_F(UninstallLogFile, RefusesAChangeOfAnyByte) {
   const std::string name = dir.file("sweep.dat");
-  const std::string good = writeMultiBlockFile(dir.file("good.dat"));
+  // Two blocks, the second partial: every kind of byte there is, at half the
+  // run time of the larger fixture.
+  const std::string good = writeMultiBlockFile(dir.file("good.dat"), 18);
+  ASSERT_EQ(blockOffsets(good).size(), 2u);
   const std::string expected = corrupted(name);
   int refused = 0;
   for (size_t at = 0; at < good.size(); ++at) {
