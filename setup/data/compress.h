@@ -1,0 +1,116 @@
+// Decompressors for setup data blocks and file data: stored, zlib, bzip2 and
+// LZMA, all pulling compressed bytes through a ReadProc, and the table that
+// picks a class by the setup header's compression method.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "setup/foundation/errors.h"
+
+class ECompressError : public ESetupError {
+ public:
+  using ESetupError::ESetupError;
+};
+// The compressed data is bad or ends early; callers turn it into a message.
+class ECompressDataError : public ECompressError {
+ public:
+  using ECompressError::ECompressError;
+};
+// A decoder reported an impossible state or a memory limit; shown as it is.
+class ECompressInternalError : public ECompressError {
+ public:
+  using ECompressError::ECompressError;
+};
+
+// Places at most count compressed bytes in buffer and returns how many; 0
+// means no more input.
+using TReadProc = uint32_t (*)(void* data, void* buffer, uint32_t count);
+
+class TCustomDecompressor {
+ public:
+  TCustomDecompressor(TReadProc readProc, void* readData) : readProc_(readProc), readData_(readData) {}
+  virtual ~TCustomDecompressor() = default;
+  TCustomDecompressor(const TCustomDecompressor&) = delete;
+  TCustomDecompressor& operator=(const TCustomDecompressor&) = delete;
+
+  // Delivers exactly count bytes or raises.
+  virtual void DecompressInto(void* buffer, uint32_t count) = 0;
+  // The next DecompressInto starts a new stream.
+  virtual void Reset() = 0;
+
+ protected:
+  uint32_t ReadProc(void* buffer, uint32_t count) { return readProc_(readData_, buffer, count); }
+  // Calls ReadProc until count bytes have arrived or it returns 0.
+  uint32_t ReadFully(void* buffer, uint32_t count);
+
+ private:
+  TReadProc readProc_;
+  void* readData_;
+};
+
+class TStoredDecompressor : public TCustomDecompressor {
+ public:
+  using TCustomDecompressor::TCustomDecompressor;
+  void DecompressInto(void* buffer, uint32_t count) override;
+  void Reset() override {}
+};
+
+struct TZlibFunctions;
+class TZDecompressor : public TCustomDecompressor {
+ public:
+  // Uses the active zlib entry points (see decompressor_module.h).
+  TZDecompressor(TReadProc readProc, void* readData);
+  TZDecompressor(TReadProc readProc, void* readData, const TZlibFunctions& functions);
+  ~TZDecompressor() override;
+  void DecompressInto(void* buffer, uint32_t count) override;
+  void Reset() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+struct TBZip2Functions;
+class TBZDecompressor : public TCustomDecompressor {
+ public:
+  TBZDecompressor(TReadProc readProc, void* readData);
+  TBZDecompressor(TReadProc readProc, void* readData, const TBZip2Functions& functions);
+  ~TBZDecompressor() override;
+  void DecompressInto(void* buffer, uint32_t count) override;
+  void Reset() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+class TLZMADecompressor : public TCustomDecompressor {
+ public:
+  TLZMADecompressor(TReadProc readProc, void* readData);
+  ~TLZMADecompressor() override;
+  void DecompressInto(void* buffer, uint32_t count) override;
+  void Reset() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A class reference: creates a decompressor of one kind.
+using TDecompressorClass = std::unique_ptr<TCustomDecompressor> (*)(TReadProc readProc, void* readData);
+
+template <class T>
+std::unique_ptr<TCustomDecompressor> CreateDecompressor(TReadProc readProc, void* readData) {
+  return std::make_unique<T>(readProc, readData);
+}
+
+// Compression methods as the setup header stores them.
+inline constexpr int kCompressStored = 0;
+inline constexpr int kCompressZlib = 1;
+inline constexpr int kCompressBzip2 = 2;
+inline constexpr int kCompressLzma = 3;
+
+// Raises ECompressInternalError for a method outside 0 to 3.
+TDecompressorClass DecompressorClassForMethod(int method);

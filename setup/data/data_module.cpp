@@ -1,1 +1,0 @@
-// Setup data module: records, compressed blocks, extraction.
