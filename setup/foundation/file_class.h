@@ -44,6 +44,7 @@ class TFile {
   uint64_t Size();
   uint32_t CappedSize();  // Size() capped at 0x7FFFFFFF
   void Truncate();        // at the current position
+  void Flush();           // to the disk, so later writes cannot overtake earlier ones
 
  private:
   struct Impl;

@@ -172,6 +172,11 @@ uint32_t TFile::CappedSize() {
   return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<uint32_t>(size);
 }
 
+void TFile::Flush() {
+  checkFault();
+  if (fsync(impl_->fd) != 0) raiseErrno(errno);
+}
+
 void TFile::Truncate() {
   if (impl_->access == FileAccess::Read) throw EFileError(kErrorAccessDenied);
   const off_t at = lseek(impl_->fd, 0, SEEK_CUR);

@@ -124,3 +124,7 @@ uint32_t TFile::CappedSize() {
 void TFile::Truncate() {
   if (!SetEndOfFile(impl_->handle)) raiseLastError();
 }
+
+void TFile::Flush() {
+  if (!FlushFileBuffers(impl_->handle)) raiseLastError();
+}

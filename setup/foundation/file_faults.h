@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// The failingCall-th open, read or write of any TFile from now on (1 = the
+// The failingCall-th open, read, write or flush of any TFile from now on (1 = the
 // next one) fails with `code` without touching the file; later calls work
 // again. failingCall 0 turns the hook off.
 void SetFileFaultInjection(int failingCall, uint32_t code);

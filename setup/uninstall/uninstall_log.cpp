@@ -347,6 +347,8 @@ void TUninstallLog::WriteLogFile(const std::string& fileName, bool append, bool 
   putLe32(header + kEndOffsetOffset, static_cast<uint32_t>(endOffset));
   putLe32(header + kFlagsOffset, uint8_t(storedFlags | Flags));
   putLe32(header + kCrcOffset, Crc32(header, kCrcOffset));
+  // The blocks reach the disk before the header that makes them count.
+  file.Flush();
   file.Seek(0);
   file.WriteBuffer(header, kUninstallLogHeaderSize);
 }
