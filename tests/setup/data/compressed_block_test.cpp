@@ -161,6 +161,17 @@ TEST(CompressedBlock, ReadingPastThePayloadIsCorruption) {
   EXPECT_EQ(CorruptionMessage([&] { ReadBlock(dir, empty, -1, 1); }), kCorrupted);
 }
 
+TEST(CompressedBlock, UnfinishedBlockIsRejected) {
+  ScratchDir dir;
+  const std::string name = dir.file("unfinished.bin");
+  {
+    TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TCompressedBlockWriter writer(file, CompressorClassForMethod(kCompressLzma), SmallOptions());
+    writer.Write("abc", 3);
+  }
+  EXPECT_EQ(CorruptionMessage([&] { ReadBlock(dir, ReadWholeFile(name), kCompressLzma, 3); }), kCorrupted);
+}
+
 TEST(CompressedBlock, EveryTruncationIsRejected) {
   ScratchDir dir;
   for (int method : {-1, kCompressLzma}) {
