@@ -1,0 +1,130 @@
+// Reading the setup data container in its stored order, with the version
+// filter applied to every entry list that has one.
+#include <cstring>
+#include <memory>
+
+#include "setup/data/byte_source.h"
+#include "setup/data/compress.h"
+#include "setup/data/compressed_block_reader.h"
+#include "setup/data/setup_data.h"
+#include "setup/data/setup_records.h"
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/messages.h"
+#include "setup/foundation/system_text.h"
+
+namespace {
+
+[[noreturn]] void RaiseSetupDataMessage(int index, const char* builtInText, std::string_view arg = {}) {
+  const std::u16string& loaded = ActiveMessages().Text(index);
+  const std::u16string text = loaded.empty() ? Utf8ToUtf16(builtInText) : loaded;
+  const std::u16string args[] = {AnsiToUtf16(arg)};
+  throw ESetupError(Utf16ToUtf8(FormatMessageString(text, args)));
+}
+
+// Damage inside a block, whether the block reader or the record reader finds
+// it, is the one "setup files are corrupted" failure.
+template <class Step>
+void ReadGuarded(Step&& step) {
+  try {
+    step();
+  } catch (const ECompressDataError&) {
+    RaiseSetupDataMessage(kMsgSetupFileCorrupt, kSetupFilesCorrupted);
+  }
+}
+
+bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+size_t NameStart(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && !IsPathDelimiter(path[start - 1])) start--;
+  return start;
+}
+
+}  // namespace
+
+std::string SetupDataFileName(const std::string& setupProgramPath) {
+  const size_t nameStart = NameStart(setupProgramPath);
+  const size_t dot = setupProgramPath.rfind('.');
+  const size_t end = dot != std::string::npos && dot >= nameStart ? dot : setupProgramPath.size();
+  return setupProgramPath.substr(0, end) + "-0.bin";
+}
+
+std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName) {
+  if (!FileExistsRedir(false, fileName)) {
+    RaiseSetupDataMessage(kMsgSetupFileMissing, kSetupFileMissingText, fileName.substr(NameStart(fileName)));
+  }
+  return std::make_unique<TFile>(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
+                                 FileSharing::Read);
+}
+
+void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOptions& options, TSetupData& data) {
+  file.Seek(setupDataOffset);
+  uint8_t identifier[kSetupDataIdentifierSize];
+  uint32_t got = 0;
+  while (got < sizeof(identifier)) {
+    const uint32_t n = file.Read(identifier + got, uint32_t(sizeof(identifier) - got));
+    if (n == 0) break;
+    got += n;
+  }
+  uint8_t expected[kSetupDataIdentifierSize] = {};
+  std::memcpy(expected, kSetupDataIdentifier, sizeof(kSetupDataIdentifier) - 1);
+  if (got != sizeof(identifier) || std::memcmp(identifier, expected, sizeof(identifier)) != 0) {
+    RaiseSetupDataMessage(kMsgSetupFileCorruptOrWrongVer, kSetupFileCorruptOrWrongVerText);
+  }
+
+  const TWindowsVersion& running = options.RunningWindows;
+  TStoredEntryIndices& indices = data.StoredIndices;
+  auto keep = [&](std::vector<uint32_t>& list) { return options.KeepStoredIndices ? &list : nullptr; };
+  const TDecompressorClass lzma = &CreateDecompressor<TLZMADecompressor>;
+  {
+    std::unique_ptr<TCompressedBlockReader> block;
+    std::unique_ptr<TBlockByteSource> source;
+    ReadGuarded([&] {
+      block = std::make_unique<TCompressedBlockReader>(file, lzma);
+      source = std::make_unique<TBlockByteSource>(*block);
+      const TSetupHeader& h = data.Header;
+      ReadSetupRecord(*source, data.Header);
+      ReadEntryList(*source, h.LanguageEntryCount, data.Languages);
+      ReadEntryList(*source, h.CustomMessageEntryCount, data.CustomMessages);
+      ReadEntryList(*source, h.PermissionEntryCount, data.Permissions);
+      ReadFilteredEntryList(*source, h.TypeEntryCount, running, data.Types, keep(indices.Types));
+    });
+
+    if (options.EarlyChecks) options.EarlyChecks(data);
+
+    ReadGuarded([&] {
+      const TSetupHeader& h = data.Header;
+      ReadFilteredEntryList(*source, h.ComponentEntryCount, running, data.Components, keep(indices.Components));
+      ReadFilteredEntryList(*source, h.TaskEntryCount, running, data.Tasks, keep(indices.Tasks));
+      ReadFilteredEntryList(*source, h.DirEntryCount, running, data.Dirs, keep(indices.Dirs));
+      ReadFilteredEntryList(*source, h.FileEntryCount, running, data.Files, keep(indices.Files));
+      ReadFilteredEntryList(*source, h.ShortcutEntryCount, running, data.Shortcuts, keep(indices.Shortcuts));
+      ReadFilteredEntryList(*source, h.IniEntryCount, running, data.IniEntries, keep(indices.IniEntries));
+      ReadFilteredEntryList(*source, h.RegistryEntryCount, running, data.RegistryEntries,
+                            keep(indices.RegistryEntries));
+      ReadFilteredEntryList(*source, h.InstallDeleteEntryCount, running, data.InstallDeleteEntries,
+                            keep(indices.InstallDeleteEntries));
+      ReadFilteredEntryList(*source, h.UninstallDeleteEntryCount, running, data.UninstallDeleteEntries,
+                            keep(indices.UninstallDeleteEntries));
+      ReadFilteredEntryList(*source, h.RunEntryCount, running, data.RunEntries, keep(indices.RunEntries));
+      ReadFilteredEntryList(*source, h.UninstallRunEntryCount, running, data.UninstallRunEntries,
+                            keep(indices.UninstallRunEntries));
+      data.WizardImage = ReadByteString(*source);
+      data.WizardSmallImage = ReadByteString(*source);
+      data.DecompressorModule.clear();
+      data.DecryptionModule.clear();
+      if (h.CompressMethod == kCompressZlib || h.CompressMethod == kCompressBzip2) {
+        data.DecompressorModule = ReadByteString(*source);
+      }
+      if (h.Options.Has(TSetupHeaderOption::EncryptionUsed)) data.DecryptionModule = ReadByteString(*source);
+    });
+    // Closing the block leaves the file at its end, where block 2 begins.
+  }
+
+  ReadGuarded([&] {
+    TCompressedBlockReader block(file, lzma);
+    TBlockByteSource source(block);
+    ReadEntryList(source, data.Header.FileLocationEntryCount, data.FileLocations);
+  });
+}
