@@ -1,0 +1,92 @@
+// The command table, the shortcut texts and the dropped-file extensions.
+#include "host/bridge/command_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace {
+
+constexpr std::array<CommandEntry, 27> kCommands = {{
+    {"Open", CommandId::kOpen, true},
+    {"Save", CommandId::kSave, true},
+    {"Save As", CommandId::kSaveAs, true},
+    {"Quit", CommandId::kQuit, true},
+    {"Pack", CommandId::kPack, false},
+    {"Help", CommandId::kHelp, false},
+    {"Open File", CommandId::kOpenFile, false},
+    {"Select Dir", CommandId::kSelectDir, false},
+    {"Set Title", CommandId::kSetTitle, true},
+    {"Set Style", CommandId::kSetStyle, true},
+    {"Set State", CommandId::kSetState, true},
+    {"Edit File", CommandId::kEditFile, false},
+    {"View Mode", CommandId::kViewMode, true},
+    {"Enable Drop", CommandId::kEnableDrop, true},
+    {"Get Clipboard", CommandId::kGetClipboard, false},
+    {"Set Clipboard", CommandId::kSetClipboard, false},
+    {"Retrieve", CommandId::kRetrieve, false},
+    {"Cleanup", CommandId::kCleanup, false},
+    {"Convert FLV", CommandId::kConvertFlv, false},
+    {"Convert JPG", CommandId::kConvertJpg, false},
+    {"Cancel Convert", CommandId::kCancelConvert, false},
+    {"Copy File", CommandId::kCopyFile, false},
+    {"Read File", CommandId::kReadFile, false},
+    {"Open Read File", CommandId::kOpenReadFile, false},
+    {"trace", CommandId::kTrace, true},
+    {"log", CommandId::kLog, true},
+    {"bug", CommandId::kBug, true},  // a diagnostic name that does nothing
+}};
+
+struct PressEntry {
+  int id;
+  std::string_view text;
+};
+
+constexpr PressEntry kPressTexts[] = {
+    {32771, "Press Add"},    {32772, "Press Update"}, {32773, "Press Delete"},
+    {32774, "Press Cover"},  {32775, "Press Layout"}, {32776, "Press Preview"},
+    {32777, "Press Enter"},  {32778, "Press Esc"},    {32779, "Press MoveUp"},
+    {32780, "Press MoveDn"}, {32781, "Press Pack"},   {57600, "Press New"},
+    {57601, "Press Open"},   {57603, "Press Save"},   {57634, "Press Copy"},
+    {57635, "Press Cut"},    {57637, "Press Paste"},  {57642, "Press SelAll"},
+    {57643, "Press Undo"},   {57644, "Press Redo"},   {57668, "Press Help"},
+};
+
+constexpr std::string_view kMediaExtensions[] = {
+    "jpg", "jpe", "jpeg", "swf", "mp3", "flv", "mpg", "mpe", "mpeg", "mpa", "avi",
+    "mov", "wmv", "asf", "dat", "3gp", "gif", "png", "bmp", "ico", "wmf", "emf",
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::span<const CommandEntry> CommandTable() { return kCommands; }
+
+std::optional<CommandId> FindCommand(std::string_view name) {
+  for (const CommandEntry& entry : kCommands)
+    if (entry.name == name) return entry.id;
+  return std::nullopt;
+}
+
+std::string_view PressText(int menuCommandId) {
+  for (const PressEntry& entry : kPressTexts)
+    if (entry.id == menuCommandId) return entry.text;
+  return {};
+}
+
+DroppedFileKind ClassifyDroppedFile(std::string_view path) {
+  size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return DroppedFileKind::kIgnored;
+  std::string_view extension = path.substr(dot + 1);
+  if (EqualsIgnoringCase(extension, "xvl")) return DroppedFileKind::kLecture;
+  for (std::string_view media : kMediaExtensions)
+    if (EqualsIgnoringCase(extension, media)) return DroppedFileKind::kMedia;
+  return DroppedFileKind::kIgnored;
+}

@@ -1,0 +1,83 @@
+// The movie's back end: start-up, the command table and its replies, and the
+// notifications the window raises by itself. It owns the main window's state
+// and reaches the movie, the window and the system only through interfaces.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/bridge/host_system.h"
+#include "host/bridge/host_window.h"
+#include "host/bridge/movie.h"
+
+class HostBridge {
+ public:
+  HostBridge(Movie& movie, HostWindow& window, HostSystem& system);
+
+  // Once the window exists: folders, the movie, start-up variables, the
+  // command line and the ready notification.
+  void Initialise(const std::string& commandLine);
+
+  // Events from the window and the control.
+  void OnFSCommand(const std::string& command, const std::string& argument);
+  void OnMenuCommand(int menuCommandId);  // the window passes the id on afterwards
+  void OnCloseRequest();
+  void OnFileDropped(const std::string& firstPath);  // only the first file of a drop
+  void OnMoved();
+  void OnSized(ClientSize client);
+
+  // What the window paints around the movie when not minimised.
+  std::vector<Box> BandsToPaint(ClientSize client) const;
+
+  const std::string& programFolder() const { return programFolder_; }
+  const std::string& playerBasePath() const { return playerBasePath_; }
+  const std::string& temporaryFolder() const { return temporaryFolder_; }
+  const std::string& commandLine() const { return commandLine_; }
+  const std::string& documentTitle() const { return documentTitle_; }
+  const std::string& viewMode() const { return viewMode_; }
+  bool popup() const { return popup_; }
+  bool acceptsDrops() const { return acceptsDrops_; }
+  bool mediaCreated() const { return mediaCreated_; }
+
+ private:
+  void SetTitle(const std::string& path);
+  void SetStyle(const std::string& style);
+  void SetState();
+  void SetViewMode(const std::string& mode);
+  void EnableDrop(const std::string& flag);
+  void LayOutMovie(ClientSize client);
+  void ReportNormalRectangle(const WindowPlacement& placement);
+
+  // Operations of the package, media, clipboard and help modules, not built
+  // yet (pending_commands.cpp).
+  void Pack(const std::string& argument);
+  void Help(const std::string& key);
+  void OpenAnyFile(const std::string& filter);
+  void SelectDir(const std::string& initialFolder);
+  void EditFile(const std::string& path);
+  void GetClipboard();
+  void SetClipboard(const std::string& text);
+  void Retrieve();
+  void Cleanup();
+  void ConvertFlv(const std::string& source);
+  void ConvertJpg(const std::string& source);
+  void CancelConvert();
+  void CopyMediaFile(const std::string& sourceAndTarget);
+  void ReadTextFile(const std::string& path);
+  void OpenAndReadTextFile(const std::string& filter);
+
+  Movie& movie_;
+  HostWindow& window_;
+  HostSystem& system_;
+
+  std::string programFolder_;
+  std::string playerBasePath_;
+  std::string temporaryFolder_;
+  std::string commandLine_;
+  std::string documentTitle_;
+  std::string viewMode_ = "original size";
+  bool popup_ = false;
+  bool savedStyle_ = false;  // a style and placement have been saved
+  bool acceptsDrops_ = true;
+  bool mediaCreated_ = false;
+};
