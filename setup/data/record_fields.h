@@ -69,10 +69,9 @@ constexpr uint32_t StoredWidth() {
     return uint32_t(T::kBytes);
   } else if constexpr (IsByteArray<T>::value) {
     return uint32_t(std::tuple_size_v<T>);
-  } else if constexpr (std::is_same_v<T, bool>) {
-    static_assert(!std::is_same_v<T, bool>, "store flags as a byte or a set");
-    return 0;
   } else {
+    // A bool would read any non-zero byte as true and not write it back.
+    static_assert(!std::is_same_v<T, bool>, "store flags as a byte or a set");
     static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "no stored form for this field type");
     return uint32_t(sizeof(T));
   }

@@ -74,5 +74,7 @@ struct TSetupDataReadOptions {
 };
 
 // Reads the setup data at offset of the opened file into data. A wrong
-// identifier raises message 150; bad blocks or damaged records message 149.
+// identifier raises message 150; bad blocks or damaged records message 149,
+// and so does an entry whose index into the languages, permission sets or
+// file locations points past that list, or a SlicesPerDisk below 1.
 void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOptions& options, TSetupData& data);

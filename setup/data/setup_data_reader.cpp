@@ -33,6 +33,30 @@ void ReadGuarded(Step&& step) {
   }
 }
 
+bool IndexFits(int64_t index, uint32_t count) { return index == -1 || (index >= 0 && index < int64_t(count)); }
+
+// References between lists and values that later code divides by or indexes
+// with: a setup made by the writer always passes, damaged data is stopped
+// here instead of where it would be used.
+bool ReferencesAreSound(const TSetupData& data) {
+  const TSetupHeader& h = data.Header;
+  if (h.SlicesPerDisk < 1) return false;
+  for (const auto& m : data.CustomMessages) {
+    if (!IndexFits(m.LanguageIndex, h.LanguageEntryCount)) return false;
+  }
+  for (const auto& d : data.Dirs) {
+    if (!IndexFits(d.PermissionsEntry, h.PermissionEntryCount)) return false;
+  }
+  for (const auto& f : data.Files) {
+    if (!IndexFits(f.LocationEntry, h.FileLocationEntryCount)) return false;
+    if (!IndexFits(f.PermissionsEntry, h.PermissionEntryCount)) return false;
+  }
+  for (const auto& r : data.RegistryEntries) {
+    if (!IndexFits(r.PermissionsEntry, h.PermissionEntryCount)) return false;
+  }
+  return true;
+}
+
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 size_t NameStart(const std::string& path) {
@@ -127,4 +151,5 @@ void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOp
     TBlockByteSource source(block);
     ReadEntryList(source, data.Header.FileLocationEntryCount, data.FileLocations);
   });
+  if (!ReferencesAreSound(data)) RaiseSetupDataMessage(kMsgSetupFileCorrupt, kSetupFilesCorrupted);
 }

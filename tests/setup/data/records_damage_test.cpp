@@ -233,6 +233,36 @@ TEST(SetupDataDamage, DataAtAnOffsetInsideALargerFile) {
   EXPECT_EQ(ReadDataFileError(name, 999), kSetupFileCorruptOrWrongVerText);
 }
 
+// Well-formed records whose references point outside their lists: later
+// code would index past a list or divide by zero with them.
+TEST(SetupDataDamage, ReferencesOutsideTheirListsAreCorrupted) {
+  struct Case {
+    const char* what;
+    void (*damage)(TSetupData&);
+  };
+  const Case cases[] = {
+      {"no slices per disk", [](TSetupData& d) { d.Header.SlicesPerDisk = 0; }},
+      {"negative slices per disk", [](TSetupData& d) { d.Header.SlicesPerDisk = -1; }},
+      {"message of a language past the list", [](TSetupData& d) { d.CustomMessages[0].LanguageIndex = 2; }},
+      {"message language -2", [](TSetupData& d) { d.CustomMessages[0].LanguageIndex = -2; }},
+      {"file location past the list", [](TSetupData& d) { d.Files[0].LocationEntry = 2; }},
+      {"file permissions past the list", [](TSetupData& d) { d.Files[0].PermissionsEntry = 2; }},
+      {"folder permissions -5", [](TSetupData& d) { d.Dirs[0].PermissionsEntry = -5; }},
+      {"registry permissions past the list", [](TSetupData& d) { d.RegistryEntries[1].PermissionsEntry = 7; }},
+  };
+  ScratchDir dir;
+  {
+    TSetupData sound = SmallSetupData();
+    EXPECT_EQ(ReadDataFileError(WriteDataFile(dir, sound)), "");
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSetupData data = SmallSetupData();
+    c.damage(data);
+    EXPECT_EQ(ReadDataFileError(WriteDataFile(dir, data)), kSetupFilesCorrupted);
+  }
+}
+
 TEST(SetupDataFile, MissingPlainModeFileNamesOnlyTheFile) {
   ScratchDir dir;
   const std::string program = dir.file("setup.exe");

@@ -82,6 +82,18 @@ inline TSetupData SmallSetupData() {
   two(data.UninstallRunEntries, 150);
   two(data.FileLocations, 160);
   data.Files[1].MinVersion = {0x04000000, 0, 0};  // not for NT
+  // References into other lists stay inside them.
+  data.Header.SlicesPerDisk = 2;
+  data.CustomMessages[0].LanguageIndex = -1;
+  data.CustomMessages[1].LanguageIndex = 1;
+  data.Dirs[0].PermissionsEntry = -1;
+  data.Dirs[1].PermissionsEntry = 1;
+  data.Files[0].LocationEntry = 1;
+  data.Files[1].LocationEntry = -1;
+  data.Files[0].PermissionsEntry = 0;
+  data.Files[1].PermissionsEntry = -1;
+  data.RegistryEntries[0].PermissionsEntry = 1;
+  data.RegistryEntries[1].PermissionsEntry = -1;
   data.WizardImage = std::string("BM") + std::string(9000, 'w');  // more than one 8192-byte piece
   data.WizardSmallImage = "BMsmall";
   return data;
