@@ -1,0 +1,265 @@
+// The file extractor: slices, chunks, decryption, skipping forward inside a
+// chunk, and writing a file with its MD5 check.
+#include "setup/data/extract.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/log_file.h"
+#include "setup/foundation/md5.h"
+#include "setup/foundation/messages.h"
+
+namespace {
+
+constexpr uint32_t kPieceSize = 65536;
+
+[[noreturn]] void SourceIsCorrupted() { RaiseMessage(kMsgSourceIsCorrupted); }
+
+// Reads until count bytes arrived or the file ends.
+uint32_t ReadUpTo(TFile& file, void* buffer, uint32_t count) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t n = file.Read(bytes + done, count - done);
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+uint32_t ReadLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool IsCompressed(const TSetupFileLocationEntry& location) {
+  return location.Flags.Has(TSetupFileLocationFlag::ChunkCompressed);
+}
+bool IsEncrypted(const TSetupFileLocationEntry& location) {
+  return location.Flags.Has(TSetupFileLocationFlag::ChunkEncrypted);
+}
+
+std::unique_ptr<TFileExtractor> theExtractor;
+
+}  // namespace
+
+std::string FileDataPasswordBytes(std::u16string_view password) {
+  std::string bytes;
+  bytes.reserve(password.size() * 2);
+  for (char16_t c : password) {
+    bytes += char(c & 0xFF);
+    bytes += char(c >> 8);
+  }
+  return bytes;
+}
+
+TMD5Digest FileDataChunkKey(const TChunkSalt& salt, std::u16string_view password) {
+  TMD5Context md5;
+  md5.Update(salt.data(), salt.size());
+  md5.Update(FileDataPasswordBytes(password));
+  return md5.Final();
+}
+
+std::string SliceFileName(const std::string& baseName, uint32_t sliceIndex, int32_t slicesPerDisk) {
+  const uint32_t perDisk = slicesPerDisk > 1 ? uint32_t(slicesPerDisk) : 1;
+  std::string name = baseName + "-" + std::to_string(sliceIndex / perDisk + 1);
+  // Letters beyond 'z' are what the format's arithmetic gives; the writer
+  // never makes more than 26 slices per disk.
+  if (perDisk > 1) name += char('a' + sliceIndex % perDisk);
+  return name + ".bin";
+}
+
+std::string SliceBaseName(const std::string& setupProgramPath) {
+  const size_t slash = setupProgramPath.find_last_of("\\/:");
+  std::string name = slash == std::string::npos ? setupProgramPath : setupProgramPath.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+std::string& LastDiskFolder() {
+  static std::string folder;
+  return folder;
+}
+
+TFileExtractor::TFileExtractor(TFileExtractorSettings settings) : settings_(std::move(settings)) {
+  decompressors_[0] = std::make_unique<TStoredDecompressor>(&ReadProc, this);
+  decompressors_[1] = DecompressorClassForMethod(settings_.CompressMethod)(&ReadProc, this);
+  buffer_ = std::make_unique<uint8_t[]>(kPieceSize);
+}
+
+TFileExtractor::~TFileExtractor() = default;
+
+std::string TFileExtractor::FindSliceFile(uint32_t sliceIndex) {
+  const uint32_t perDisk = settings_.SlicesPerDisk > 1 ? uint32_t(settings_.SlicesPerDisk) : 1;
+  const int disk = int(sliceIndex / perDisk + 1);
+  const std::string name = SliceFileName(SliceBaseName(settings_.SetupProgramPath), sliceIndex, settings_.SlicesPerDisk);
+  const std::string sep(1, PathSeparator());
+  const std::string diskFolder = ".." + sep + "DISK" + std::to_string(disk) + sep;
+  std::string& lastDiskFolder = LastDiskFolder();
+
+  std::string candidate;
+  auto exists = [&](std::string path) {
+    candidate = std::move(path);
+    return FileExistsRedir(false, candidate);
+  };
+  if (!lastDiskFolder.empty() && exists(AddPathSeparator(lastDiskFolder) + name)) return candidate;
+  if (exists(AddPathSeparator(settings_.SourceDir) + name)) return candidate;
+  if (!lastDiskFolder.empty() && exists(ExpandFileName(AddPathSeparator(lastDiskFolder) + diskFolder + name))) {
+    return candidate;
+  }
+  if (exists(ExpandFileName(AddPathSeparator(settings_.SourceDir) + diskFolder + name))) return candidate;
+
+  LogLineFmt("Asking user for new disk containing \"%s\".", name.c_str());
+  std::optional<std::string> chosen;
+  if (settings_.NewDiskPrompt) chosen = settings_.NewDiskPrompt(disk, name, settings_.SourceDir);
+  if (!chosen) throw EAbort();
+  lastDiskFolder = *chosen;
+  return AddPathSeparator(lastDiskFolder) + name;
+}
+
+void TFileExtractor::OpenSlice(uint32_t sliceIndex) {
+  if (openSlice_ == int64_t(sliceIndex)) return;
+  sourceFile_.reset();
+  openSlice_ = -1;
+  std::string fileName;
+  if (settings_.FileDataOffset != 0) {
+    // The setup program is the one and only slice.
+    if (sliceIndex != 0) SourceIsCorrupted();
+    fileName = settings_.SetupProgramPath;
+  } else {
+    fileName = FindSliceFile(sliceIndex);
+  }
+  auto file = std::make_unique<TFile>(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  if (settings_.FileDataOffset == 0) {
+    uint8_t header[kSliceHeaderSize];
+    if (ReadUpTo(*file, header, sizeof header) != sizeof header) SourceIsCorrupted();
+    if (std::memcmp(header, kSliceIdentifier, 8) != 0) SourceIsCorrupted();
+    if (ReadLe32(header + 8) != file->Size()) SourceIsCorrupted();
+  }
+  sourceFile_ = std::move(file);
+  openSlice_ = sliceIndex;
+}
+
+void TFileExtractor::StartDecryption() {
+  TChunkSalt salt;
+  if (ReadUpTo(*sourceFile_, salt.data(), kChunkSaltSize) != kChunkSaltSize) SourceIsCorrupted();
+  const TMD5Digest key = FileDataChunkKey(salt, cryptKey_);
+  const TArcFourFunctions& arcFour = ActiveArcFourFunctions();
+  arcFour.ArcFourInit(&cryptContext_, key.data(), uint32_t(key.size()));
+  arcFour.ArcFourCrypt(&cryptContext_, nullptr, nullptr, kArcFourDropBytes);
+}
+
+void TFileExtractor::OpenChunk(const TSetupFileLocationEntry& location) {
+  chunkFirstSlice_ = -1;
+  const int decompressor = IsCompressed(location) ? 1 : 0;
+  decompressors_[decompressor]->Reset();
+  lastReadFailed_ = false;
+  OpenSlice(location.FirstSlice);
+  sourceFile_->Seek(settings_.FileDataOffset + location.StartOffset);
+  uint8_t identifier[kChunkIdentifierSize];
+  if (ReadUpTo(*sourceFile_, identifier, sizeof identifier) != sizeof identifier ||
+      std::memcmp(identifier, kChunkIdentifier, sizeof identifier) != 0) {
+    SourceIsCorrupted();
+  }
+  if (IsEncrypted(location)) StartDecryption();
+  chunkFirstSlice_ = location.FirstSlice;
+  chunkLastSlice_ = location.LastSlice;
+  chunkStartOffset_ = location.StartOffset;
+  chunkBytesLeft_ = location.ChunkCompressedSize;
+  chunkDecompressedBytesRead_ = 0;
+  chunkDecompressor_ = decompressor;
+  chunkEncrypted_ = IsEncrypted(location);
+}
+
+uint32_t TFileExtractor::ReadProc(void* data, void* buffer, uint32_t count) {
+  return static_cast<TFileExtractor*>(data)->ReadStoredBytes(static_cast<uint8_t*>(buffer), count);
+}
+
+uint32_t TFileExtractor::ReadStoredBytes(uint8_t* buffer, uint32_t count) {
+  if (count > chunkBytesLeft_) count = uint32_t(chunkBytesLeft_);
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t got = sourceFile_->Read(buffer + done, count - done);
+    if (got == 0) {
+      // The chunk goes on in the next slice, right after its header.
+      if (openSlice_ >= int64_t(chunkLastSlice_)) SourceIsCorrupted();
+      OpenSlice(uint32_t(openSlice_ + 1));
+      continue;
+    }
+    chunkBytesLeft_ -= got;
+    if (chunkEncrypted_) ActiveArcFourFunctions().ArcFourCrypt(&cryptContext_, buffer + done, buffer + done, got);
+    done += got;
+  }
+  return count;
+}
+
+void TFileExtractor::DecompressBytes(void* buffer, uint32_t count) {
+  try {
+    decompressors_[chunkDecompressor_]->DecompressInto(buffer, count);
+  } catch (...) {
+    lastReadFailed_ = true;
+    throw;
+  }
+  chunkDecompressedBytesRead_ += count;
+}
+
+void TFileExtractor::SeekTo(const TSetupFileLocationEntry& location, const TExtractProgress& progress) {
+  if (IsEncrypted(location) && cryptKey_.empty()) {
+    RaiseMessage(Msg::ErrorInternal, {"Cannot read an encrypted file before the key has been set"});
+  }
+  // A stored chunk holds its files as they are: a file that reaches past the
+  // chunk's end cannot be right, and is not worth sizing a destination for.
+  if (!IsCompressed(location) && (location.ChunkSuboffset > location.ChunkCompressedSize ||
+                                  location.FileSize > location.ChunkCompressedSize - location.ChunkSuboffset)) {
+    SourceIsCorrupted();
+  }
+  const bool sameChunk = chunkFirstSlice_ == int64_t(location.FirstSlice) &&
+                         chunkStartOffset_ == location.StartOffset &&
+                         chunkDecompressor_ == (IsCompressed(location) ? 1 : 0) &&
+                         chunkEncrypted_ == IsEncrypted(location);
+  if (!sameChunk || location.ChunkSuboffset < chunkDecompressedBytesRead_ || lastReadFailed_) OpenChunk(location);
+  try {
+    while (chunkDecompressedBytesRead_ < location.ChunkSuboffset) {
+      const uint32_t n = uint32_t(std::min<uint64_t>(kPieceSize, location.ChunkSuboffset - chunkDecompressedBytesRead_));
+      DecompressBytes(buffer_.get(), n);
+      if (progress) progress(0);
+    }
+  } catch (const ECompressDataError&) {
+    SourceIsCorrupted();
+  }
+}
+
+void TFileExtractor::DecompressFile(const TSetupFileLocationEntry& location, TFile& destination, bool verify,
+                                    const TExtractProgress& progress) {
+  destination.Seek(location.FileSize);
+  destination.Truncate();
+  destination.Seek(0);
+
+  TMD5Context md5;
+  std::optional<TCallInstructionOptimizer> filter;
+  if (location.Flags.Has(TSetupFileLocationFlag::CallInstructionOptimized)) filter.emplace(false);
+
+  uint64_t remaining = location.FileSize;
+  while (remaining > 0) {
+    const uint32_t n = uint32_t(std::min<uint64_t>(kPieceSize, remaining));
+    try {
+      DecompressBytes(buffer_.get(), n);
+    } catch (const ECompressDataError&) {
+      SourceIsCorrupted();
+    }
+    if (filter) filter->Process(buffer_.get(), n);
+    md5.Update(buffer_.get(), n);
+    destination.WriteBuffer(buffer_.get(), n);
+    remaining -= n;
+    if (progress) progress(n);
+  }
+  if (verify && md5.Final() != location.MD5) SourceIsCorrupted();
+}
+
+TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings) {
+  if (!theExtractor) theExtractor = std::make_unique<TFileExtractor>(settings());
+  return *theExtractor;
+}
+
+void FreeFileExtractor() { theExtractor.reset(); }

@@ -1,0 +1,237 @@
+// The extractor reads back what the chunk and slice writers wrote: every
+// compression method, encrypted and not, in one file, one slice and many;
+// skipping forward inside a chunk, reopening it for a backward request, the
+// MD5 check and the key rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "extract_test_support.h"
+
+using namespace extract_test;
+
+namespace {
+
+struct RoundTripCase {
+  const char* what;
+  Layout layout;
+  bool expectManySlices;
+};
+
+std::vector<RoundTripCase> RoundTripCases() {
+  std::vector<RoundTripCase> cases;
+  for (int method = 0; method <= 3; method++) {
+    for (bool encrypted : {false, true}) {
+      Layout layout;
+      layout.method = method;
+      if (encrypted) layout.password = u"p\u00E4ss \u65E5\u672C";  // not representable in one ANSI code page
+      Layout oneFile = layout;
+      oneFile.oneFile = true;
+      cases.push_back({"one file", oneFile, false});
+      cases.push_back({"one slice", layout, false});
+      Layout many = layout;
+      many.sliceSize = 3000;
+      cases.push_back({"slices of 3000 bytes", many, true});
+    }
+  }
+  return cases;
+}
+
+class ExtractRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadMarkedMessages();
+    LastDiskFolder().clear();
+  }
+  ScratchDir scratch;
+};
+
+TEST_F(ExtractRoundTrip, EveryMethodEncryptedOrNotInEveryLayout) {
+  for (const auto& c : RoundTripCases()) {
+    SCOPED_TRACE(std::string(codec_test::MethodName(c.layout.method)) + (c.layout.password.empty() ? "" : " encrypted") +
+                 ", " + c.what);
+    ScratchDir dir;
+    const FileSet set = WriteFileSet(dir.path(), c.layout);
+    if (c.expectManySlices) {
+      EXPECT_GT(set.sliceCount, 2u);
+      EXPECT_GT(set.locations.back().LastSlice, set.locations.back().FirstSlice);
+    } else {
+      EXPECT_EQ(set.sliceCount, 1u);
+    }
+    TFileExtractor extractor(SettingsFor(set, c.layout));
+    extractor.SetCryptKey(c.layout.password);
+    for (size_t i = 0; i < set.locations.size(); i++) {
+      SCOPED_TRACE("file " + std::to_string(i));
+      EXPECT_EQ(Extract(extractor, set.locations[i], dir.file("out")), set.contents[i]);
+    }
+  }
+}
+
+TEST_F(ExtractRoundTrip, ChunkHeadersStayInOneSliceAndOffsetsCountTheSliceHeader) {
+  // Tiny slices put chunk starts close to slice ends.
+  Layout layout;
+  layout.method = kCompressStored;
+  layout.compressed = false;
+  layout.password = u"x";
+  layout.sliceSize = 40;
+  const std::vector<std::vector<std::string>> chunks = {{"abcdefghijklmnopqrstu"}, {"0123456789"}, {"z"}};
+  const FileSet set = WriteFileSet(scratch.path(), layout, chunks);
+  for (const auto& location : set.locations) {
+    EXPECT_GE(location.StartOffset, kSliceHeaderSize);
+    EXPECT_LE(location.StartOffset + kChunkIdentifierSize + kChunkSaltSize, 40u);
+  }
+  TFileExtractor extractor(SettingsFor(set, layout));
+  extractor.SetCryptKey(layout.password);
+  for (size_t i = 0; i < set.locations.size(); i++) {
+    EXPECT_EQ(Extract(extractor, set.locations[i], scratch.file("out")), set.contents[i]);
+  }
+}
+
+TEST_F(ExtractRoundTrip, FilesOfAChunkInStoredOrderNeedNoSkippingAndBackwardReopens) {
+  Layout layout;
+  const FileSet set = WriteFileSet(scratch.path(), layout);
+  TFileExtractor extractor(SettingsFor(set, layout));
+  int skips = 0;
+  auto countSkips = [&](uint32_t bytes) { skips += bytes == 0; };
+
+  // Straight to the second file: the first one's bytes are skipped.
+  EXPECT_EQ(Extract(extractor, set.locations[1], scratch.file("out"), true, countSkips), set.contents[1]);
+  EXPECT_GT(skips, 0);
+  // The empty third file follows at once.
+  skips = 0;
+  EXPECT_EQ(Extract(extractor, set.locations[2], scratch.file("out"), true, countSkips), "");
+  EXPECT_EQ(skips, 0);
+  // Backwards: the chunk is read again from its start.
+  EXPECT_EQ(Extract(extractor, set.locations[0], scratch.file("out"), true, countSkips), set.contents[0]);
+  EXPECT_EQ(skips, 0);
+  // Stored order from there: no skipping.
+  EXPECT_EQ(Extract(extractor, set.locations[1], scratch.file("out"), true, countSkips), set.contents[1]);
+  EXPECT_EQ(skips, 0);
+}
+
+TEST_F(ExtractRoundTrip, ProgressCountsEveryByteWritten) {
+  Layout layout;
+  const FileSet set = WriteFileSet(scratch.path(), layout);
+  TFileExtractor extractor(SettingsFor(set, layout));
+  uint64_t written = 0;
+  uint32_t largest = 0;
+  Extract(extractor, set.locations[3], scratch.file("out"), true, [&](uint32_t n) {
+    written += n;
+    largest = std::max(largest, n);
+  });
+  EXPECT_EQ(written, set.contents[3].size());
+  EXPECT_EQ(largest, 65536u);
+}
+
+TEST_F(ExtractRoundTrip, DestinationIsSizedToTheFileEvenWhenItWasLonger) {
+  Layout layout;
+  const FileSet set = WriteFileSet(scratch.path(), layout);
+  TFileExtractor extractor(SettingsFor(set, layout));
+  WriteWholeFile(scratch.file("out"), std::string(300000, 'x'));
+  {
+    TFile out(scratch.file("out"), FileCreateDisposition::OpenExisting, FileAccess::ReadWrite, FileSharing::None);
+    extractor.SeekTo(set.locations[0], {});
+    extractor.DecompressFile(set.locations[0], out, true, {});
+  }
+  EXPECT_EQ(ReadWholeFile(scratch.file("out")), set.contents[0]);
+}
+
+TEST_F(ExtractRoundTrip, Md5MismatchIsCorruptUnlessVerificationIsOff) {
+  Layout layout;
+  FileSet set = WriteFileSet(scratch.path(), layout);
+  set.locations[0].MD5[5] ^= 1;
+  TFileExtractor extractor(SettingsFor(set, layout));
+  EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[0], scratch.file("out")); }), CorruptedText());
+  EXPECT_EQ(Extract(extractor, set.locations[0], scratch.file("out"), false), set.contents[0]);
+}
+
+TEST_F(ExtractRoundTrip, WrongPasswordIsCorruptForEveryMethod) {
+  for (int method = 0; method <= 3; method++) {
+    SCOPED_TRACE(codec_test::MethodName(method));
+    ScratchDir dir;
+    Layout layout;
+    layout.method = method;
+    layout.password = u"right";
+    const FileSet set = WriteFileSet(dir.path(), layout);
+    TFileExtractor extractor(SettingsFor(set, layout));
+    extractor.SetCryptKey(u"wrong");
+    EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[3], dir.file("out")); }), CorruptedText());
+    // The same extractor with the right key starts the chunk afresh.
+    extractor.SetCryptKey(u"right");
+    EXPECT_EQ(Extract(extractor, set.locations[3], dir.file("out")), set.contents[3]);
+  }
+}
+
+TEST_F(ExtractRoundTrip, EncryptedChunkWithoutKeyIsAnInternalError) {
+  Layout layout;
+  layout.password = u"secret";
+  const FileSet set = WriteFileSet(scratch.path(), layout);
+  TFileExtractor extractor(SettingsFor(set, layout));
+  EXPECT_EQ(RaisedText([&] { extractor.SeekTo(set.locations[0], {}); }),
+            Utf16ToUtf8(ActiveMessages().FormatMessageText(
+                Msg::ErrorInternal, {"Cannot read an encrypted file before the key has been set"})));
+}
+
+TEST_F(ExtractRoundTrip, PasswordBytesAreUtf16LittleEndian) {
+  EXPECT_EQ(FileDataPasswordBytes(u"A\u00E4\u65E5"), std::string("A\0\xE4\0\xE5\x65", 6));
+  const TChunkSalt salt{1, 2, 3, 4, 5, 6, 7, 8};
+  std::string keyInput(reinterpret_cast<const char*>(salt.data()), salt.size());
+  keyInput += std::string("A\0", 2);
+  EXPECT_EQ(FileDataChunkKey(salt, u"A"), MD5Buf(keyInput));
+}
+
+TEST(ArcFour, LinkedImplementationGivesTheKnownKeyStream) {
+  // The classic test vector: key "Key", plaintext "Plaintext".
+  const TArcFourFunctions& arcFour = LinkedArcFourFunctions();
+  TArcFourContext context;
+  arcFour.ArcFourInit(&context, "Key", 3);
+  uint8_t text[] = {'P', 'l', 'a', 'i', 'n', 't', 'e', 'x', 't'};
+  arcFour.ArcFourCrypt(&context, text, text, sizeof text);
+  const uint8_t expected[] = {0xBB, 0xF3, 0x16, 0xE8, 0xD9, 0x40, 0xAF, 0x0A, 0xD3};
+  EXPECT_EQ(std::memcmp(text, expected, sizeof text), 0);
+  // Advancing without buffers equals encrypting and throwing away.
+  TArcFourContext a, b;
+  arcFour.ArcFourInit(&a, "Key", 3);
+  arcFour.ArcFourInit(&b, "Key", 3);
+  uint8_t dropped[1000] = {};
+  arcFour.ArcFourCrypt(&a, nullptr, nullptr, 1000);
+  arcFour.ArcFourCrypt(&b, dropped, dropped, 1000);
+  uint8_t x = 0, y = 0;
+  arcFour.ArcFourCrypt(&a, &x, &x, 1);
+  arcFour.ArcFourCrypt(&b, &y, &y, 1);
+  EXPECT_EQ(x, y);
+}
+
+TEST(ArcFour, BindNeedsEveryExportAndVersionOne) {
+  static int version = 1;
+  struct Exports {
+    static int ZELK_MODULE_CALL GetVersion() { return version; }
+  };
+  const TArcFourFunctions& linked = LinkedArcFourFunctions();
+  auto lookup = [&](bool withCrypt) {
+    return [&linked, withCrypt](const char* name) -> void* {
+      const std::string n = name;
+      if (n == "ZSCryptGetVersion") return reinterpret_cast<void*>(&Exports::GetVersion);
+      if (n == "ArcFourInit") return reinterpret_cast<void*>(linked.ArcFourInit);
+      if (n == "ArcFourCrypt" && withCrypt) return reinterpret_cast<void*>(linked.ArcFourCrypt);
+      return nullptr;
+    };
+  };
+  TArcFourFunctions functions;
+  EXPECT_TRUE(BindArcFourFunctions(functions, lookup(true)));
+  EXPECT_TRUE(functions.Complete());
+  EXPECT_FALSE(BindArcFourFunctions(functions, lookup(false)));
+  EXPECT_EQ(functions.ArcFourInit, nullptr);
+  version = 2;
+  EXPECT_FALSE(BindArcFourFunctions(functions, lookup(true)));
+  EXPECT_EQ(functions.ZSCryptGetVersion, nullptr);
+  EXPECT_EQ(RaisedText([&] { TDecryptionModule module(lookup(true)); }), kZSCryptBindFailedText);
+  version = 1;
+  {
+    TDecryptionModule module(lookup(true));
+    EXPECT_NE(&ActiveArcFourFunctions(), &linked);
+  }
+  EXPECT_EQ(&ActiveArcFourFunctions(), &linked);
+}
+
+}  // namespace
