@@ -14,18 +14,16 @@ namespace {
 struct TableFacts {
   uint32_t size;
   uint32_t strings;
-  uint32_t fieldCount;
 };
 
 // What a table adds up to, computed from its fields alone.
 template <class R>
 TableFacts Facts() {
-  TableFacts facts{0, 0, 0};
+  TableFacts facts{0, 0};
   ForEachField(TRecordLayout<R>::kFields, [&](const auto& field) {
     using T = typename std::remove_cvref_t<decltype(field)>::Type;
     facts.size += StoredWidth<T>();
     if constexpr (kIsStringField<T>) facts.strings++;
-    facts.fieldCount++;
   });
   return facts;
 }
