@@ -1,0 +1,76 @@
+// The support modules at run time: a module file written from the setup data
+// and loaded into the process, and the entry points of the decompressor and
+// decryption modules bound from it, all or nothing, and put in force while
+// the module is loaded.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "setup/data/arcfour.h"
+#include "setup/data/decompressor_module.h"
+
+inline constexpr char kZlibBindFailedText[] = "ZlibInitDecompressFunctions failed";
+inline constexpr char kBZip2BindFailedText[] = "BZInitDecompressFunctions failed";
+inline constexpr char kCryptBindFailedText[] = "ZSCryptInitFunctions failed";
+
+// A module file loaded into the process; unloaded when destroyed.
+class TSupportModule {
+ public:
+  // Raises ESetupError "Failed to load DLL "path"".
+  explicit TSupportModule(const std::string& path);
+  ~TSupportModule();
+  TSupportModule(const TSupportModule&) = delete;
+  TSupportModule& operator=(const TSupportModule&) = delete;
+
+  const std::string& path() const { return path_; }
+  void* Export(const char* name) const;  // nullptr when the module lacks it
+  TExportLookup Exports() const;
+
+ private:
+  std::string path_;
+  void* handle_;
+};
+
+// Writes a module image that the setup data carries to path, replacing any
+// file there, and loads it.
+std::unique_ptr<TSupportModule> WriteSupportModule(const std::string& path, const std::string& image);
+
+// The decompressor module's entry points for one compression method (zlib or
+// bzip2), in force for new decompressors from construction until destruction,
+// which puts the linked-in ones back. Decompressors made while it was in
+// force must be gone before it is.
+class TDecompressorModule {
+ public:
+  // Raises ESetupError with the method's bind failure text when an export is
+  // missing, ECompressInternalError for a method without a module.
+  TDecompressorModule(const TExportLookup& exports, int method);
+  ~TDecompressorModule();
+  TDecompressorModule(const TDecompressorModule&) = delete;
+  TDecompressorModule& operator=(const TDecompressorModule&) = delete;
+
+  const TZlibFunctions& zlib() const { return zlib_; }
+  const TBZip2Functions& bzip2() const { return bzip2_; }
+
+ private:
+  int method_;
+  TZlibFunctions zlib_;
+  TBZip2Functions bzip2_;
+};
+
+// The decryption module's ArcFour entry points, in force for the extractor
+// from construction until destruction, which puts the linked-in ones back.
+class TCryptModule {
+ public:
+  // Raises ESetupError "ZSCryptInitFunctions failed" when an export is missing
+  // or the module reports another version.
+  explicit TCryptModule(const TExportLookup& exports);
+  ~TCryptModule();
+  TCryptModule(const TCryptModule&) = delete;
+  TCryptModule& operator=(const TCryptModule&) = delete;
+
+  const TArcFourFunctions& functions() const { return functions_; }
+
+ private:
+  TArcFourFunctions functions_;
+};

@@ -1,0 +1,33 @@
+// Support module files: written from their images in the setup data and
+// loaded with LoadLibrary from the run's temporary folder.
+#include <windows.h>
+
+#include "setup/data/support_modules.h"
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/system_text.h"
+
+TSupportModule::TSupportModule(const std::string& path) : path_(path) {
+  // A module that fails to load must not bring up the system's own error box.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  handle_ = LoadLibraryA(path.c_str());
+  SetErrorMode(oldMode);
+  if (!handle_) throw ESetupError("Failed to load DLL \"" + Utf16ToUtf8(AnsiToUtf16(path)) + "\"");
+}
+
+TSupportModule::~TSupportModule() { FreeLibrary(static_cast<HMODULE>(handle_)); }
+
+void* TSupportModule::Export(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+TExportLookup TSupportModule::Exports() const {
+  return [this](const char* name) { return Export(name); };
+}
+
+std::unique_ptr<TSupportModule> WriteSupportModule(const std::string& path, const std::string& image) {
+  {
+    TFile file(path, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+    file.WriteBuffer(image.data(), uint32_t(image.size()));
+  }
+  return std::make_unique<TSupportModule>(path);
+}
