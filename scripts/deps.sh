@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 wine32:i386 xvfb xauth x11-apps
   cmake ninja-build make libz-mingw-w64-dev lzma-dev googletest libgtest-dev
   clang libclang-rt-14-dev imagemagick dpkg-dev

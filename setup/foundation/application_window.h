@@ -13,6 +13,7 @@ HWND ApplicationWindow();  // nullptr before it is created
 void SetApplicationTitle(const std::u16string& title);
 // Shows the window as the program's taskbar button (it has no size of its own).
 void ShowApplicationWindow();
+void HideApplicationWindow();
 void DestroyApplicationWindow();
 
 // The window procedure's answer to a log-off or shut-down request.

@@ -42,6 +42,10 @@ void ShowApplicationWindow() {
   if (g_window) ShowWindow(g_window, SW_SHOWNOACTIVATE);
 }
 
+void HideApplicationWindow() {
+  if (g_window) ShowWindow(g_window, SW_HIDE);
+}
+
 void DestroyApplicationWindow() {
   if (g_window) {
     DestroyWindow(g_window);

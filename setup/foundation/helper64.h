@@ -140,6 +140,8 @@ class THelper {
 
   // Run while a call waits for its response, when pumping is allowed.
   void SetMessageCallback(std::function<void()> callback) { messageCallback_ = std::move(callback); }
+  // Takes effect at the next start.
+  void SetProgramPath(const std::string& programPath) { programPath_ = programPath; }
   bool Running() const { return process_ != nullptr; }
   uint32_t ProcessId() const { return processId_; }
   void* ProcessHandle() const { return process_; }  // for tests that end it

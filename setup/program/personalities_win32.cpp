@@ -1,7 +1,8 @@
-// The personalities of the Setup program. The uninstaller runs its start for
-// real, so its switches, log, debugger connection and messages are in place;
-// the work of each personality is not there yet, and every mode says so in an
-// error box instead of ending as if it had succeeded.
+// The personalities of the Setup program. The registration program is whole.
+// The uninstaller runs its start for real, so its switches, log, debugger
+// connection and messages are in place; the work of the uninstaller and the
+// installer is not there yet, and each says so in an error box instead of
+// ending as if it had succeeded.
 #include "setup/program/personalities.h"
 
 #include <exception>
@@ -16,6 +17,7 @@
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/mode_dispatch.h"
+#include "setup/foundation/regsvr.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -72,7 +74,7 @@ int RunUninstaller() {
   return kUninstallerFailedExitCode;
 }
 
-void RunRegistrationProgram() { throw ESetupError("The registration program is not built yet."); }
+void RunRegistrationProgram() { RunRestartRegistration(); }
 
 int RunInstaller() {
   SetApplicationTitle(u"Setup");

@@ -120,7 +120,9 @@ TEST(RestartRegProgram, FailureIsWarnedUnlessQuietAndTheWalkGoesOn) {
     ASSERT_EQ(r.calls.size(), 2u);
     EXPECT_EQ(r.calls[1].substr(r.calls[1].size() - 9), "after.dll");
     EXPECT_EQ(r.warnings.size(), c.warned ? 1u : 0u);
-    if (c.warned) EXPECT_EQ(r.warnings[0], "C:\\bad.dll: boom");
+    if (c.warned) {
+      EXPECT_EQ(r.warnings[0], "C:\\bad.dll: boom");
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Which personality a copy of Setup.exe takes, from its marker and its mode
-// switches, seen from outside: each mode ends with its own "not built yet"
-// box and its own exit code.
+// switches, seen from outside: the installer and the uninstaller end with
+// their own "not built yet" box and exit code; the registration program,
+// started without its "/REG" parameter, ends at once with exit code 0.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,14 +18,20 @@ namespace {
 const bool kGuiSupport = InstallGuiTestSupport();
 
 constexpr char kUninstaller[] = "The uninstaller is not built yet.";
-constexpr char kRegistration[] = "The registration program is not built yet.";
+constexpr const char* kRegistration = nullptr;  // no box at all
 constexpr char kInstaller[] = "The installer is not built yet.";
 
 // Starts the program, answers its one box and returns the box text and the
 // exit code.
-void RunAndAnswer(const std::string& program, const std::string& tail, const std::string& expectedText,
+void RunAndAnswer(const std::string& program, const std::string& tail, const char* expectedText,
                   int expectedExitCode) {
   ChildProcess child = StartCopy(program, tail);
+  if (!expectedText) {
+    ProcessResult result = child.WaitOrKill(30000);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, expectedExitCode);
+    return;
+  }
   HWND box = WaitForMessageBox(child.pid());
   ASSERT_NE(box, nullptr) << "no message box";
   EXPECT_EQ(testdriver::MessageBoxText(box), expectedText);

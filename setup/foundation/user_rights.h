@@ -1,0 +1,6 @@
+// The rights of the user running the engine. Windows only.
+#pragma once
+
+// True when the process token is a member of the Administrators group (on
+// the 9x platforms, which have no groups, always).
+bool IsAdminLoggedOn();
