@@ -1,0 +1,709 @@
+// The reverse run of an uninstall log over TUndoSystem: three passes newest
+// first, the per-record error handling, and the refusal of records whose
+// paths could reach beyond what an installation can have made.
+#include "setup/uninstall/undo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "setup/foundation/delete_files.h"
+#include "setup/foundation/errors.h"
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/log_file.h"
+#include "setup/foundation/messages.h"
+
+namespace {
+
+constexpr int kMsgUninstallUnknownEntry = 182;
+constexpr uint32_t kErrorSharingViolation = 32;
+
+const char* const kReasonRoot = "a drive or share root";
+const char* const kReasonProtected = "a protected system folder";
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool sameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string withoutTrailingSeparators(std::string path) {
+  while (!path.empty() && isSeparator(path.back())) path.pop_back();
+  return path;
+}
+
+// The folder part without its separator; empty for a bare name.
+std::string folderOf(const std::string& path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (isSeparator(path[i - 1])) {
+      size_t end = i - 1;
+      // Keep the separator of a root ("C:\x" has the folder "C:\").
+      if (end == 2 && path[1] == ':') return path.substr(0, 3);
+      return path.substr(0, end);
+    }
+  }
+  return {};
+}
+
+std::string nameOf(const std::string& path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (isSeparator(path[i - 1])) return path.substr(i);
+  }
+  return path;
+}
+
+std::string lowerExtension(const std::string& path) {
+  const std::string name = nameOf(path);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+std::string changeExtension(const std::string& path, const std::string& ext) {
+  const std::string name = nameOf(path);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return path + ext;
+  return path.substr(0, path.size() - name.size() + dot) + ext;
+}
+
+bool hasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+void addIfMissing(std::vector<std::string>& list, const std::string& item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The folder itself or anything below it, compared exactly.
+bool holdsPathInside(const std::vector<std::string>& list, const std::string& dir) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& s) {
+    return s == dir || (s.size() > dir.size() && s.compare(0, dir.size(), dir) == 0 && isSeparator(s[dir.size()]));
+  });
+}
+
+bool isInside(const std::string& path, const std::string& folder) {
+  const std::string base = withoutTrailingSeparators(folder);
+  return path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 && isSeparator(path[base.size()]);
+}
+
+std::vector<std::string> stringsOf(const TUninstallRecord& record, size_t count) {
+  std::vector<std::string> strings = DecodeStringList(record.Data, count);
+  strings.resize(count);
+  return strings;
+}
+
+int bitness(bool is64Bit) { return is64Bit ? 1 : 0; }
+
+std::string hexType(uint16_t typ) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%x", typ);
+  return text;
+}
+
+class TReverseRun {
+ public:
+  TReverseRun(TUninstallLog& log, TUndoSystem& system, bool fromUninstaller, bool withRetries)
+      : log_(log), sys_(system), fromUninstaller_(fromUninstaller), withRetries_(withRetries),
+        startCount_(log.Count()), protectedFolders_(system.ProtectedFolders()) {}
+
+  bool run(const TDataFilesCallback& dataFilesCallback);
+
+ private:
+  using TIterator = TUninstallLog::TRecordList::iterator;
+
+  // The part of a type-129 walk's context the callbacks need.
+  struct TWalk {
+    TReverseRun* run;
+    std::string root;  // everything the walk may touch is this or inside it
+  };
+
+  void reportProgress() { log_.ReportProgress(startCount_, log_.Count()); }
+  TIterator removeRecord(TIterator it) {
+    it = log_.Records().erase(it);
+    reportProgress();
+    return it;
+  }
+  // Runs one record's step; an exception makes the result false and, unless
+  // it is an abort, is reported while it is being handled.
+  template <typename Step>
+  void guarded(Step step) {
+    try {
+      step();
+    } catch (const EAbort&) {
+      result_ = false;
+    } catch (...) {
+      result_ = false;
+      log_.ReportRecordError();
+    }
+  }
+
+  bool refused(const TUninstallRecord& record, const std::string& path, const char* reason);
+  bool refusedPath(const TUninstallRecord& record, const std::string& path);
+  bool refusedDeleteTree(const TUninstallRecord& record, const std::string& path);
+
+  void runPrograms();
+  void runProgram(const TUninstallRecord& record);
+  void releaseAndUnregister();
+  // False when the record stays for the last pass.
+  bool releaseOrUnregister(const TUninstallRecord& record);
+  void undoRemaining();
+  void undoRecord(const TUninstallRecord& record);
+
+  bool loggedReleaseSharedCount(bool is64Bit, const std::string& file);
+  void unregisterServer(bool is64Bit, const std::string& file);
+  void unregisterTypeLibrary(bool is64Bit, const std::string& file);
+  bool fileExists(bool redirectionOff, const std::string& file);
+  bool dirExists(bool redirectionOff, const std::string& dir);
+  bool deleteInstalledFile(const std::string& file, bool redirectionOff, bool notifyShell, bool removeReadOnly,
+                           bool restartDelete);
+  bool deleteTree(const TUninstallRecord& record, const std::string& path);
+  bool deleteDir(bool is64Bit, const std::string& dir, std::vector<std::string>* retryList,
+                 std::vector<std::string>* restartDeleteList);
+  bool stripReadOnly(bool redirectionOff, const std::string& name, uint32_t attributes);
+
+  static bool walkFile(bool redirectionOff, const std::string& file, void* context);
+  static bool walkDir(bool redirectionOff, const std::string& dir, void* context);
+
+  TUninstallLog& log_;
+  TUndoSystem& sys_;
+  const bool fromUninstaller_;
+  const bool withRetries_;
+  const int32_t startCount_;
+  const std::vector<std::string> protectedFolders_;
+
+  bool result_ = true;
+  bool associationsChanged_ = false;
+  std::vector<std::string> refreshDirs_;
+  std::vector<std::string> runOnceIds_;
+  std::vector<std::string> restartDeleteDirs_[2];
+  std::vector<std::string> unregisteredServers_[2];
+  std::vector<std::string> retryDirs_;  // "0" or "1", then the folder
+};
+
+bool TReverseRun::refused(const TUninstallRecord& record, const std::string& path, const char* reason) {
+  LogLineFmt("Refusing to process an entry of type %u: the path \"%s\" is %s.", record.Typ, path.c_str(), reason);
+  result_ = false;
+  return true;
+}
+
+bool TReverseRun::refusedPath(const TUninstallRecord& record, const std::string& path) {
+  const char* reason = UnsafeRecordPathReason(path, protectedFolders_);
+  return reason != nullptr && refused(record, path, reason);
+}
+
+// A folder record names the folder itself; a pattern record names files in
+// one folder, which may be a system folder only when it names one file.
+bool TReverseRun::refusedDeleteTree(const TUninstallRecord& record, const std::string& path) {
+  if ((record.ExtraData & DeleteTreeFlag::IsFolder) != 0) return refusedPath(record, path);
+  const std::string name = nameOf(path);
+  if (name.empty() || name == "." || name == "..") return refused(record, path, "not a file name or pattern");
+  const char* reason = UnsafeRecordPathReason(folderOf(path), protectedFolders_);
+  if (reason == nullptr) return false;
+  if (!hasWildcards(name) && (reason == kReasonRoot || reason == kReasonProtected)) return false;
+  return refused(record, path, reason);
+}
+
+bool TReverseRun::run(const TDataFilesCallback& dataFilesCallback) {
+  LogLine("Starting the uninstallation process.");
+  sys_.SetCurrentDirToSystem();
+  log_.RestartNeeded = false;
+  reportProgress();
+
+  try {
+    if (fromUninstaller_) runPrograms();
+    releaseAndUnregister();
+    undoRemaining();
+
+    if (associationsChanged_) sys_.NotifyShellAssociationsChanged();
+    if ((log_.Flags & UninstallLogFlag::EnvironmentChanged) != 0) sys_.BroadcastEnvironmentChange();
+    if (dataFilesCallback) {
+      dataFilesCallback();
+      for (const std::string& entry : retryDirs_) {
+        const bool is64Bit = entry[0] == '1';
+        deleteDir(is64Bit, entry.substr(1), nullptr, &restartDeleteDirs_[bitness(is64Bit)]);
+      }
+    }
+  } catch (...) {
+    for (const std::string& dir : refreshDirs_) {
+      if (dirExists(false, dir)) sys_.NotifyShellFolderChanged(dir);
+    }
+    throw;
+  }
+  for (const std::string& dir : refreshDirs_) {
+    if (dirExists(false, dir)) sys_.NotifyShellFolderChanged(dir);
+  }
+  LogLine("Uninstallation process succeeded.");
+  return result_;
+}
+
+// --- Pass 1: programs to run --------------------------------------------------
+
+void TReverseRun::runPrograms() {
+  auto& records = log_.Records();
+  auto it = records.end();
+  while (it != records.begin()) {
+    --it;
+    if (it->Typ != utRunProgram) continue;
+    guarded([&] { runProgram(*it); });
+    it = removeRecord(it);
+  }
+}
+
+void TReverseRun::runProgram(const TUninstallRecord& record) {
+  const std::vector<std::string> s = stringsOf(record, 4);
+  const std::string& file = s[0];
+  const std::string& parameters = s[1];
+  const std::string& workingDir = s[2];
+  const std::string& runOnceId = s[3];
+  const int32_t flags = record.ExtraData;
+
+  if (!runOnceId.empty() && contains(runOnceIds_, runOnceId)) {
+    LogLineFmt("Skipping RunOnceId \"%s\" filename: %s", runOnceId.c_str(), file.c_str());
+    return;
+  }
+  const int showCommand = RunShowCommand(flags);
+  if ((flags & RunFlag::ShellExec) != 0) {
+    LogLine("Running ShellExec filename: " + file);
+    if (!parameters.empty()) LogLine("Running ShellExec parameters: " + parameters);
+    if ((flags & RunFlag::SkipIfMissing) != 0 && sys_.GetFileAttributes(false, file) == kInvalidFileAttributes) {
+      LogLine("File/directory doesn't exist. Skipping.");
+    } else {
+      const int32_t waitBits = flags & (RunFlag::ShellExecRespectWait | RunFlag::WaitModeMask);
+      const TWaitMode wait = waitBits == 0x80   ? TWaitMode::UntilTerminated
+                             : waitBits == 0x82 ? TWaitMode::UntilIdle
+                                                : TWaitMode::NoWait;
+      if (!sys_.ShellExecuteOpen(file, parameters, workingDir, showCommand, wait)) {
+        LogLineFmt("ShellExecuteEx failed (%u).", sys_.LastError());
+        result_ = false;
+      }
+    }
+  } else {
+    LogLine("Running Exec filename: " + file);
+    if (!parameters.empty()) LogLine("Running Exec parameters: " + parameters);
+    const bool redirectionOff = (flags & RunFlag::NoRedirection) != 0;
+    if ((flags & RunFlag::SkipIfMissing) != 0 && !fileExists(redirectionOff, file)) {
+      LogLine("File doesn't exist. Skipping.");
+    } else {
+      const TWaitMode wait = (flags & RunFlag::NoWait) != 0          ? TWaitMode::NoWait
+                             : (flags & RunFlag::WaitUntilIdle) != 0 ? TWaitMode::UntilIdle
+                                                                     : TWaitMode::UntilTerminated;
+      if (!sys_.CreateProcessRun(redirectionOff, file, parameters, workingDir, showCommand, wait)) {
+        LogLineFmt("CreateProcess failed (%u).", sys_.LastError());
+        result_ = false;
+      }
+    }
+  }
+  if (!runOnceId.empty()) addIfMissing(runOnceIds_, runOnceId);
+}
+
+// --- Pass 2: shared counts, unregistration, fonts -----------------------------
+
+void TReverseRun::releaseAndUnregister() {
+  auto& records = log_.Records();
+  auto it = records.end();
+  while (it != records.begin()) {
+    --it;
+    if (it->Typ != utDeleteInstalledFile) continue;
+    bool remove = true;
+    guarded([&] { remove = releaseOrUnregister(*it); });
+    if (remove) it = removeRecord(it);
+  }
+}
+
+bool TReverseRun::releaseOrUnregister(const TUninstallRecord& record) {
+  const int32_t flags = record.ExtraData;
+  if (!fromUninstaller_ && (flags & InstalledFileFlag::ExistedBefore) != 0) return false;
+  const std::vector<std::string> s = stringsOf(record, 4);
+  const std::string& file = s[0];
+  const std::string& tempFile = s[1];
+  const bool rollbackTemporary = !fromUninstaller_ && !tempFile.empty();
+  if (refusedPath(record, file) || (rollbackTemporary && refusedPath(record, tempFile))) return true;
+
+  const bool redirectionOff = (flags & InstalledFileFlag::NoRedirection) != 0;
+  bool mayGo = true;
+  if ((flags & InstalledFileFlag::SharedFile) != 0) {
+    const bool countReachedZero =
+        loggedReleaseSharedCount((flags & InstalledFileFlag::SharedCount64) != 0, file);
+    mayGo = countReachedZero &&
+            (rollbackTemporary || !fileExists(redirectionOff, file) ||
+             (flags & InstalledFileFlag::NoSharedFilePrompt) != 0 || log_.ConfirmSharedFileRemoval(file));
+  }
+  if (!mayGo) return true;
+  if (!rollbackTemporary) {
+    if ((flags & InstalledFileFlag::ComServer) != 0) unregisterServer(redirectionOff, file);
+    if ((flags & InstalledFileFlag::TypeLib) != 0) unregisterTypeLibrary(redirectionOff, file);
+    if ((flags & InstalledFileFlag::Font) != 0) {
+      LogLineFmt("Unregistering font: %s", s[2].c_str());
+      sys_.RemoveFont(s[2], s[3]);
+    }
+  }
+  return false;
+}
+
+bool TReverseRun::loggedReleaseSharedCount(bool is64Bit, const std::string& file) {
+  LogLineFmt("Decrementing shared count (%d-bit): %s", is64Bit ? 64 : 32, file.c_str());
+  const bool reachedZero = sys_.ReleaseSharedFileUse(is64Bit ? TRegView::View64 : TRegView::View32, file);
+  if (reachedZero) LogLine("Shared count reached zero.");
+  return reachedZero;
+}
+
+void TReverseRun::unregisterServer(bool is64Bit, const std::string& file) {
+  std::vector<std::string>& done = unregisteredServers_[bitness(is64Bit)];
+  if (contains(done, file)) {
+    LogLineFmt("Not unregistering DLL/OCX again: %s", file.c_str());
+    return;
+  }
+  LogLineFmt(is64Bit ? "Unregistering 64-bit DLL/OCX: %s" : "Unregistering 32-bit DLL/OCX: %s", file.c_str());
+  try {
+    sys_.UnregisterComServer(is64Bit, file);
+    done.push_back(file);
+    LogLine("Unregistration successful.");
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogLine(std::string("Unregistration failed:\r\n") + e.what());
+  }
+}
+
+void TReverseRun::unregisterTypeLibrary(bool is64Bit, const std::string& file) {
+  LogLineFmt(is64Bit ? "Unregistering 64-bit type library: %s" : "Unregistering 32-bit type library: %s",
+             file.c_str());
+  try {
+    sys_.UnregisterTypeLibrary(is64Bit, file);
+    LogLine("Unregistration successful.");
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogLine(std::string("Unregistration failed:\r\n") + e.what());
+  }
+}
+
+// --- Pass 3: everything else --------------------------------------------------
+
+void TReverseRun::undoRemaining() {
+  auto& records = log_.Records();
+  auto it = records.end();
+  while (it != records.begin()) {
+    --it;
+    guarded([&] { undoRecord(*it); });
+    it = removeRecord(it);
+  }
+}
+
+void TReverseRun::undoRecord(const TUninstallRecord& record) {
+  const int32_t extra = record.ExtraData;
+  const TRegView view = (static_cast<uint32_t>(extra) & kRegView64Bit) != 0 ? TRegView::View64 : TRegView::View32;
+  const uint32_t rootKey = static_cast<uint32_t>(extra) & kRegRootKeyMask;
+  switch (record.Typ) {
+    case utUserDefined:
+      RaiseMessage(kMsgUninstallUnknownEntry, {"utUserDefined:" + stringsOf(record, 1)[0]});
+    case utInstallStarted:
+    case utInstallEnded:
+    case utCompiledCode:
+    case utRunProgram:
+    case utIgnored:
+    case utAppMutexCheck:
+      break;
+    case utDeleteTree: {
+      if (!fromUninstaller_ && (extra & DeleteTreeFlag::UninstallOnly) != 0) break;
+      const std::string path = stringsOf(record, 1)[0];
+      if (refusedDeleteTree(record, path)) break;
+      if (deleteTree(record, path) && (extra & DeleteTreeFlag::IsFolder) != 0 &&
+          (extra & DeleteTreeFlag::NotifyShell) != 0) {
+        sys_.NotifyShellFolderRemoved(path);
+        addIfMissing(refreshDirs_, folderOf(path));
+      }
+      break;
+    }
+    case utDeleteInstalledFile: {
+      const std::vector<std::string> s = stringsOf(record, 2);
+      const std::string& file = s[0];
+      const std::string& tempFile = s[1];
+      const std::string target = !fromUninstaller_ && !tempFile.empty() ? tempFile : file;
+      if (!fromUninstaller_ && (extra & InstalledFileFlag::ExistedBefore) != 0) {
+        if ((extra & InstalledFileFlag::SharedFile) != 0 && !refusedPath(record, file)) {
+          loggedReleaseSharedCount((extra & InstalledFileFlag::SharedCount64) != 0, file);
+        }
+        if (target == file) break;
+      } else if (!fromUninstaller_ && (extra & InstalledFileFlag::KeepInRollback) != 0) {
+        break;
+      }
+      if (refusedPath(record, target)) break;
+      if (!deleteInstalledFile(target, (extra & InstalledFileFlag::NoRedirection) != 0,
+                               (extra & InstalledFileFlag::NotifyShell) != 0,
+                               (extra & InstalledFileFlag::RemoveReadOnly) != 0,
+                               (extra & InstalledFileFlag::RestartDelete) != 0)) {
+        result_ = false;
+      }
+      break;
+    }
+    case utIniDeleteKey: {
+      const std::vector<std::string> s = stringsOf(record, 3);
+      sys_.IniDeleteKey(s[0], s[1], s[2]);
+      break;
+    }
+    case utIniRemoveSection: {
+      const std::vector<std::string> s = stringsOf(record, 2);
+      if ((extra & kIniSectionOnlyIfEmpty) != 0 && sys_.IniSectionHasKeys(s[0], s[1])) break;
+      sys_.IniRemoveSection(s[0], s[1]);
+      break;
+    }
+    case utRegDeleteTree: {
+      const std::string key = stringsOf(record, 1)[0];
+      // An empty path would be the whole root.
+      if (withoutTrailingSeparators(key).empty()) {
+        refused(record, key, "empty");
+        break;
+      }
+      const int32_t status = sys_.RegDeleteKeyTree(view, rootKey, key);
+      if (status != kRegSuccess && status != kRegFileNotFound) result_ = false;
+      break;
+    }
+    case utRegBlankValue: {
+      const std::vector<std::string> s = stringsOf(record, 2);
+      if (sys_.RegBlankValue(view, rootKey, s[0], s[1]) == TRegValueOutcome::Failed) result_ = false;
+      break;
+    }
+    case utRegDeleteEmptyKey: {
+      const std::string key = stringsOf(record, 1)[0];
+      if (withoutTrailingSeparators(key).empty()) {
+        refused(record, key, "empty");
+        break;
+      }
+      const int32_t status = sys_.RegDeleteEmptyKey(view, rootKey, key);
+      if (status != kRegSuccess && status != kRegFileNotFound && status != kRegDirNotEmpty) result_ = false;
+      break;
+    }
+    case utRegRemoveValue: {
+      const std::vector<std::string> s = stringsOf(record, 2);
+      if (sys_.RegRemoveValue(view, rootKey, s[0], s[1]) == TRegValueOutcome::Failed) result_ = false;
+      break;
+    }
+    case utSharedCountRelease:
+      loggedReleaseSharedCount((extra & kSharedCountView64) != 0, stringsOf(record, 1)[0]);
+      break;
+    case utAssocChanged:
+      associationsChanged_ = true;
+      break;
+    default:
+      RaiseMessage(kMsgUninstallUnknownEntry, {hexType(record.Typ)});
+  }
+}
+
+bool TReverseRun::fileExists(bool redirectionOff, const std::string& file) {
+  const uint32_t attributes = sys_.GetFileAttributes(redirectionOff, file);
+  return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) == 0;
+}
+
+bool TReverseRun::dirExists(bool redirectionOff, const std::string& dir) {
+  const uint32_t attributes = sys_.GetFileAttributes(redirectionOff, dir);
+  return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) != 0;
+}
+
+bool TReverseRun::stripReadOnly(bool redirectionOff, const std::string& name, uint32_t attributes) {
+  const bool stripped = sys_.SetFileAttributes(redirectionOff, name, attributes & ~kFileAttributeReadOnly);
+  LogLine(stripped ? "Stripped read-only attribute." : "Failed to strip read-only attribute.");
+  return stripped;
+}
+
+bool TReverseRun::deleteInstalledFile(const std::string& file, bool redirectionOff, bool notifyShell,
+                                      bool removeReadOnly, bool restartDelete) {
+  // Help files leave their index files beside them.
+  if (lowerExtension(file) == ".hlp") {
+    sys_.DeleteFile(redirectionOff, changeExtension(file, ".GID"));
+    sys_.DeleteFile(redirectionOff, changeExtension(file, ".FTS"));
+  }
+  if (!fileExists(redirectionOff, file)) return true;
+  LogLineFmt("Deleting file: %s", file.c_str());
+  if (removeReadOnly) {
+    const uint32_t attributes = sys_.GetFileAttributes(redirectionOff, file);
+    if (attributes != kInvalidFileAttributes && (attributes & kFileAttributeReadOnly) != 0) {
+      stripReadOnly(redirectionOff, file, attributes);
+    }
+  }
+  if (sys_.DeleteFile(redirectionOff, file)) {
+    if (notifyShell) {
+      sys_.NotifyShellFileDeleted(file);
+      addIfMissing(refreshDirs_, folderOf(file));
+    }
+    return true;
+  }
+  const uint32_t error = sys_.LastError();
+  if (restartDelete && fromUninstaller_ && (error == kErrorAccessDenied || error == kErrorSharingViolation)) {
+    const uint32_t attributes = sys_.GetFileAttributes(redirectionOff, file);
+    if (attributes != kInvalidFileAttributes && (attributes & kFileAttributeReadOnly) == 0) {
+      LogLineFmt("The file appears to be in use (%u). Will delete on restart.", error);
+      try {
+        sys_.ScheduleRestartDelete(redirectionOff, file);
+        log_.RestartNeeded = true;
+        addIfMissing(restartDeleteDirs_[bitness(redirectionOff)], folderOf(sys_.ExpandFileName(file)));
+        return true;
+      } catch (const EAbort&) {
+        throw;
+      } catch (const std::exception& e) {
+        LogLine(std::string("Exception message:\r\n") + e.what());
+        return false;
+      }
+    }
+  }
+  LogLineFmt("Failed to delete the file; it may be in use (%u).", error);
+  return false;
+}
+
+bool TReverseRun::deleteTree(const TUninstallRecord& record, const std::string& path) {
+  const int32_t flags = record.ExtraData;
+  const bool redirectionOff = (flags & DeleteTreeFlag::NoRedirection) != 0;
+  const bool isFolder = (flags & DeleteTreeFlag::IsFolder) != 0;
+  TWalk walk{this, isFolder ? path : folderOf(path)};
+  TTreeOps ops{
+      [&](const std::string& name) { return sys_.GetFileAttributes(redirectionOff, name); },
+      [&](const std::string& pattern, const std::function<bool(const FoundFile&)>& each) {
+        return sys_.FindFiles(redirectionOff, pattern, each);
+      },
+      [&](const std::string& name, uint32_t attributes) {
+        // Only what the walk will delete next; the callbacks check the rest.
+        return isInside(name, walk.root) && sys_.SetFileAttributes(redirectionOff, name, attributes);
+      },
+      [&](const std::string& file) { return isInside(file, walk.root) && sys_.DeleteFile(redirectionOff, file); },
+      [&](const std::string& dir) { return sys_.RemoveDirectory(redirectionOff, dir); },
+  };
+  return DeleteFilesAndFoldersWith(ops, redirectionOff, path, isFolder, (flags & DeleteTreeFlag::DeleteFiles) != 0,
+                                   (flags & DeleteTreeFlag::Recurse) != 0, &walk, &TReverseRun::walkFile,
+                                   &TReverseRun::walkDir);
+}
+
+bool TReverseRun::walkFile(bool redirectionOff, const std::string& file, void* context) {
+  TWalk& walk = *static_cast<TWalk*>(context);
+  TReverseRun& run = *walk.run;
+  if (!isInside(file, walk.root)) {
+    LogLineFmt("Refusing to delete \"%s\": it is outside \"%s\".", file.c_str(), walk.root.c_str());
+    return false;
+  }
+  LogLineFmt("Deleting file: %s", file.c_str());
+  if (run.sys_.DeleteFile(redirectionOff, file)) return true;
+  LogLineFmt("Failed to delete the file; it may be in use (%u).", run.sys_.LastError());
+  return false;
+}
+
+bool TReverseRun::walkDir(bool redirectionOff, const std::string& dir, void* context) {
+  TWalk& walk = *static_cast<TWalk*>(context);
+  TReverseRun& run = *walk.run;
+  if (dir != walk.root && !isInside(dir, walk.root)) {
+    LogLineFmt("Refusing to delete \"%s\": it is outside \"%s\".", dir.c_str(), walk.root.c_str());
+    return false;
+  }
+  return run.deleteDir(redirectionOff, dir, run.withRetries_ ? &run.retryDirs_ : nullptr, nullptr);
+}
+
+bool TReverseRun::deleteDir(bool is64Bit, const std::string& dir, std::vector<std::string>* retryList,
+                            std::vector<std::string>* restartDeleteList) {
+  const uint32_t attributes = sys_.GetFileAttributes(is64Bit, dir);
+  if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) == 0) return true;
+  LogLineFmt("Deleting directory: %s", dir.c_str());
+  if ((attributes & kFileAttributeReadOnly) != 0) {
+    bool empty = true;
+    const bool searched = sys_.FindFiles(is64Bit, dir + "\\*", [&](const FoundFile& f) {
+      if (f.name == "." || f.name == "..") return true;
+      empty = false;
+      return false;
+    });
+    if ((attributes & kFileAttributeReparsePoint) != 0 || (searched && empty)) {
+      stripReadOnly(is64Bit, dir, attributes);
+    } else {
+      LogLine("Not stripping read-only attribute because the directory does not appear to be empty.");
+    }
+  }
+  if (sys_.RemoveDirectory(is64Bit, dir)) return true;
+  const uint32_t error = sys_.LastError();
+  if (retryList != nullptr) {
+    LogLineFmt("Failed to delete directory (%u). Will retry later.", error);
+    addIfMissing(*retryList, (is64Bit ? "1" : "0") + dir);
+  } else if (restartDeleteList != nullptr && holdsPathInside(*restartDeleteList, dir) && sys_.IsNT()) {
+    LogLineFmt("Failed to delete directory (%u). Will delete on restart (if empty).", error);
+    if (!sys_.ScheduleRestartDeleteFolder(is64Bit, dir)) LogLineFmt("MoveFileEx failed (%u).", sys_.LastError());
+  } else {
+    LogLineFmt("Failed to delete directory (%u).", error);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RunUninstallRecords(TUninstallLog& log, TUndoSystem& system, bool fromUninstaller,
+                         const TDataFilesCallback& dataFilesCallback) {
+  TReverseRun run(log, system, fromUninstaller, static_cast<bool>(dataFilesCallback));
+  return run.run(dataFilesCallback);
+}
+
+const char* UnsafeRecordPathReason(const std::string& path, const std::vector<std::string>& protectedFolders) {
+  if (path.empty()) return "empty";
+  const bool drivePath = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                         isSeparator(path[2]);
+  const bool uncPath = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+  if (!drivePath && !uncPath) return "not a full path";
+  // The parts after the root; a share root has two parts that are its name.
+  std::vector<std::string> parts;
+  std::string part;
+  for (size_t i = uncPath ? 2 : 3; i <= path.size(); ++i) {
+    if (i == path.size() || isSeparator(path[i])) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(path[i]);
+    }
+  }
+  for (const std::string& p : parts) {
+    if (p == "." || p == "..") return "not in its plain form (\".\" or \"..\" parts)";
+    if (hasWildcards(p)) return "a pattern";
+  }
+  if (parts.empty() || (uncPath && parts.size() <= 2)) return kReasonRoot;
+  const std::string plain = withoutTrailingSeparators(path);
+  for (const std::string& folder : protectedFolders) {
+    if (!folder.empty() && sameText(plain, withoutTrailingSeparators(folder))) return kReasonProtected;
+  }
+  return nullptr;
+}
+
+std::string ProcessCommandLine(const std::string& file, const std::string& parameters, bool isNT,
+                               const std::string& systemDir, const std::string& windowsDir) {
+  std::string commandLine = "\"" + file + "\"";
+  if (!parameters.empty()) commandLine += " " + parameters;
+  const std::string ext = lowerExtension(file);
+  if (ext == ".bat" || ext == ".cmd") {
+    if (isNT) {
+      commandLine = "\"" + withoutTrailingSeparators(systemDir) + "\\cmd.exe\" /C \"" + commandLine + "\"";
+    } else {
+      commandLine = "\"" + withoutTrailingSeparators(windowsDir) + "\\COMMAND.COM\" /C " + commandLine;
+    }
+  }
+  return commandLine;
+}
+
+int RunShowCommand(int32_t runFlags) {
+  if ((runFlags & RunFlag::ShowMinNoActivate) != 0) return kShowMinNoActive;
+  if ((runFlags & RunFlag::ShowMaximized) != 0) return kShowMaximized;
+  if ((runFlags & RunFlag::ShowHidden) != 0) return kShowHide;
+  return kShowNormal;
+}
+
+bool TSharedFileQuestion::Confirm(const std::string& file) {
+  if (silent_) return true;
+  bool answer = answerForAll_;
+  if (!answeredForAll_) {
+    const TSharedFileAnswer given = ask_(file);
+    answer = given == TSharedFileAnswer::Yes || given == TSharedFileAnswer::YesToAll;
+    if (given == TSharedFileAnswer::YesToAll || given == TSharedFileAnswer::NoToAll) {
+      answeredForAll_ = true;
+      answerForAll_ = answer;
+    }
+  }
+  LogLineFmt("Remove shared file %s? User chose %s%s", file.c_str(), answer ? "Yes" : "No",
+             answeredForAll_ ? " to All" : "");
+  return answer;
+}
