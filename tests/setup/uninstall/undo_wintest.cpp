@@ -1,0 +1,372 @@
+// The reverse run on the real system: changes made to a scratch tree, a
+// scratch registry key and an INI file, recorded as the installer records
+// them, are undone until a snapshot of all three shows no difference; a file
+// held open is left to the next restart.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/pending_renames.h"
+#include "setup/uninstall/undo.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+constexpr uint32_t kHKCU = 0x80000001;
+
+class TestLog : public TUninstallLog {
+ public:
+  void ReportRecordError() override {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      errors.push_back(e.what());
+    }
+  }
+  std::vector<std::string> errors;
+};
+
+// name -> what it is: "dir", or "file <attributes> <contents>", or for the
+// registry "key" and "value <type> <bytes>"; for INI files "entry <value>".
+using TSnapshot = std::map<std::string, std::string>;
+
+void snapshotTree(const std::string& dir, const std::string& relative, TSnapshot& into) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string full = dir + "\\" + name;
+    const std::string rel = relative + "\\" + name;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      into["tree" + rel] = "dir " + std::to_string(data.dwFileAttributes);
+      snapshotTree(full, rel, into);
+    } else {
+      into["tree" + rel] = "file " + std::to_string(data.dwFileAttributes) + " " + ReadWholeFile(full);
+    }
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+}
+
+void snapshotKey(HKEY root, const std::string& path, TSnapshot& into) {
+  HKEY key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  into["reg\\" + path] = "key";
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    BYTE data[1024];
+    DWORD nameLength = sizeof name;
+    DWORD dataSize = sizeof data;
+    DWORD type = 0;
+    if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
+    into["reg\\" + path + "=" + name] =
+        "value " + std::to_string(type) + " " + std::string(reinterpret_cast<char*>(data), dataSize);
+  }
+  std::vector<std::string> subkeys;
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD nameLength = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.emplace_back(name, nameLength);
+  }
+  RegCloseKey(key);
+  for (const std::string& sub : subkeys) snapshotKey(root, path + "\\" + sub, into);
+}
+
+std::vector<std::string> nulSeparated(const char* buffer, DWORD length) {
+  std::vector<std::string> items;
+  std::string current;
+  for (DWORD i = 0; i < length; ++i) {
+    if (buffer[i] == '\0') {
+      if (!current.empty()) items.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(buffer[i]);
+    }
+  }
+  return items;
+}
+
+void snapshotIni(const std::string& file, TSnapshot& into) {
+  std::vector<char> sections(32768);
+  const DWORD length =
+      GetPrivateProfileSectionNamesA(sections.data(), static_cast<DWORD>(sections.size()), file.c_str());
+  for (const std::string& section : nulSeparated(sections.data(), length)) {
+    into["ini[" + section + "]"] = "section";
+    std::vector<char> entries(32768);
+    const DWORD size = GetPrivateProfileSectionA(section.c_str(), entries.data(),
+                                                 static_cast<DWORD>(entries.size()), file.c_str());
+    for (const std::string& entry : nulSeparated(entries.data(), size)) into["ini[" + section + "]" + entry] = "entry";
+  }
+}
+
+std::vector<std::string> differences(const TSnapshot& before, const TSnapshot& after) {
+  std::vector<std::string> diff;
+  for (const auto& [name, what] : before) {
+    const auto it = after.find(name);
+    if (it == after.end()) {
+      diff.push_back("lost " + name);
+    } else if (it->second != what) {
+      diff.push_back("changed " + name);
+    }
+  }
+  for (const auto& [name, what] : after) {
+    if (before.count(name) == 0) diff.push_back("left " + name);
+  }
+  return diff;
+}
+
+std::string uniqueKeyName() {
+  return "Software\\ZelkTest\\undo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+}
+
+std::vector<std::string> multiSzStrings(const std::vector<BYTE>& bytes) {
+  std::vector<std::string> strings;
+  std::string current;
+  for (BYTE b : bytes) {
+    if (b == 0) {
+      strings.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(static_cast<char>(b));
+    }
+  }
+  return strings;
+}
+
+// Held for the whole test: tests run in parallel processes, and one's restore
+// must not undo another's entries in the middle of its checks. The same
+// mutex as every other test that schedules restart renames.
+class SavedSessionManagerValues {
+ public:
+  SavedSessionManagerValues() : lock_(CreateMutexA(nullptr, FALSE, "zelk-test-session-manager-values")) {
+    WaitForSingleObject(lock_, INFINITE);
+    for (int i = 0; i < 2; ++i) saved_[i] = read(kNames[i]);
+  }
+  ~SavedSessionManagerValues() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+      for (int i = 0; i < 2; ++i) {
+        if (saved_[i].present) {
+          RegSetValueExA(key, kNames[i], 0, saved_[i].type, saved_[i].bytes.data(),
+                         static_cast<DWORD>(saved_[i].bytes.size()));
+        } else {
+          RegDeleteValueA(key, kNames[i]);
+        }
+      }
+      RegCloseKey(key);
+    }
+    ReleaseMutex(lock_);
+    CloseHandle(lock_);
+  }
+
+  struct Value {
+    bool present = false;
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+  };
+  static Value read(const char* name) {
+    Value v;
+    DWORD size = 0;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManagerKey, name, RRF_RT_ANY, &v.type, nullptr, &size) !=
+        ERROR_SUCCESS) {
+      return v;
+    }
+    v.bytes.resize(size);
+    v.present = RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManagerKey, name, RRF_RT_ANY, &v.type, v.bytes.data(),
+                             &size) == ERROR_SUCCESS;
+    v.bytes.resize(size);
+    return v;
+  }
+
+ private:
+  static constexpr const char* kNames[2] = {kPendingRenamesValue, kPendingRenamesValue2};
+  HANDLE lock_;
+  Value saved_[2];
+};
+
+// Makes each change on the system and records it in the log the way the
+// installer does.
+class Installer {
+ public:
+  explicit Installer(TUninstallLog& log) : log_(log) {}
+
+  void createDir(const std::string& dir) {
+    ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+    log_.AppendRecord(utDeleteTree, {dir}, DeleteTreeFlag::IsFolder);
+  }
+  void installFile(const std::string& file, const std::string& contents, int32_t flags = 0) {
+    WriteWholeFile(file, contents);
+    log_.AppendRecord(utDeleteInstalledFile, {file, "", "", ""}, flags);
+  }
+  void uninstallDelete(const std::string& pattern, int32_t kind) { log_.AppendRecord(utDeleteTree, {pattern}, kind); }
+  void registryEntry(const std::string& key, const char* valueName, bool deleteKey, bool deleteKeyIfEmpty,
+                     bool deleteValue) {
+    HKEY opened;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
+                              nullptr),
+              ERROR_SUCCESS);
+    if (valueName != nullptr) {
+      ASSERT_EQ(RegSetValueExA(opened, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>("ours"), 5), ERROR_SUCCESS);
+    }
+    RegCloseKey(opened);
+    if (deleteKey) log_.AppendRegRecord(utRegDeleteTree, TRegView::View32, kHKCU, {key});
+    if (deleteKeyIfEmpty) log_.AppendRegRecord(utRegDeleteEmptyKey, TRegView::View32, kHKCU, {key});
+    if (deleteValue) log_.AppendRegRecord(utRegRemoveValue, TRegView::View32, kHKCU, {key, valueName});
+  }
+  void iniEntry(const std::string& file, const std::string& section, const std::string& entry,
+                bool deleteSectionIfEmpty) {
+    ASSERT_TRUE(WritePrivateProfileStringA(section.c_str(), entry.c_str(), "ours", file.c_str()));
+    if (deleteSectionIfEmpty) log_.AppendRecord(utIniRemoveSection, {file, section}, kIniSectionOnlyIfEmpty);
+    log_.AppendRecord(utIniDeleteKey, {file, section, entry}, 0);
+  }
+
+ private:
+  TUninstallLog& log_;
+};
+
+class UndoOnTheSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    key = uniqueKeyName();
+    tree = scratch.path() + "\\tree";
+    ini = scratch.path() + "\\settings.ini";
+    CreateDirectoryA(tree.c_str(), nullptr);
+    CreateDirectoryA((tree + "\\Existing").c_str(), nullptr);
+    WriteWholeFile(tree + "\\keep.txt", "theirs");
+    WriteWholeFile(tree + "\\Existing\\old.txt", "theirs");
+    HKEY opened;
+    RegCreateKeyExA(HKEY_CURRENT_USER, (key + "\\Theirs").c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
+                    nullptr);
+    RegSetValueExA(opened, "Value", 0, REG_SZ, reinterpret_cast<const BYTE*>("theirs"), 7);
+    RegCloseKey(opened);
+    WritePrivateProfileStringA("Keep", "other", "1", ini.c_str());
+  }
+  void TearDown() override {
+    RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+  }
+  TSnapshot snapshot() {
+    TSnapshot s;
+    snapshotTree(tree, "", s);
+    snapshotKey(HKEY_CURRENT_USER, key, s);
+    // Flushes the profile cache, so the file is read as it is.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+    snapshotIni(ini, s);
+    return s;
+  }
+  void installEverything(Installer& in) {
+    const std::string app = tree + "\\App";
+    in.createDir(app);
+    in.createDir(app + "\\Sub");
+    in.installFile(app + "\\program.exe", "MZ");
+    in.installFile(app + "\\Sub\\data.bin", std::string(5000, 'd'));
+    in.installFile(tree + "\\Existing\\added.txt", "ours");
+    in.installFile(app + "\\readonly.txt", "ro", InstalledFileFlag::RemoveReadOnly);
+    SetFileAttributesA((app + "\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    in.uninstallDelete(app + "\\Sub\\*.log", 0x05);
+    in.uninstallDelete(app + "\\Cache", 0x0D | DeleteTreeFlag::IsFolder);
+    in.registryEntry(key + "\\Ours", "Setting", true, false, false);
+    in.registryEntry(key + "\\Ours\\Deep\\Deeper", "More", false, false, false);
+    in.registryEntry(key + "\\Theirs", "OurValue", false, false, true);
+    in.registryEntry(key + "\\EmptyAfter", nullptr, false, true, false);
+    in.iniEntry(ini, "Keep", "ours", true);
+    in.iniEntry(ini, "Ours", "one", true);
+    in.iniEntry(ini, "Ours", "two", true);
+    // What the application makes while it runs, for the uninstall-delete entries.
+    WriteWholeFile(app + "\\Sub\\run.log", "log");
+    CreateDirectoryA((app + "\\Cache").c_str(), nullptr);
+    CreateDirectoryA((app + "\\Cache\\Deep").c_str(), nullptr);
+    WriteWholeFile(app + "\\Cache\\Deep\\c.bin", "c");
+    // The data files are deleted by the callback, not by a record.
+    WriteWholeFile(app + "\\unins000.dat", "data");
+  }
+
+  ScratchDir scratch;
+  std::string key;
+  std::string tree;
+  std::string ini;
+  TestLog log;
+};
+
+TEST_F(UndoOnTheSystem, UninstallLeavesNoDifferenceInTreeRegistryAndIni) {
+  const TSnapshot before = snapshot();
+  Installer in(log);
+  installEverything(in);
+  ASSERT_FALSE(differences(before, snapshot()).empty());
+
+  bool callbackRan = false;
+  const bool removedAll = RunUninstallRecords(log, true, [&] {
+    callbackRan = true;
+    DeleteFileA((tree + "\\App\\unins000.dat").c_str());
+  });
+  EXPECT_TRUE(removedAll);
+  EXPECT_TRUE(callbackRan);
+  EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+  EXPECT_EQ(log.Count(), 0);
+  const std::vector<std::string> diff = differences(before, snapshot());
+  std::string text;
+  for (const std::string& d : diff) text += d + "\n";
+  EXPECT_TRUE(diff.empty()) << text;
+}
+
+TEST_F(UndoOnTheSystem, RollbackLeavesNoDifferenceExceptUninstallOnlyDeletions) {
+  const TSnapshot before = snapshot();
+  Installer in(log);
+  const std::string app = tree + "\\App";
+  in.createDir(app);
+  in.installFile(app + "\\program.exe", "MZ");
+  in.uninstallDelete(app + "\\*.log", 0x05);
+  WriteWholeFile(app + "\\kept.log", "log");
+  in.registryEntry(key + "\\Ours", "Setting", true, false, false);
+  in.iniEntry(ini, "Ours", "one", true);
+
+  EXPECT_TRUE(RunUninstallRecords(log, false));
+  // A rollback leaves what only a real uninstall deletes, and so the folder.
+  const std::vector<std::string> diff = differences(before, snapshot());
+  EXPECT_EQ(diff, (std::vector<std::string>{"left tree\\App", "left tree\\App\\kept.log"}));
+}
+
+TEST_F(UndoOnTheSystem, AFileHeldOpenIsDeletedAtRestartWithItsFolder) {
+  SavedSessionManagerValues saved;
+  Installer in(log);
+  const std::string app = tree + "\\App";
+  in.createDir(app);
+  const std::string held = app + "\\held.dll";
+  in.installFile(held, "in use", InstalledFileFlag::RestartDelete);
+  in.installFile(app + "\\free.txt", "free");
+  HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+
+  const bool removedAll = RunUninstallRecords(log, true, [] {});
+  CloseHandle(handle);
+
+  EXPECT_TRUE(removedAll);
+  EXPECT_TRUE(log.RestartNeeded);
+  EXPECT_FALSE(FileExistsRedir(false, app + "\\free.txt"));
+  EXPECT_TRUE(FileExistsRedir(false, held));
+  const auto strings = multiSzStrings(SavedSessionManagerValues::read(kPendingRenamesValue).bytes);
+  const auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+  };
+  const auto fileEntry = std::find_if(strings.begin(), strings.end(),
+                                      [&](const std::string& s) { return sameIgnoringCase(s, "\\??\\" + held); });
+  ASSERT_NE(fileEntry, strings.end());
+  ASSERT_NE(fileEntry + 1, strings.end());
+  EXPECT_EQ(fileEntry[1], "");  // no destination: a deletion
+  // The folder holding it follows it at the restart.
+  EXPECT_TRUE(std::any_of(strings.begin(), strings.end(),
+                          [&](const std::string& s) { return sameIgnoringCase(s, "\\??\\" + app); }));
+
+  DeleteFileA(held.c_str());
+  RemoveDirectoryA(app.c_str());
+}
+
+}  // namespace
