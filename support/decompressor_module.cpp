@@ -23,4 +23,3 @@ int __stdcall ModuleBZDecompress(bz_stream* stream) { return BZ2_bzDecompress(st
 int __stdcall ModuleBZDecompressEnd(bz_stream* stream) { return BZ2_bzDecompressEnd(stream); }
 
 }  // extern "C"
-

@@ -10,6 +10,8 @@
 #include "setup/data/arcfour.h"
 #include "setup/data/decompressor_module.h"
 
+struct TSetupData;
+
 inline constexpr char kZlibBindFailedText[] = "ZlibInitDecompressFunctions failed";
 inline constexpr char kBZip2BindFailedText[] = "BZInitDecompressFunctions failed";
 inline constexpr char kCryptBindFailedText[] = "ZSCryptInitFunctions failed";
@@ -73,4 +75,30 @@ class TCryptModule {
 
  private:
   TArcFourFunctions functions_;
+};
+
+// File names of the support modules in the "_zsetup" folder.
+inline constexpr char kDecompressorModuleFileName[] = "_zsdecmp.dll";
+inline constexpr char kCryptModuleFileName[] = "_zscrypt.dll";
+
+// The support modules one setup needs, written from its setup data into the
+// "_zsetup" folder, loaded and bound: the decompressor module for compression
+// methods 1 and 2, the decryption module with EncryptionUsed. Destruction
+// unbinds and unloads them, the decryption module first; it must come before
+// the folder is removed and after the extractor is gone. Windows only.
+class TSetupSupportModules {
+ public:
+  // Raises what writing, loading or binding a module raises; what was loaded
+  // before the failure is unloaded again.
+  TSetupSupportModules(const std::string& supportFolder, const TSetupData& data);
+  ~TSetupSupportModules();
+  TSetupSupportModules(const TSetupSupportModules&) = delete;
+  TSetupSupportModules& operator=(const TSetupSupportModules&) = delete;
+
+ private:
+  // Declared in load order, so they go in the reverse one.
+  std::unique_ptr<TSupportModule> decompressorFile_;
+  std::unique_ptr<TDecompressorModule> decompressor_;
+  std::unique_ptr<TSupportModule> cryptFile_;
+  std::unique_ptr<TCryptModule> crypt_;
 };

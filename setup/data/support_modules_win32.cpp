@@ -2,8 +2,11 @@
 // loaded with LoadLibrary from the run's temporary folder.
 #include <windows.h>
 
+#include "setup/data/compress.h"
+#include "setup/data/setup_data.h"
 #include "setup/data/support_modules.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/file_ops.h"
 #include "setup/foundation/system_text.h"
 
 TSupportModule::TSupportModule(const std::string& path) : path_(path) {
@@ -31,3 +34,18 @@ std::unique_ptr<TSupportModule> WriteSupportModule(const std::string& path, cons
   }
   return std::make_unique<TSupportModule>(path);
 }
+
+TSetupSupportModules::TSetupSupportModules(const std::string& supportFolder, const TSetupData& data) {
+  const std::string folder = AddPathSeparator(supportFolder);
+  const int method = data.Header.CompressMethod;
+  if (method == kCompressZlib || method == kCompressBzip2) {
+    decompressorFile_ = WriteSupportModule(folder + kDecompressorModuleFileName, data.DecompressorModule);
+    decompressor_ = std::make_unique<TDecompressorModule>(decompressorFile_->Exports(), method);
+  }
+  if (data.Header.Options.Has(TSetupHeaderOption::EncryptionUsed)) {
+    cryptFile_ = WriteSupportModule(folder + kCryptModuleFileName, data.DecryptionModule);
+    crypt_ = std::make_unique<TCryptModule>(cryptFile_->Exports());
+  }
+}
+
+TSetupSupportModules::~TSetupSupportModules() = default;

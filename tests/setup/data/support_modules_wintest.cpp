@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec_test_support.h"
+#include "setup/data/setup_data.h"
 #include "setup/data/support_modules.h"
 #include "tests/support/test_paths.h"
 
@@ -139,7 +140,8 @@ TEST(SupportModules, ExportExactlyTheUndecoratedNamesAndImportOnlySystemModules)
     auto module = LoadCopy(dir, BuiltModule(c.file), c.file);
     EXPECT_EQ(ExportNames(HandleOf(*module)), c.names);
     for (const auto& name : c.names) EXPECT_NE(module->Export(name.c_str()), nullptr) << name;
-    for (const auto& imported : ImportedModules(HandleOf(*module))) EXPECT_TRUE(systemModules.count(imported)) << imported;
+    for (const auto& imported : ImportedModules(HandleOf(*module)))
+      EXPECT_TRUE(systemModules.count(imported)) << imported;
   }
 }
 
@@ -298,8 +300,7 @@ TEST(SupportModules, ModulesWithoutEveryExportOrTheRightVersionAreRefused) {
       {"version 2", Fixture("crypt_v2.dll"), kCompressStored, "ZSCryptInitFunctions failed"},
       {"decryption module as decompressor", BuiltModule("zscrypt.dll"), kCompressZlib,
        "ZlibInitDecompressFunctions failed"},
-      {"decompressor module as decryption", BuiltModule("zsdecmp.dll"), kCompressStored,
-       "ZSCryptInitFunctions failed"},
+      {"decompressor module as decryption", BuiltModule("zsdecmp.dll"), kCompressStored, "ZSCryptInitFunctions failed"},
   };
   ScratchDir dir;
   int n = 0;
@@ -326,6 +327,75 @@ TEST(SupportModules, AnImageThatIsNoModuleFailsToLoad) {
     const std::string path = dir.file("_zsdecmp.dll");
     EXPECT_EQ(Message([&] { WriteSupportModule(path, image); }), "Failed to load DLL \"" + path + "\"");
   }
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool NothingBound() {
+  return ActiveZlibFunctions().inflate == LinkedZlibFunctions().inflate &&
+         ActiveBZip2Functions().BZ2_bzDecompress == LinkedBZip2Functions().BZ2_bzDecompress &&
+         ActiveArcFourFunctions().ArcFourCrypt == LinkedArcFourFunctions().ArcFourCrypt;
+}
+
+TEST(SupportModules, ASetupLoadsTheModulesItsHeaderAsksFor) {
+  const std::string decompressorImage = ReadWholeFile(BuiltModule("zsdecmp.dll"));
+  const std::string cryptImage = ReadWholeFile(BuiltModule("zscrypt.dll"));
+  struct Case {
+    int method;
+    bool encrypted;
+  };
+  const Case cases[] = {
+      {kCompressZlib, false}, {kCompressBzip2, true}, {kCompressLzma, true}, {kCompressStored, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << MethodName(c.method) << (c.encrypted ? ", encrypted" : ""));
+    ScratchDir dir;
+    TSetupData data;
+    data.Header.CompressMethod = uint8_t(c.method);
+    if (c.encrypted) data.Header.Options.Include(TSetupHeaderOption::EncryptionUsed);
+    const bool needsDecompressor = c.method == kCompressZlib || c.method == kCompressBzip2;
+    if (needsDecompressor) data.DecompressorModule = decompressorImage;
+    if (c.encrypted) data.DecryptionModule = cryptImage;
+    const std::string decompressorPath = dir.file("_zsdecmp.dll");
+    const std::string cryptPath = dir.file("_zscrypt.dll");
+    {
+      TSetupSupportModules modules(dir.path(), data);
+      EXPECT_EQ(FileExists(decompressorPath), needsDecompressor);
+      EXPECT_EQ(FileExists(cryptPath), c.encrypted);
+      const HMODULE decompressor = GetModuleHandleA(decompressorPath.c_str());
+      const HMODULE crypt = GetModuleHandleA(cryptPath.c_str());
+      EXPECT_EQ(decompressor != nullptr, needsDecompressor);
+      EXPECT_EQ(crypt != nullptr, c.encrypted);
+      if (c.method == kCompressZlib) {
+        EXPECT_TRUE(InsideModule(Address(ActiveZlibFunctions().inflate), decompressor));
+      }
+      if (c.method == kCompressBzip2) {
+        EXPECT_TRUE(InsideModule(Address(ActiveBZip2Functions().BZ2_bzDecompress), decompressor));
+      }
+      if (c.encrypted) {
+        EXPECT_TRUE(InsideModule(Address(ActiveArcFourFunctions().ArcFourCrypt), crypt));
+      }
+      if (!needsDecompressor && !c.encrypted) {
+        EXPECT_TRUE(NothingBound());
+      }
+    }
+    EXPECT_TRUE(NothingBound());
+    // Unloaded, so the working folder can go.
+    EXPECT_EQ(GetModuleHandleA(decompressorPath.c_str()), nullptr);
+    EXPECT_EQ(GetModuleHandleA(cryptPath.c_str()), nullptr);
+  }
+}
+
+TEST(SupportModules, ASetupWhoseDecryptionModuleIsRefusedKeepsNothingLoaded) {
+  ScratchDir dir;
+  TSetupData data;
+  data.Header.CompressMethod = kCompressZlib;
+  data.Header.Options.Include(TSetupHeaderOption::EncryptionUsed);
+  data.DecompressorModule = ReadWholeFile(BuiltModule("zsdecmp.dll"));
+  data.DecryptionModule = ReadWholeFile(Fixture("crypt_v2.dll"));
+  EXPECT_EQ(Message([&] { TSetupSupportModules modules(dir.path(), data); }), "ZSCryptInitFunctions failed");
+  EXPECT_TRUE(NothingBound());
+  EXPECT_EQ(GetModuleHandleA(dir.file("_zsdecmp.dll").c_str()), nullptr);
+  EXPECT_EQ(GetModuleHandleA(dir.file("_zscrypt.dll").c_str()), nullptr);
 }
 
 }  // namespace
