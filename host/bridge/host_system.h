@@ -51,7 +51,7 @@ class HostSystem {
   virtual std::string FullPath(const std::string& path) = 0;  // against the current folder
   virtual LocalTime Now() = 0;
 
-  // Files are opened without sharing. Null when the file cannot be opened.
+  // Files written are opened without sharing. Null when a file cannot be opened.
   virtual std::unique_ptr<OutputFile> OpenOutput(const std::string& path, OutputMode mode) = 0;
   virtual std::unique_ptr<InputFile> OpenInput(const std::string& path) = 0;
   // Moves from over to, replacing an existing to; false when nothing moved.

@@ -1,0 +1,17 @@
+// The system calls of HostSystem on Win32: paths, clock and files. The
+// window's part (dialogs, message box) is left to the program's main window.
+#pragma once
+
+#include "host/bridge/host_system.h"
+
+class Win32SystemBase : public HostSystem {
+ public:
+  std::string ExecutablePath() override;
+  std::string TemporaryFolder() override;
+  std::string FullPath(const std::string& path) override;
+  LocalTime Now() override;
+  std::unique_ptr<OutputFile> OpenOutput(const std::string& path, OutputMode mode) override;
+  std::unique_ptr<InputFile> OpenInput(const std::string& path) override;
+  bool RenameReplacing(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& path) override;
+};

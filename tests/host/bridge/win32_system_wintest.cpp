@@ -1,0 +1,128 @@
+// The Win32 paths, clock and files under the host's operations, on real files:
+// the activity log, saving over a previous lecture, and language cutting.
+#include "host/bridge/win32_system.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "host/bridge/activity_log.h"
+#include "host/lecture/language_texts.h"
+#include "host/lecture/lecture_document.h"
+#include "tests/host/fake_host.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+class TestSystem : public Win32SystemBase {
+ public:
+  std::optional<std::string> ChooseFileToOpen(const FileDialogOptions&) override { return {}; }
+  std::optional<std::string> ChooseFileToSave(const FileDialogOptions&) override { return {}; }
+  void ShowMessage(const std::string&) override {}
+};
+
+size_t FilesIn(const std::string& folder) {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.is_regular_file();
+  return n;
+}
+
+}  // namespace
+
+TEST(Win32System, PathsComeWhole) {
+  TestSystem system;
+  std::string exe = system.ExecutablePath();
+  EXPECT_TRUE(exe.ends_with(".exe")) << exe;
+  EXPECT_NE(exe.find('\\'), std::string::npos);
+  EXPECT_TRUE(system.TemporaryFolder().ends_with("\\"));
+
+  char current[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, current);
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "dir\\";
+  std::string full = system.FullPath(name + ".xvl");
+  EXPECT_EQ(full, std::string(current) + (std::string(current).ends_with("\\") ? "" : "\\") +
+                      name + ".xvl");
+  EXPECT_EQ(system.FullPath("C:\\a\\..\\b.xvl"), "C:\\b.xvl");
+}
+
+TEST(Win32System, WrittenFilesAreNewAndUnshared) {
+  TestSystem system;
+  ScratchDir dir;
+  std::string path = dir.file("a.bin");
+  auto first = system.OpenOutput(path, OutputMode::kCreateNew);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(system.OpenOutput(path, OutputMode::kCreateNew));
+  EXPECT_FALSE(system.OpenOutput(path, OutputMode::kAppend));  // no sharing
+  EXPECT_TRUE(first->Write(std::string(3 << 20, '\x80')));
+  EXPECT_TRUE(first->Close());
+  EXPECT_EQ(ReadWholeFile(path), std::string(3 << 20, '\x80'));
+  EXPECT_TRUE(system.RemoveFile(path));
+  EXPECT_FALSE(system.OpenInput(path));
+}
+
+TEST(Win32System, ActivityLogLines) {
+  TestSystem system;
+  ScratchDir dir;
+  WriteLog(system, dir.path(), "first");
+  WriteLog(system, dir.path(), "second");
+  std::string log = ReadWholeFile(dir.file("Tesvel.log"));
+  EXPECT_TRUE(std::regex_match(
+      log, std::regex("<[0-2][0-9]:[0-5][0-9]:[0-5][0-9]>first\r\n"
+                      "<[0-2][0-9]:[0-5][0-9]:[0-5][0-9]>second\r\n")))
+      << log;
+}
+
+TEST(Win32System, SaveReplacesAndKeepsReadOnlyFiles) {
+  TestSystem system;
+  ScratchDir dir;
+  FakeMovie movie;
+  std::string target = dir.file("lesson.xvl");
+  WriteWholeFile(target, std::string(100000, 'o'));
+  std::string bytes;
+  std::string escaped;
+  for (int i = 0; i < 90000; ++i) {
+    char hex[4];
+    unsigned char b = static_cast<unsigned char>(1 + i % 255);
+    std::snprintf(hex, sizeof hex, "%%%02X", b);
+    escaped += hex;
+    bytes.push_back(static_cast<char>(b));
+  }
+  movie.variables = {{"ascData", escaped}, {"currentFile", target}};
+  SaveLecture(movie, system);
+  EXPECT_EQ(movie.set, (Assignments{{"dataChanged", "false"}, {"command", "Save OK"}}));
+  EXPECT_EQ(ReadWholeFile(target), bytes);
+
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  movie.set.clear();
+  movie.variables["ascData"] = "other";
+  SaveLecture(movie, system);
+  EXPECT_EQ(movie.set, (Assignments{{"command", "Save Error"}}));
+  EXPECT_EQ(ReadWholeFile(target), bytes);
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  movie.set.clear();
+  movie.variables["currentFile"] = dir.file("missing\\lesson.xvl");
+  SaveLecture(movie, system);
+  EXPECT_EQ(movie.set, (Assignments{{"command", "Save Error"}}));
+}
+
+TEST(Win32System, LanguageTextsFromTheProgramFolder) {
+  TestSystem system;
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.file("Lecture\\Language"));
+  std::filesystem::create_directories(dir.file("Pkg\\Common"));
+  std::string player(70000, 'p');
+  WriteWholeFile(dir.file("Lecture\\Language\\English.txt"),
+                 "a\r\n" + std::string(kLanguagesMarker) + "\r\nEnglish\r\n" +
+                     std::string(kPlayerTextMarker) + player);
+  FakeMovie movie;
+  movie.variables["language"] = "English";
+  MergeLanguageTexts(movie, system, dir.path(), dir.file("Pkg\\Common\\Language.txt"));
+  EXPECT_EQ(ReadWholeFile(dir.file("Pkg\\Common\\Language.txt")),
+            "a\r\n" + std::string(kPlayerTextMarker) + player);
+}
