@@ -369,4 +369,68 @@ TEST_F(UndoOnTheSystem, AFileHeldOpenIsDeletedAtRestartWithItsFolder) {
   RemoveDirectoryA(app.c_str());
 }
 
+// HKLM\Software is split between the views on 64-bit Windows: a record of
+// the 64-bit view must act there and leave the 32-bit key of the same name.
+TEST(UndoRegistryViews, EachRecordActsInItsOwnView) {
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  if (!wow64) GTEST_SKIP() << "needs 64-bit Windows";
+  const std::string key = uniqueKeyName();
+  const auto create = [&](REGSAM view, const char* value) {
+    HKEY opened;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (key + "\\Tree\\Sub").c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | view, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(opened);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (key + "\\Values").c_str(), 0, nullptr, 0, KEY_SET_VALUE | view,
+                              nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(opened, "Gone", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), 2);
+    RegSetValueExA(opened, "Blank", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), 2);
+    RegCloseKey(opened);
+  };
+  create(KEY_WOW64_64KEY, "6");
+  create(KEY_WOW64_32KEY, "3");
+  constexpr uint32_t kHKLM = 0x80000002;
+  TestLog log;
+  log.AppendRegRecord(utRegDeleteTree, TRegView::View64, kHKLM, {key + "\\Tree"});
+  log.AppendRegRecord(utRegRemoveValue, TRegView::View64, kHKLM, {key + "\\Values", "Gone"});
+  log.AppendRegRecord(utRegBlankValue, TRegView::View64, kHKLM, {key + "\\Values", "Blank"});
+  EXPECT_TRUE(RunUninstallRecords(log, false));
+
+  const auto exists = [&](REGSAM view, const std::string& path) {
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+  };
+  const auto value = [&](REGSAM view, const char* name) {
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (key + "\\Values").c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) {
+      return std::string("(no key)");
+    }
+    char data[16] = {};
+    DWORD size = sizeof data - 1;
+    const LONG status = RegQueryValueExA(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(opened);
+    return status == ERROR_SUCCESS ? std::string(data) : std::string("(missing)");
+  };
+  EXPECT_FALSE(exists(KEY_WOW64_64KEY, key + "\\Tree"));
+  EXPECT_TRUE(exists(KEY_WOW64_32KEY, key + "\\Tree\\Sub"));
+  EXPECT_EQ(value(KEY_WOW64_64KEY, "Gone"), "(missing)");
+  EXPECT_EQ(value(KEY_WOW64_64KEY, "Blank"), "");
+  EXPECT_EQ(value(KEY_WOW64_32KEY, "Gone"), "3");
+  EXPECT_EQ(value(KEY_WOW64_32KEY, "Blank"), "3");
+
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    HKEY root;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS | view, &root) == ERROR_SUCCESS) {
+      RegDeleteTreeA(root, nullptr);
+      RegCloseKey(root);
+      RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), view, 0);
+    }
+    EXPECT_FALSE(exists(view, key));
+  }
+}
+
 }  // namespace
