@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec_test_support.h"
+#include "extract_test_support.h"
 #include "setup/data/setup_data.h"
 #include "setup/data/support_modules.h"
 #include "tests/support/test_paths.h"
@@ -396,6 +397,40 @@ TEST(SupportModules, ASetupWhoseDecryptionModuleIsRefusedKeepsNothingLoaded) {
   EXPECT_TRUE(NothingBound());
   EXPECT_EQ(GetModuleHandleA(dir.file("_zsdecmp.dll").c_str()), nullptr);
   EXPECT_EQ(GetModuleHandleA(dir.file("_zscrypt.dll").c_str()), nullptr);
+}
+
+TEST(SupportModules, EncryptedFilesExtractThroughTheModulesOfTheirSetup) {
+  LoadMarkedMessages();
+  for (int method : {kCompressZlib, kCompressBzip2}) {
+    SCOPED_TRACE(MethodName(method));
+    ScratchDir dir;
+    extract_test::Layout layout;
+    layout.method = method;
+    layout.password = u"module \u00E4";
+    const extract_test::FileSet set = extract_test::WriteFileSet(dir.path(), layout);
+
+    TSetupData data;
+    data.Header.CompressMethod = uint8_t(method);
+    data.Header.Options.Include(TSetupHeaderOption::EncryptionUsed);
+    data.DecompressorModule = ReadWholeFile(BuiltModule("zsdecmp.dll"));
+    data.DecryptionModule = ReadWholeFile(BuiltModule("zscrypt.dll"));
+    TSetupSupportModules modules(dir.path(), data);
+    ASSERT_TRUE(InsideModule(Address(ActiveArcFourFunctions().ArcFourCrypt),
+                             GetModuleHandleA(dir.file("_zscrypt.dll").c_str())));
+    {
+      TFileExtractor extractor(extract_test::SettingsFor(set, layout));
+      extractor.SetCryptKey(layout.password);
+      for (size_t i = 0; i < set.locations.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(extract_test::Extract(extractor, set.locations[i], dir.file("out.bin")) == set.contents[i]);
+      }
+      // A wrong key fails the MD5 check through the module's key stream too.
+      TFileExtractor wrongKey(extract_test::SettingsFor(set, layout));
+      wrongKey.SetCryptKey(u"module a");
+      EXPECT_EQ(RaisedText([&] { extract_test::Extract(wrongKey, set.locations[0], dir.file("out.bin")); }),
+                extract_test::CorruptedText());
+    }
+  }
 }
 
 }  // namespace
