@@ -83,7 +83,11 @@ std::string ExtractTemporaryFile(TFileExtractor& extractor, const TSetupData& da
     if (!SetFileLastWriteTimeRedir(redirectionOff, partial, time)) {
       throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("SetFileTime", LastErrorCode())));
     }
-    DeleteFileRedir(redirectionOff, destination);
+    // A file of an earlier call may carry a read-only attribute.
+    if (FileExistsRedir(redirectionOff, destination)) {
+      SetFileAttributesRedir(redirectionOff, destination, kFileAttributeNormal);
+      DeleteFileRedir(redirectionOff, destination);
+    }
     if (!MoveFileRedir(redirectionOff, partial, destination)) {
       throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("MoveFile", LastErrorCode())));
     }

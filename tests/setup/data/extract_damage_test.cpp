@@ -14,7 +14,7 @@ namespace {
 // The code under test is the same on both platforms; under Wine each trial's
 // file writes are slow, so there every few bytes stand in for all of them.
 #ifdef _WIN32
-constexpr size_t kStride = 5;
+constexpr size_t kStride = 2;
 #else
 constexpr size_t kStride = 1;
 #endif

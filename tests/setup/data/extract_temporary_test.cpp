@@ -1,0 +1,130 @@
+// ExtractTemporaryFile: the entry found by its destination file name (braces
+// doubled, case ignored, external files passed over), written checked into the
+// temporary folder with its time and attributes, and nothing left on failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "extract_test_support.h"
+#include "setup/data/extract_temporary.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+using namespace extract_test;
+
+namespace {
+
+uint64_t LastWriteTime(const std::string& file) {
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+#else
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return 0;
+  return uint64_t(st.st_mtim.tv_sec) * 10000000 + uint64_t(st.st_mtim.tv_nsec) / 100 + 116444736000000000ull;
+#endif
+}
+
+TSetupFileEntry FileEntry(const std::string& destName, int32_t location) {
+  TSetupFileEntry entry;
+  entry.DestName = destName;
+  entry.LocationEntry = location;
+  return entry;
+}
+
+class ExtractTemporary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadMarkedMessages();
+    set = WriteFileSet(media.path(), layout);
+    set.locations[3].Flags.Include(TSetupFileLocationFlag::TimeStampInUTC);
+    set.locations[3].TimeStamp = 0x01D5123456789ABCull;  // 100-ns units survive on both platforms
+    data.FileLocations = set.locations;
+    data.Files = {FileEntry("{app}\\Tool.dll", -1), FileEntry("{tmp}\\TOOL.DLL", 3),
+                  FileEntry("{app}\\My{{Data.bin", 0), FileEntry("{app}\\readme.txt", 1)};
+    data.Files[1].Attribs = kFileAttributeReadOnly;
+  }
+  void TearDown() override {
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+      SetFileAttributesRedir(false, entry.path().string(), kFileAttributeNormal);
+    }
+  }
+
+  size_t FilesInTemp() {
+    return size_t(std::distance(std::filesystem::directory_iterator(temp.path()), std::filesystem::directory_iterator()));
+  }
+
+  Layout layout;
+  ScratchDir media, temp;
+  FileSet set;
+  TSetupData data;
+};
+
+TEST_F(ExtractTemporary, FindsTheFirstEntryWithDataByNameIgnoringCase) {
+  TFileExtractor extractor(SettingsFor(set, layout));
+  const std::string path = ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll");
+  EXPECT_EQ(path, temp.file("tool.dll"));
+  EXPECT_EQ(ReadWholeFile(path), set.contents[3]);
+  EXPECT_EQ(LastWriteTime(path), 0x01D5123456789ABCull);
+  EXPECT_TRUE(GetFileAttributesRedir(false, path) & kFileAttributeReadOnly);
+  EXPECT_EQ(FilesInTemp(), 1u);
+  // Again over the read-only file of the first call.
+  ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll");
+  EXPECT_EQ(ReadWholeFile(path), set.contents[3]);
+}
+
+TEST_F(ExtractTemporary, BracesInTheNameMatchTheStoredDoubledOnes) {
+  TFileExtractor extractor(SettingsFor(set, layout));
+  const std::string path = ExtractTemporaryFile(extractor, data, temp.path(), false, "my{data.bin");
+  EXPECT_EQ(path, temp.file("my{data.bin"));
+  EXPECT_EQ(ReadWholeFile(path), set.contents[0]);
+}
+
+TEST_F(ExtractTemporary, AnExistingFileIsReplaced) {
+  TFileExtractor extractor(SettingsFor(set, layout));
+  WriteWholeFile(temp.file("readme.txt"), "old");
+  ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt");
+  EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), set.contents[1]);
+  EXPECT_EQ(FilesInTemp(), 1u);
+}
+
+TEST_F(ExtractTemporary, UnknownNameIsAnInternalErrorWithTheNameAsGiven) {
+  TFileExtractor extractor(SettingsFor(set, layout));
+  EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "no{such"); }),
+            Utf16ToUtf8(ActiveMessages().FormatMessageText(
+                Msg::ErrorInternal, {"ExtractTemporaryFile: The file \"no{such\" was not found"})));
+  // The external entry alone does not count.
+  data.Files.erase(data.Files.begin() + 1);
+  EXPECT_NE(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll"); }).find("was not found"),
+            std::string::npos);
+}
+
+TEST_F(ExtractTemporary, Md5MismatchLeavesNothingUnlessTheEntrySaysNoVerify) {
+  data.FileLocations[1].MD5[0] ^= 1;
+  WriteWholeFile(temp.file("readme.txt"), "previous");
+  TFileExtractor extractor(SettingsFor(set, layout));
+  EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt"); }),
+            CorruptedText());
+  // The earlier file stays as it was and no partial file is left.
+  EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), "previous");
+  EXPECT_EQ(FilesInTemp(), 1u);
+
+  data.Files[3].Options.Include(TSetupFileOption::NoVerify);
+  ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt");
+  EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), set.contents[1]);
+}
+
+TEST(DoubleBraces, LeavesBracesThatTrailALeadByte) {
+  TSetupHeader header;
+  EXPECT_EQ(DoubleBraces(header, "a{b{{c"), "a{{b{{{{c");
+  header.LeadBytes[0x81 >> 3] |= 1 << (0x81 & 7);
+  EXPECT_EQ(DoubleBraces(header, "\x81{x{"), "\x81{x{{");
+  EXPECT_EQ(DoubleBraces(header, "x\x81"), "x\x81");
+}
+
+}  // namespace
