@@ -1,0 +1,797 @@
+// setuptool data list|extract|pack: the setup data of a "-0.bin" file or of a
+// one-file setup.exe, read and checked by the engine's own reader and
+// extractor, and a minimal installable setup of a folder made by the writer.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/data/compress.h"
+#include "setup/data/compressed_block_reader.h"
+#include "setup/data/byte_source.h"
+#include "setup/data/extract.h"
+#include "setup/data/file_time.h"
+#include "setup/data/setup_data.h"
+#include "setup/data/setup_password.h"
+#include "setup/data/setup_records.h"
+#include "setup/foundation/crc32.h"
+#include "setup/foundation/errors.h"
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/messages.h"
+#include "setup/foundation/messages_source.h"
+#include "setup/foundation/number_text.h"
+#include "setup/foundation/system_text.h"
+#include "setup/loader/loader_layout.h"
+#include "tools/setupwriter/chunk_writer.h"
+#include "tools/setupwriter/setup_data_writer.h"
+#include "tools/setupwriter/slice_writer.h"
+#include "tools/setuptool/setuptool_commands.h"
+
+namespace {
+
+// The Windows whose version filter the listing reports: an entry the engine
+// would drop there is marked, not hidden.
+constexpr TWindowsVersion kReferenceWindows{PackWindowsVersion(10, 0, 19045), 0, true};
+
+std::string quoted(const std::string& bytes) {
+  std::string out = "\"";
+  for (const unsigned char c : bytes) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    }
+  }
+  return out + '"';
+}
+
+// Long strings (messages blocks, license texts, compiled code) as their size
+// and checksum, so that one entry stays one readable line.
+constexpr size_t kLongStringLimit = 200;
+std::string stringText(const std::string& bytes) {
+  if (bytes.size() <= kLongStringLimit) return quoted(bytes);
+  char text[64];
+  std::snprintf(text, sizeof text, "<%zu bytes, crc32 0x%08X>", bytes.size(),
+                static_cast<unsigned>(Crc32(bytes.data(), bytes.size())));
+  return text;
+}
+
+std::string hexBytes(const uint8_t* p, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; i++) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02x", p[i]);
+    out += digits;
+  }
+  return out;
+}
+
+std::string versionText(uint32_t v) {
+  return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." + std::to_string(v & 0xFFFF);
+}
+
+std::string versionDataText(const TSetupVersionData& v) {
+  return "win " + versionText(v.WinVersion) + " nt " + versionText(v.NTVersion) + " sp " +
+         std::to_string(v.NTServicePack >> 8) + "." + std::to_string(v.NTServicePack & 0xFF);
+}
+
+template <class T>
+std::string fieldText(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return stringText(value);
+  } else if constexpr (std::is_same_v<T, std::u16string>) {
+    return stringText(Utf16ToUtf8(value));
+  } else if constexpr (std::is_same_v<T, TSetupVersionData>) {
+    return versionDataText(value);
+  } else if constexpr (IsSetFlags<T>::value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llx", int(2 * T::kBytes), static_cast<unsigned long long>(value.Bits()));
+    return text;
+  } else if constexpr (IsByteArray<T>::value) {
+    return hexBytes(value.data(), value.size());
+  } else if constexpr (std::is_enum_v<T>) {
+    return std::to_string(static_cast<long long>(std::underlying_type_t<T>(value)));
+  } else {
+    return std::to_string(value);
+  }
+}
+
+// Every field of the record's table, in stored order.
+template <class R>
+std::vector<std::pair<std::string, std::string>> recordFields(const R& record) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  ForEachField(TRecordLayout<R>::kFields,
+               [&](const auto& field) { fields.emplace_back(field.name, fieldText(record.*(field.member))); });
+  return fields;
+}
+
+template <class R>
+std::string recordLine(const R& record) {
+  std::string line;
+  for (const auto& [name, value] : recordFields(record)) line += (line.empty() ? "" : " ") + name + "=" + value;
+  return line;
+}
+
+// Where the setup data and the file data of SETUP are.
+struct SetupSource {
+  std::string programPath;  // the setup program: slice names and SourceDir come from it
+  std::string dataFile;
+  uint64_t setupDataOffset = 0;
+  uint64_t fileDataOffset = 0;
+  bool oneFile = false;
+};
+
+bool endsWithNoCase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); i++) {
+    char a = text[text.size() - tail.size() + i], b = tail[i];
+    if (a >= 'A' && a <= 'Z') a = char(a + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && path[end - 1] != '\\' && path[end - 1] != '/' && path[end - 1] != ':') end--;
+  if (end > 1 && (path[end - 1] == '\\' || path[end - 1] == '/') && path[end - 2] != ':') end--;
+  return end == 0 ? "." : path.substr(0, end);
+}
+
+// A file that ends in a sound loader trailer is a one-file setup; anything
+// else is read as a plain "-0.bin" data file, whose identifier check then
+// speaks for it.
+SetupSource locateSetup(const std::string& path) {
+  SetupSource source;
+  source.dataFile = path;
+  std::unique_ptr<TFile> file = OpenSetupDataFile(path);
+  const uint64_t size = file->Size();
+  if (size >= kLoaderTrailerSize) {
+    uint8_t bytes[kLoaderTrailerSize];
+    file->Seek(size - kLoaderTrailerSize);
+    file->ReadBuffer(bytes, kLoaderTrailerSize);
+    if (const auto trailer = DecodeLoaderTrailer(bytes, size)) {
+      source.oneFile = true;
+      source.programPath = path;
+      source.setupDataOffset = trailer->SetupDataOffset;
+      source.fileDataOffset = trailer->FileDataOffset;
+      return source;
+    }
+  }
+  source.programPath = endsWithNoCase(path, "-0.bin") ? path.substr(0, path.size() - 6) + ".exe" : path;
+  return source;
+}
+
+// Everything the engine reads, checked as the engine checks it.
+TSetupData readSetup(const SetupSource& source) {
+  TFile file(source.dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TSetupDataReadOptions options;
+  options.RunningWindows = kReferenceWindows;
+  options.KeepStoredIndices = true;
+  TSetupData data;
+  ReadSetupData(file, source.setupDataOffset, options, data);
+  return data;
+}
+
+// The same entry lists without the version filter, for the listing; called
+// only on data the engine's reader has accepted.
+struct StoredLists {
+  TSetupData all;
+};
+
+StoredLists readStoredLists(const SetupSource& source) {
+  TFile file(source.dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  file.Seek(source.setupDataOffset + kSetupDataIdentifierSize);
+  const TDecompressorClass lzma = &CreateDecompressor<TLZMADecompressor>;
+  StoredLists lists;
+  TSetupData& d = lists.all;
+  {
+    TCompressedBlockReader block(file, lzma);
+    TBlockByteSource s(block);
+    ReadSetupRecord(s, d.Header);
+    const TSetupHeader& h = d.Header;
+    ReadEntryList(s, h.LanguageEntryCount, d.Languages);
+    ReadEntryList(s, h.CustomMessageEntryCount, d.CustomMessages);
+    ReadEntryList(s, h.PermissionEntryCount, d.Permissions);
+    ReadEntryList(s, h.TypeEntryCount, d.Types);
+    ReadEntryList(s, h.ComponentEntryCount, d.Components);
+    ReadEntryList(s, h.TaskEntryCount, d.Tasks);
+    ReadEntryList(s, h.DirEntryCount, d.Dirs);
+    ReadEntryList(s, h.FileEntryCount, d.Files);
+    ReadEntryList(s, h.ShortcutEntryCount, d.Shortcuts);
+    ReadEntryList(s, h.IniEntryCount, d.IniEntries);
+    ReadEntryList(s, h.RegistryEntryCount, d.RegistryEntries);
+    ReadEntryList(s, h.InstallDeleteEntryCount, d.InstallDeleteEntries);
+    ReadEntryList(s, h.UninstallDeleteEntryCount, d.UninstallDeleteEntries);
+    ReadEntryList(s, h.RunEntryCount, d.RunEntries);
+    ReadEntryList(s, h.UninstallRunEntryCount, d.UninstallRunEntries);
+    d.WizardImage = ReadByteString(s);
+    d.WizardSmallImage = ReadByteString(s);
+    if (h.CompressMethod == kCompressZlib || h.CompressMethod == kCompressBzip2) {
+      d.DecompressorModule = ReadByteString(s);
+    }
+    if (h.Options.Has(TSetupHeaderOption::EncryptionUsed)) d.DecryptionModule = ReadByteString(s);
+  }
+  TCompressedBlockReader block(file, lzma);
+  TBlockByteSource s(block);
+  ReadEntryList(s, d.Header.FileLocationEntryCount, d.FileLocations);
+  return lists;
+}
+
+template <class R>
+void printList(const char* name, const std::vector<R>& list, const std::vector<uint32_t>* kept) {
+  std::printf("%s: %zu\n", name, list.size());
+  for (size_t i = 0; i < list.size(); i++) {
+    const bool dropped = kept && std::find(kept->begin(), kept->end(), uint32_t(i)) == kept->end();
+    std::printf("%s[%zu]%s: %s\n", name, i, dropped ? " (dropped by the version filter)" : "",
+                recordLine(list[i]).c_str());
+  }
+}
+
+std::string byteStringText(const std::string& bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%zu bytes, crc32 0x%08X", bytes.size(),
+                static_cast<unsigned>(Crc32(bytes.data(), bytes.size())));
+  return text;
+}
+
+// Which file holds the location's first and last byte.
+std::string locationPlace(const SetupSource& source, const TSetupHeader& header,
+                          const TSetupFileLocationEntry& location) {
+  if (source.fileDataOffset != 0) {
+    return "setup program at " + std::to_string(source.fileDataOffset + location.StartOffset);
+  }
+  const std::string base = SliceBaseName(source.programPath);
+  std::string place = SliceFileName(base, location.FirstSlice, header.SlicesPerDisk) + " at " +
+                      std::to_string(location.StartOffset);
+  if (location.LastSlice != location.FirstSlice) {
+    place += " to " + SliceFileName(base, location.LastSlice, header.SlicesPerDisk);
+  }
+  return place;
+}
+
+int failWith(const std::exception& e) {
+  std::fprintf(stderr, "%s\n", e.what());
+  return kExitFailed;
+}
+
+int list(const std::vector<std::string>& args) {
+  if (args.size() != 2) return UsageError(kDataCommand);
+  SetupSource source;
+  TSetupData engine;
+  StoredLists stored;
+  // Everything is read and checked before anything is printed: a damaged
+  // setup prints the engine's message alone.
+  try {
+    source = locateSetup(args[1]);
+    engine = readSetup(source);
+    stored = readStoredLists(source);
+  } catch (const std::exception& e) {
+    return failWith(e);
+  }
+  const TSetupData& d = stored.all;
+  const TStoredEntryIndices& k = engine.StoredIndices;
+  std::printf("setup: %s\n", source.oneFile ? "one-file setup program" : "setup data file");
+  std::printf("setup data offset: %llu\n", static_cast<unsigned long long>(source.setupDataOffset));
+  std::printf("file data: %s\n", source.fileDataOffset != 0
+                                     ? ("setup program at " + std::to_string(source.fileDataOffset)).c_str()
+                                     : "slice files");
+  std::printf("version filter: Windows NT %s\n", versionText(kReferenceWindows.Version).c_str());
+  for (const auto& [name, value] : recordFields(d.Header)) std::printf("header %s: %s\n", name.c_str(), value.c_str());
+  printList("languages", d.Languages, nullptr);
+  printList("custom messages", d.CustomMessages, nullptr);
+  printList("permissions", d.Permissions, nullptr);
+  printList("types", d.Types, &k.Types);
+  printList("components", d.Components, &k.Components);
+  printList("tasks", d.Tasks, &k.Tasks);
+  printList("dirs", d.Dirs, &k.Dirs);
+  printList("files", d.Files, &k.Files);
+  printList("shortcuts", d.Shortcuts, &k.Shortcuts);
+  printList("ini entries", d.IniEntries, &k.IniEntries);
+  printList("registry entries", d.RegistryEntries, &k.RegistryEntries);
+  printList("install deletions", d.InstallDeleteEntries, &k.InstallDeleteEntries);
+  printList("uninstall deletions", d.UninstallDeleteEntries, &k.UninstallDeleteEntries);
+  printList("run entries", d.RunEntries, &k.RunEntries);
+  printList("uninstall run entries", d.UninstallRunEntries, &k.UninstallRunEntries);
+  std::printf("wizard image: %s\n", byteStringText(d.WizardImage).c_str());
+  std::printf("wizard small image: %s\n", byteStringText(d.WizardSmallImage).c_str());
+  if (!d.DecompressorModule.empty()) std::printf("decompressor module: %s\n", byteStringText(d.DecompressorModule).c_str());
+  if (!d.DecryptionModule.empty()) std::printf("decryption module: %s\n", byteStringText(d.DecryptionModule).c_str());
+  std::printf("file locations: %zu\n", d.FileLocations.size());
+  for (size_t i = 0; i < d.FileLocations.size(); i++) {
+    std::printf("file locations[%zu]: %s in %s\n", i, recordLine(d.FileLocations[i]).c_str(),
+                locationPlace(source, d.Header, d.FileLocations[i]).c_str());
+  }
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+// ---- extract
+
+// A destination name as a path below the output folder: "{app}" is the folder
+// itself, another leading constant a subfolder of its name. A name that
+// would leave the folder (absolute, a drive, "." or "..") is refused.
+std::optional<std::string> outputPath(const std::string& outDir, const std::string& destName) {
+  std::vector<std::string> parts;
+  std::string part;
+  auto flush = [&] {
+    parts.push_back(part);
+    part.clear();
+  };
+  for (char c : destName) {
+    if (c == '\\' || c == '/') {
+      flush();
+    } else {
+      part += c;
+    }
+  }
+  flush();
+  std::string path = outDir;
+  bool any = false;
+  for (size_t i = 0; i < parts.size(); i++) {
+    std::string name;
+    for (size_t j = 0; j < parts[i].size(); j++) {
+      const char c = parts[i][j];
+      if (c == '{' && j + 1 < parts[i].size() && parts[i][j + 1] == '{') {
+        name += '{';
+        j++;
+      } else if (c == '{' || c == '}') {
+        continue;
+      } else {
+        name += c == ':' && i == 0 && parts[i][0] == '{' ? '_' : c;
+      }
+    }
+    if (i == 0 && parts[i] == "{app}") continue;
+    if (parts[i].empty()) {
+      if (i == 0) return std::nullopt;  // an absolute name
+      continue;
+    }
+    if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos) return std::nullopt;
+    path += PathSeparator() + name;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return path;
+}
+
+bool makeFolders(const std::string& path) {
+  if (DirExistsRedir(false, path)) return true;
+  const std::string parent = folderOf(path);
+  if (parent != path && parent != "." && !makeFolders(parent)) return false;
+  return CreateDirectoryRedir(false, path) || DirExistsRedir(false, path);
+}
+
+int extract(const std::vector<std::string>& args) {
+  std::string setupPath, outDir, password;
+  bool havePassword = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--password" && i + 1 < args.size() && !havePassword) {
+      password = args[++i];
+      havePassword = true;
+    } else if (setupPath.empty() && !args[i].empty() && args[i][0] != '-') {
+      setupPath = args[i];
+    } else if (outDir.empty() && !args[i].empty() && args[i][0] != '-') {
+      outDir = RemovePathSeparator(args[i]);
+    } else {
+      return UsageError(kDataCommand);
+    }
+  }
+  if (setupPath.empty() || outDir.empty()) return UsageError(kDataCommand);
+
+  try {
+    const SetupSource source = locateSetup(setupPath);
+    readSetup(source);
+    const TSetupData d = readStoredLists(source).all;
+    const bool encrypted = std::any_of(d.FileLocations.begin(), d.FileLocations.end(), [](const auto& l) {
+      return l.Flags.Has(TSetupFileLocationFlag::ChunkEncrypted);
+    });
+    if (encrypted && !havePassword) {
+      std::fprintf(stderr, "setuptool: %s: the file data is encrypted; give --password\n", setupPath.c_str());
+      return kExitFailed;
+    }
+    if (havePassword && d.Header.Options.Has(TSetupHeaderOption::PasswordRequired) &&
+        !TestSetupPassword(d.Header, password)) {
+      std::fprintf(stderr, "setuptool: %s: the password is not correct\n", setupPath.c_str());
+      return kExitFailed;
+    }
+    if (!makeFolders(outDir)) throw EFileError(LastErrorCode());
+
+    TFileExtractorSettings settings;
+    settings.CompressMethod = d.Header.CompressMethod;
+    settings.SetupProgramPath = source.programPath;
+    settings.SourceDir = folderOf(source.programPath);
+    settings.FileDataOffset = source.fileDataOffset;
+    settings.SlicesPerDisk = d.Header.SlicesPerDisk;
+    TFileExtractor extractor(settings);
+    extractor.SetCryptKey(AnsiToUtf16(password));
+
+    for (const TSetupDirEntry& dir : d.Dirs) {
+      const auto path = outputPath(outDir, dir.DirName);
+      if (path && !makeFolders(*path)) throw EFileError(LastErrorCode());
+    }
+    size_t written = 0;
+    for (size_t i = 0; i < d.Files.size(); i++) {
+      const TSetupFileEntry& entry = d.Files[i];
+      if (entry.LocationEntry < 0) continue;  // an external file: nothing to extract
+      const auto path = outputPath(outDir, entry.DestName);
+      if (!path) {
+        std::fprintf(stderr, "setuptool: file entry %zu: destination %s leaves the output folder\n", i,
+                     quoted(entry.DestName).c_str());
+        return kExitFailed;
+      }
+      if (!makeFolders(folderOf(*path))) throw EFileError(LastErrorCode());
+      const TSetupFileLocationEntry& location = d.FileLocations[size_t(entry.LocationEntry)];
+      // The data lands under a temporary name and replaces the file only
+      // once it is complete and its MD5 sum matches.
+      const std::string temporary = *path + ".zsetup-part";
+      try {
+        {
+          TFile out(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+          extractor.SeekTo(location, {});
+          extractor.DecompressFile(location, out, true, {});
+        }
+        const uint64_t utc = location.Flags.Has(TSetupFileLocationFlag::TimeStampInUTC)
+                                 ? location.TimeStamp
+                                 : LocalFileTimeToUtc(location.TimeStamp);
+        SetFileLastWriteTimeRedir(false, temporary, utc);
+        DeleteFileRedir(false, *path);
+        if (!MoveFileRedir(false, temporary, *path)) throw EFileError(LastErrorCode());
+      } catch (...) {
+        DeleteFileRedir(false, temporary);
+        throw;
+      }
+      std::printf("%s\n", path->c_str());
+      written++;
+    }
+    std::printf("%zu files extracted\n", written);
+  } catch (const EAbort&) {
+    std::fprintf(stderr, "setuptool: %s: a slice of the file data is missing\n", setupPath.c_str());
+    return kExitFailed;
+  } catch (const std::exception& e) {
+    return failWith(e);
+  }
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+// ---- pack
+
+// The English messages source, compiled into the tool by its build.
+const unsigned char kEnglishMessagesSource[] = {
+#include "english_messages.inc"
+};
+
+std::vector<std::string> DefaultMessages() {
+  return CompileMessagesSource(
+      std::string_view(reinterpret_cast<const char*>(kEnglishMessagesSource), sizeof kEnglishMessagesSource));
+}
+
+// A 24-bit Windows bitmap file image of the given size: a vertical gradient,
+// so that a wrong row order or stride shows.
+std::string bitmapImage(int32_t width, int32_t height) {
+  const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
+  const uint32_t pixelBytes = stride * uint32_t(height);
+  std::string out;
+  auto put = [&](uint64_t v, int n) {
+    for (int i = 0; i < n; i++, v >>= 8) out += char(uint8_t(v));
+  };
+  out += "BM";
+  put(14 + 40 + pixelBytes, 4);
+  put(0, 4);
+  put(14 + 40, 4);
+  put(40, 4);
+  put(uint32_t(width), 4);
+  put(uint32_t(height), 4);
+  put(1, 2);   // planes
+  put(24, 2);  // bits per pixel
+  put(0, 4);   // uncompressed
+  put(pixelBytes, 4);
+  put(2835, 4);  // 72 dpi
+  put(2835, 4);
+  put(0, 4);
+  put(0, 4);
+  for (int32_t y = 0; y < height; y++) {
+    for (int32_t x = 0; x < width; x++) {
+      const uint8_t shade = uint8_t(255 - y * 128 / height);
+      out += char(shade);           // blue
+      out += char(uint8_t(shade / 2));  // green
+      out += char(uint8_t(x * 64 / width));
+    }
+    out.append(stride - uint32_t(width) * 3, '\0');
+  }
+  return out;
+}
+
+// Windows 7 or later in the NT family, no Windows 95 family: passes on every
+// current Windows, and Wine's.
+TSetupVersionData minimumVersion() { return {PackWindowsVersion(4, 0, 950), PackWindowsVersion(6, 1), 0}; }
+
+struct PackFile {
+  std::string path;      // in the source folder
+  std::string relative;  // backslashes
+  uint64_t timeStamp;    // 100-ns units since 1601, UTC
+};
+
+struct PackTree {
+  std::vector<std::string> folders;  // relative, backslashes
+  std::vector<PackFile> files;
+};
+
+constexpr uint64_t kUnixEpochIn1601Units = 116444736000000000ull;
+
+PackTree collectTree(const std::string& root) {
+  namespace fs = std::filesystem;
+  PackTree tree;
+  std::vector<fs::path> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(root))) entries.push_back(entry.path());
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& p : entries) {
+    std::string relative = fs::relative(p, fs::path(root)).string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    if (fs::is_directory(p)) {
+      tree.folders.push_back(relative);
+    } else if (fs::is_regular_file(p)) {
+      const auto written = fs::last_write_time(p);
+      const auto sys = std::chrono::file_clock::to_sys(written);
+      const int64_t units =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(sys.time_since_epoch()).count() / 100;
+      tree.files.push_back({p.string(), relative, uint64_t(units + int64_t(kUnixEpochIn1601Units))});
+    }
+  }
+  return tree;
+}
+
+std::string nameOf(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/' && path[start - 1] != ':') start--;
+  return path.substr(start);
+}
+
+void copyInto(TFile& out, const std::string& path) {
+  TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  std::vector<char> buffer(1 << 16);
+  while (const uint32_t n = in.Read(buffer.data(), uint32_t(buffer.size()))) out.WriteBuffer(buffer.data(), n);
+}
+
+std::string wholeFile(const std::string& path) {
+  TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  std::string bytes(in.Size(), '\0');
+  if (!bytes.empty()) in.ReadBuffer(bytes.data(), uint32_t(bytes.size()));
+  return bytes;
+}
+
+struct PackOptions {
+  std::string sourceDir, out;
+  int method = kCompressLzma;
+  std::optional<std::string> password;
+  uint64_t sliceSize = 0;
+  std::string modulesDir;
+  std::string loader, engine;  // both set: a one-file setup
+};
+
+TSetupData setupDataFor(const PackOptions& o, const PackTree& tree, const std::vector<TSetupFileLocationEntry>& locations) {
+  TSetupData d;
+  TSetupHeader& h = d.Header;
+  std::string appName = nameOf(RemovePathSeparator(o.sourceDir));
+  if (appName.empty() || appName == "." || appName == "..") appName = "Application";
+  h.AppName = appName;
+  h.AppVersionedName = appName;
+  h.AppId = appName;
+  h.DefaultDirName = "{pf}\\" + appName;
+  h.DefaultGroupName = appName;
+  h.MinVersion = minimumVersion();
+  h.SlicesPerDisk = 1;
+  h.CompressMethod = uint8_t(o.method);
+  h.ShowLanguageDialog = TSetupShowLanguageDialog::No;
+  h.LanguageDetectionMethod = TSetupLanguageDetection::None;
+  h.BackColor = 0xFF0000;
+  h.WizardImageBackColor = 0x400000;
+  for (TSetupHeaderOption option : {TSetupHeaderOption::Uninstallable, TSetupHeaderOption::CreateAppFolder,
+                                    TSetupHeaderOption::UninstallRegKey, TSetupHeaderOption::NoGroupPage,
+                                    TSetupHeaderOption::AllowNoShortcuts}) {
+    h.Options.Include(option);
+  }
+  if (o.password) {
+    h.Options.Include(TSetupHeaderOption::PasswordRequired);
+    h.Options.Include(TSetupHeaderOption::EncryptionUsed);
+    std::random_device random;
+    for (auto& b : h.PasswordSalt) b = uint8_t(random());
+    h.PasswordHash = SetupPasswordHash(h.PasswordSalt, *o.password);
+  }
+
+  TSetupLanguageEntry english;
+  english.Name = "english";
+  english.LanguageName = u"English";
+  english.DialogFontName = "Tahoma";
+  english.DialogFontSize = 8;
+  english.TitleFontName = "Arial";
+  english.TitleFontSize = 29;
+  english.WelcomeFontName = "Verdana";
+  english.WelcomeFontSize = 12;
+  english.NoticeFontName = "Arial";
+  english.NoticeFontSize = 8;
+  english.LanguageID = 0x0409;
+  const std::vector<uint8_t> block = BuildMessagesBlock(DefaultMessages());
+  english.Data.assign(block.begin(), block.end());
+  d.Languages.push_back(english);
+
+  TSetupDirEntry app;
+  app.DirName = "{app}";
+  app.MinVersion = minimumVersion();
+  d.Dirs.push_back(app);
+  for (const std::string& folder : tree.folders) {
+    TSetupDirEntry dir;
+    dir.DirName = "{app}\\" + folder;
+    dir.MinVersion = minimumVersion();
+    d.Dirs.push_back(dir);
+  }
+  for (size_t i = 0; i < tree.files.size(); i++) {
+    TSetupFileEntry file;
+    file.SourceFilename = tree.files[i].relative;
+    file.DestName = "{app}\\" + tree.files[i].relative;
+    file.MinVersion = minimumVersion();
+    file.LocationEntry = int32_t(i);
+    file.Options.Include(TSetupFileOption::CustomDestName);
+    file.Options.Include(TSetupFileOption::IgnoreVersion);
+    d.Files.push_back(file);
+  }
+  d.FileLocations = locations;
+  d.WizardImage = bitmapImage(164, 314);
+  d.WizardSmallImage = bitmapImage(55, 58);
+  if (o.method == kCompressZlib || o.method == kCompressBzip2) {
+    d.DecompressorModule = wholeFile(AddPathSeparator(o.modulesDir) + "zsdecmp.dll");
+  }
+  if (o.password) d.DecryptionModule = wholeFile(AddPathSeparator(o.modulesDir) + "zscrypt.dll");
+  d.Header = HeaderWithListCounts(d);
+  return d;
+}
+
+std::vector<TSetupFileLocationEntry> writeFileData(const PackOptions& o, const PackTree& tree, TSliceWriter& slices) {
+  TFileDataOptions options;
+  options.CompressMethod = o.method;
+  if (o.password) options.Password = AnsiToUtf16(*o.password);
+  TChunkWriter writer(slices, options);
+  // One solid chunk: the extractor reads the files in stored order.
+  if (!tree.files.empty()) {
+    writer.BeginChunk(o.method != kCompressStored, o.password.has_value());
+    for (const PackFile& file : tree.files) {
+      TSetupFileLocationEntry entry;
+      entry.TimeStamp = file.timeStamp;
+      entry.Flags.Include(TSetupFileLocationFlag::TimeStampInUTC);
+      writer.AddFile(file.path, entry);
+    }
+    writer.EndChunk();
+  }
+  slices.Finish();
+  return writer.Locations();
+}
+
+void writePack(const PackOptions& o) {
+  const PackTree tree = collectTree(o.sourceDir);
+  const bool oneFile = !o.loader.empty();
+  // The file data goes first: the setup data carries its locations.
+  if (oneFile) {
+    TFile out(o.out, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    copyInto(out, o.loader);
+    TLoaderTrailer trailer;
+    trailer.EngineOffset = out.Position();
+    copyInto(out, o.engine);
+    trailer.EngineSize = out.Position() - trailer.EngineOffset;
+    std::vector<TSetupFileLocationEntry> locations;
+    {
+      TSliceWriter slices(out);
+      locations = writeFileData(o, tree, slices);
+      trailer.FileDataOffset = slices.FileDataOffset();
+    }
+    out.SeekToEnd();
+    trailer.SetupDataOffset = out.Position();
+    WriteSetupData(out, setupDataFor(o, tree, locations));
+    const std::string bytes = EncodeLoaderTrailer(trailer);
+    out.WriteBuffer(bytes.data(), uint32_t(bytes.size()));
+    return;
+  }
+  const std::string name = nameOf(o.out);
+  TSliceWriter slices(folderOf(o.out), name.substr(0, name.size() - 6), 1, o.sliceSize);
+  const std::vector<TSetupFileLocationEntry> locations = writeFileData(o, tree, slices);
+  TFile out(o.out, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+  WriteSetupData(out, setupDataFor(o, tree, locations));
+}
+
+std::optional<int> methodByName(const std::string& name) {
+  if (name == "lzma") return kCompressLzma;
+  if (name == "zlib") return kCompressZlib;
+  if (name == "bzip2") return kCompressBzip2;
+  if (name == "none") return kCompressStored;
+  return std::nullopt;
+}
+
+int pack(const std::vector<std::string>& args) {
+  PackOptions o;
+  bool methodGiven = false, sliceGiven = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--compression" && hasValue && !methodGiven) {
+      const auto method = methodByName(args[++i]);
+      if (!method) return UsageError(kDataCommand);
+      o.method = *method;
+      methodGiven = true;
+    } else if (a == "--encrypt" && hasValue && !o.password) {
+      o.password = args[++i];
+      if (o.password->empty()) return UsageError(kDataCommand);
+    } else if (a == "--slice-size" && hasValue && !sliceGiven) {
+      const auto size = ParseDigits(args[++i], 10, UINT32_MAX);
+      // Room for the slice header and more.
+      if (!size || *size <= kSliceHeaderSize + kChunkIdentifierSize + kChunkSaltSize) return UsageError(kDataCommand);
+      o.sliceSize = *size;
+      sliceGiven = true;
+    } else if (a == "--modules" && hasValue && o.modulesDir.empty()) {
+      o.modulesDir = args[++i];
+    } else if (a == "--one-file" && i + 2 < args.size() && o.loader.empty()) {
+      o.loader = args[++i];
+      o.engine = args[++i];
+    } else if (o.sourceDir.empty() && !a.empty() && a[0] != '-') {
+      o.sourceDir = a;
+    } else if (o.out.empty() && !a.empty() && a[0] != '-') {
+      o.out = a;
+    } else {
+      return UsageError(kDataCommand);
+    }
+  }
+  if (o.sourceDir.empty() || o.out.empty()) return UsageError(kDataCommand);
+  const bool oneFile = !o.loader.empty();
+  if (oneFile && sliceGiven) {
+    std::fprintf(stderr, "setuptool: a one-file setup keeps its file data inside itself; --slice-size does not apply\n");
+    return kExitUsage;
+  }
+  if (!oneFile && (!endsWithNoCase(o.out, "-0.bin") || nameOf(o.out).size() <= 6)) {
+    std::fprintf(stderr, "setuptool: %s: the setup data file must be named NAME-0.bin\n", o.out.c_str());
+    return kExitUsage;
+  }
+  const bool needsModules = o.method == kCompressZlib || o.method == kCompressBzip2 || o.password;
+  if (needsModules && o.modulesDir.empty()) {
+    std::fprintf(stderr, "setuptool: zlib, bzip2 and encryption need the support modules: give --modules DIR\n");
+    return kExitUsage;
+  }
+  if (!DirExistsRedir(false, o.sourceDir)) {
+    std::fprintf(stderr, "setuptool: %s: no such folder\n", o.sourceDir.c_str());
+    return kExitFailed;
+  }
+  try {
+    writePack(o);
+  } catch (const std::exception& e) {
+    DeleteFileRedir(false, o.out);
+    return failWith(e);
+  }
+  return kExitOk;
+}
+
+int run(const std::vector<std::string>& args) {
+  // Every message the engine's reader and extractor may raise reads as the
+  // installer would show it.
+  ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(DefaultMessages()));
+  if (!args.empty() && args[0] == "list") return list(args);
+  if (!args.empty() && args[0] == "extract") return extract(args);
+  if (!args.empty() && args[0] == "pack") return pack(args);
+  return UsageError(kDataCommand);
+}
+
+}  // namespace
+
+const SetuptoolCommand kDataCommand = {
+    "data",
+    "data list SETUP\n"
+    "data extract SETUP DIR [--password PASSWORD]\n"
+    "data pack DIR OUT [--compression lzma|zlib|bzip2|none] [--encrypt PASSWORD] [--slice-size N] [--modules DIR]\n"
+    "data pack DIR OUT.exe --one-file LOADER ENGINE [--compression ...] [--encrypt PASSWORD] [--modules DIR]",
+    run};
