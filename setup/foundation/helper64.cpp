@@ -103,7 +103,7 @@ std::vector<uint8_t> BuildHelperResponse(uint32_t sequence, uint32_t status, uin
 THelperResponse CheckHelperResponse(std::span<const uint8_t> received, uint32_t expectedSequence) {
   // The size field is read only when it is there; a claimed size beyond the
   // buffer can never match what was received.
-  if (received.size() < kHelperResponseHeaderSize ||
+  if (received.size() < kHelperResponseHeaderSize || received.size() > kHelperResponseBufferSize ||
       readLe32(received.data() + 12) != received.size() - kHelperResponseHeaderSize) {
     throw ESetupError("Helper: Response message has wrong size");
   }

@@ -66,6 +66,14 @@ TEST(HelperMessages, ResponseIsCheckedForSizeSequenceAndStatus) {
          return r;
        }(),
        "Helper: Response message has wrong size"},
+      {"more data than a response carries",
+       [] {
+         auto r = BuildHelperResponse(9, 1, 0, std::vector<uint8_t>(4));
+         r[12] = 5;
+         r.push_back(0);
+         return r;
+       }(),
+       "Helper: Response message has wrong size"},
       {"other sequence", BuildHelperResponse(8, 1, 0), "Helper: Wrong sequence number"},
       {"status 0", BuildHelperResponse(9, 0, 0), "Helper: Command did not execute"},
   };
