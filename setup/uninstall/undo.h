@@ -134,8 +134,4 @@ class TSharedFileQuestion {
 #ifdef _WIN32
 // The system as it is.
 TUndoSystem& RealUndoSystem();
-inline bool RunUninstallRecords(TUninstallLog& log, bool fromUninstaller,
-                                const TDataFilesCallback& dataFilesCallback = nullptr) {
-  return RunUninstallRecords(log, RealUndoSystem(), fromUninstaller, dataFilesCallback);
-}
 #endif

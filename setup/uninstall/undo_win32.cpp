@@ -309,3 +309,7 @@ TUndoSystem& RealUndoSystem() {
   static TWin32UndoSystem system;
   return system;
 }
+
+bool TUninstallLog::RunUninstallRecords(bool fromUninstaller, const std::function<void()>& dataFilesCallback) {
+  return ::RunUninstallRecords(*this, RealUndoSystem(), fromUninstaller, dataFilesCallback);
+}

@@ -303,7 +303,7 @@ TEST_F(UndoOnTheSystem, UninstallLeavesNoDifferenceInTreeRegistryAndIni) {
   ASSERT_FALSE(differences(before, snapshot()).empty());
 
   bool callbackRan = false;
-  const bool removedAll = RunUninstallRecords(log, true, [&] {
+  const bool removedAll = log.RunUninstallRecords(true, [&] {
     callbackRan = true;
     DeleteFileA((tree + "\\App\\unins000.dat").c_str());
   });
@@ -328,7 +328,7 @@ TEST_F(UndoOnTheSystem, RollbackLeavesNoDifferenceExceptUninstallOnlyDeletions) 
   in.registryEntry(key + "\\Ours", "Setting", true, false, false);
   in.iniEntry(ini, "Ours", "one", true);
 
-  EXPECT_TRUE(RunUninstallRecords(log, false));
+  EXPECT_TRUE(log.RunUninstallRecords(false));
   // A rollback leaves what only a real uninstall deletes, and so the folder.
   const std::vector<std::string> diff = differences(before, snapshot());
   EXPECT_EQ(diff, (std::vector<std::string>{"left tree\\App", "left tree\\App\\kept.log"}));
@@ -345,7 +345,7 @@ TEST_F(UndoOnTheSystem, AFileHeldOpenIsDeletedAtRestartWithItsFolder) {
   HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(handle, INVALID_HANDLE_VALUE);
 
-  const bool removedAll = RunUninstallRecords(log, true, [] {});
+  const bool removedAll = log.RunUninstallRecords(true, [] {});
   CloseHandle(handle);
 
   EXPECT_TRUE(removedAll);
@@ -396,7 +396,7 @@ TEST(UndoRegistryViews, EachRecordActsInItsOwnView) {
   log.AppendRegRecord(utRegDeleteTree, TRegView::View64, kHKLM, {key + "\\Tree"});
   log.AppendRegRecord(utRegRemoveValue, TRegView::View64, kHKLM, {key + "\\Values", "Gone"});
   log.AppendRegRecord(utRegBlankValue, TRegView::View64, kHKLM, {key + "\\Values", "Blank"});
-  EXPECT_TRUE(RunUninstallRecords(log, false));
+  EXPECT_TRUE(log.RunUninstallRecords(false));
 
   const auto exists = [&](REGSAM view, const std::string& path) {
     HKEY opened;
