@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "host/bridge/program_folders.h"
+
 std::string ActivityLogLine(LocalTime time, std::string_view text) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "<%02d:%02d:%02d>", time.hour, time.minute, time.second);
@@ -15,7 +17,7 @@ std::string ActivityLogLine(LocalTime time, std::string_view text) {
 
 void WriteLog(HostSystem& system, const std::string& programFolder, std::string_view text) {
   std::unique_ptr<OutputFile> file =
-      system.OpenOutput(programFolder + "\\Tesvel.log", OutputMode::kAppend);
+      system.OpenOutput(ActivityLogPath(programFolder), OutputMode::kAppend);
   if (!file) return;
   // One write, so a line is never split by a failure halfway.
   if (file->Write(ActivityLogLine(system.Now(), text))) file->Close();

@@ -25,6 +25,7 @@ class HostBridge {
   void OnFileDropped(const std::string& firstPath);  // only the first file of a drop
   void OnMoved();
   void OnSized(ClientSize client);
+  void OnWindowDestroyed();  // before the window goes: generated media clean-up
 
   // What the window paints around the movie when not minimised.
   std::vector<Box> BandsToPaint(ClientSize client) const;

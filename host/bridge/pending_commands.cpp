@@ -18,3 +18,6 @@ void HostBridge::CancelConvert() {}
 void HostBridge::CopyMediaFile(const std::string&) {}
 void HostBridge::ReadTextFile(const std::string&) {}
 void HostBridge::OpenAndReadTextFile(const std::string&) {}
+
+// The clean-up of generated media at exit belongs to the media module too.
+void HostBridge::OnWindowDestroyed() {}

@@ -5,6 +5,7 @@
 #include "host/bridge/host_bridge.h"
 #include "host/bridge/layout.h"
 #include "host/bridge/placement.h"
+#include "host/bridge/program_folders.h"
 #include "host/bridge/startup_arguments.h"
 
 void HostBridge::Initialise(const std::string& commandLine) {
@@ -14,11 +15,11 @@ void HostBridge::Initialise(const std::string& commandLine) {
   programFolder_ = slash == std::string::npos ? std::string() : executable.substr(0, slash);
   temporaryFolder_ = system_.TemporaryFolder();
   if (temporaryFolder_.empty() || temporaryFolder_.back() != '\\') temporaryFolder_ += '\\';
-  playerBasePath_ = programFolder_ + "\\Frame\\Player";
+  playerBasePath_ = PlayerBasePath(programFolder_);
 
-  movie_.SetMoviePath(programFolder_ + "\\Lecture\\LectureEditor.swf");
+  movie_.SetMoviePath(EditorMoviePath(programFolder_));
   movie_.SetVariable("playerMovie", playerBasePath_ + ".swf");
-  movie_.SetVariable("appPath", programFolder_ + "\\Lecture\\");
+  movie_.SetVariable("appPath", EditorFolder(programFolder_));
   movie_.SetVariable("dataDir", "Data");
   movie_.SetVariable("commonDir", "Common");
   movie_.SetVariable("tempPath", temporaryFolder_);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "host/bridge/program_folders.h"
 #include "host/lecture/replacing_writer.h"
 
 namespace {
@@ -107,7 +108,7 @@ void MergeLanguageTexts(Movie& movie, HostSystem& system, const std::string& pro
   std::string language = movie.GetVariable("language");
   if (language == "Vietnamese") return;
   std::unique_ptr<InputFile> source =
-      system.OpenInput(programFolder + "\\Lecture\\Language\\" + language + ".txt");
+      system.OpenInput(LanguageFilePath(programFolder, language));
   if (!source) return;
   ReplacingWriter writer(system, target);
   if (!writer.Open()) return;
