@@ -1,0 +1,272 @@
+// setuptool data, run as a separate program: pack a folder, list it and
+// extract it again for every compression method, encrypted, in slices; the
+// engine's messages and exit 1 on damaged or missing data; destinations that
+// would leave the output folder; usage errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "setup/data/setup_data.h"
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/messages.h"
+#include "tests/support/process_support.h"
+#include "tests/support/test_paths.h"
+#include "tools/setupwriter/setup_data_writer.h"
+
+namespace {
+
+#ifdef _WIN32
+const char kEol[] = "\r\n";
+const char kTool[] = "\\tools\\setuptool\\setuptool.exe";
+const char kSep[] = "\\";
+#else
+const char kEol[] = "\n";
+const char kTool[] = "/tools/setuptool/setuptool";
+const char kSep[] = "/";
+#endif
+
+struct ToolRun {
+  int exitCode;
+  std::string output;  // stdout and stderr together
+};
+
+ToolRun setuptool(const ScratchDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), BuildDir() + kTool);
+  ProcessOptions options;
+  options.outputFile = dir.file("output.txt");
+  const ProcessResult result = RunProcess(args, 120000, options);
+  EXPECT_FALSE(result.timedOut);
+  return {result.exitCode, ReadWholeFile(options.outputFile)};
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Compressible text, bytes that do not compress, an empty file and an empty
+// folder, one level down.
+struct SourceTree {
+  std::string root;
+  std::vector<std::pair<std::string, std::string>> files;  // relative name, contents
+};
+
+SourceTree makeTree(const ScratchDir& dir) {
+  SourceTree tree;
+  tree.root = dir.file("MyApp");
+  std::filesystem::create_directories(tree.root + kSep + "sub" + kSep + "none");
+  std::string text;
+  for (int i = 0; i < 4000; i++) text += "line " + std::to_string(i) + " of the readme\r\n";
+  std::string noise(150000, '\0');
+  uint32_t x = 12345;
+  for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+  tree.files = {{"readme.txt", text}, {std::string("sub") + kSep + "data.bin", noise}, {"empty.txt", ""}};
+  for (const auto& [name, contents] : tree.files) WriteWholeFile(tree.root + kSep + name, contents);
+  return tree;
+}
+
+void expectSameTree(const SourceTree& tree, const std::string& out) {
+  for (const auto& [name, contents] : tree.files) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadWholeFile(out + kSep + name), contents);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(out + kSep + "sub" + kSep + "none"));
+  // Nothing half-written stays behind.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+    EXPECT_EQ(entry.path().string().find(".zsetup-part"), std::string::npos) << entry.path().string();
+  }
+}
+
+// The support modules: the real DLLs in a Windows tree; natively any bytes
+// do, since they are only carried.
+std::string modulesDir(const ScratchDir& dir) {
+#ifdef _WIN32
+  (void)dir;
+  return BuildDir() + "\\support";
+#else
+  const std::string modules = dir.file("modules");
+  std::filesystem::create_directories(modules);
+  WriteWholeFile(modules + "/zsdecmp.dll", "MZ decompressor module stand-in");
+  WriteWholeFile(modules + "/zscrypt.dll", "MZ decryption module stand-in");
+  return modules;
+#endif
+}
+
+struct MethodCase {
+  const char* name;
+  int method;
+  bool needsModule;
+};
+
+const MethodCase kMethods[] = {
+    {"lzma", 3, false}, {"zlib", 1, true}, {"bzip2", 2, true}, {"none", 0, false}};
+
+TEST(SetuptoolDataPack, ListsAndExtractsEveryMethodByteForByte) {
+  for (const MethodCase& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    ScratchDir dir;
+    const SourceTree tree = makeTree(dir);
+    const std::string data = dir.file("setup-0.bin");
+    const ToolRun pack =
+        setuptool(dir, {"data", "pack", tree.root, data, "--compression", m.name, "--modules", modulesDir(dir)});
+    ASSERT_EQ(pack.exitCode, 0) << pack.output;
+
+    const ToolRun list = setuptool(dir, {"data", "list", data});
+    ASSERT_EQ(list.exitCode, 0) << list.output;
+    EXPECT_TRUE(contains(list.output, "header AppName: \"MyApp\"" + std::string(kEol)));
+    EXPECT_TRUE(contains(list.output, "header AppId: \"MyApp\"" + std::string(kEol)));
+    EXPECT_TRUE(contains(list.output, "header CompressMethod: " + std::to_string(m.method) + kEol));
+    EXPECT_TRUE(contains(list.output, "header MinVersion: win 4.0.950 nt 6.1.0 sp 0.0"));
+    EXPECT_TRUE(contains(list.output, "languages: 1" + std::string(kEol)));
+    EXPECT_TRUE(contains(list.output, "files: 3" + std::string(kEol)));
+    EXPECT_TRUE(contains(list.output, "dirs[0]: DirName=\"{app}\""));
+    EXPECT_TRUE(contains(list.output, "DestName=\"{app}\\\\sub\\\\data.bin\""));
+    EXPECT_TRUE(contains(list.output, "file locations: 3" + std::string(kEol)));
+    EXPECT_TRUE(contains(list.output, " in setup-1.bin at 12" + std::string(kEol)));
+    EXPECT_EQ(contains(list.output, "decompressor module: "), m.needsModule);
+    EXPECT_FALSE(contains(list.output, "decryption module: "));
+    // Every entry passes the version filter on current Windows.
+    EXPECT_FALSE(contains(list.output, "dropped"));
+
+    const ToolRun extract = setuptool(dir, {"data", "extract", data, dir.file("out")});
+    ASSERT_EQ(extract.exitCode, 0) << extract.output;
+    EXPECT_TRUE(contains(extract.output, "3 files extracted"));
+    expectSameTree(tree, dir.file("out"));
+  }
+}
+
+TEST(SetuptoolDataPack, EncryptedDataNeedsTheRightPassword) {
+  ScratchDir dir;
+  const SourceTree tree = makeTree(dir);
+  const std::string data = dir.file("setup-0.bin");
+  const std::string password = "p\xE4sswort";  // a non-ASCII ANSI character
+  ASSERT_EQ(setuptool(dir, {"data", "pack", tree.root, data, "--compression", "zlib", "--encrypt", password,
+                            "--modules", modulesDir(dir)})
+                .exitCode,
+            0);
+  const ToolRun list = setuptool(dir, {"data", "list", data});
+  EXPECT_TRUE(contains(list.output, "decryption module: "));
+  EXPECT_TRUE(contains(list.output, "Flags=0xc4"));  // compressed, encrypted, time in UTC
+  // Stored data without the key reads as garbage: the tool refuses first.
+  const ToolRun none = setuptool(dir, {"data", "extract", data, dir.file("a")});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_TRUE(contains(none.output, "encrypted"));
+  const ToolRun wrong = setuptool(dir, {"data", "extract", data, dir.file("b"), "--password", "passwort"});
+  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_TRUE(contains(wrong.output, "password is not correct"));
+  const ToolRun right = setuptool(dir, {"data", "extract", data, dir.file("c"), "--password", password});
+  ASSERT_EQ(right.exitCode, 0) << right.output;
+  expectSameTree(tree, dir.file("c"));
+}
+
+TEST(SetuptoolDataPack, SlicesSplitAtTheGivenSizeAndAMissingOneFails) {
+  ScratchDir dir;
+  const SourceTree tree = makeTree(dir);
+  const std::string data = dir.file("disk-0.bin");
+  ASSERT_EQ(setuptool(dir, {"data", "pack", tree.root, data, "--compression", "none", "--slice-size", "40000"})
+                .exitCode,
+            0);
+  // 150 KB of noise and 80 KB of text, stored: at least six slices.
+  for (int i = 1; i <= 6; i++) EXPECT_TRUE(std::filesystem::exists(dir.file("disk-" + std::to_string(i) + ".bin")));
+  EXPECT_LE(std::filesystem::file_size(dir.file("disk-1.bin")), 40000u);
+  const ToolRun list = setuptool(dir, {"data", "list", data});
+  EXPECT_TRUE(contains(list.output, "in disk-1.bin at 12 to disk-"));
+  const ToolRun extract = setuptool(dir, {"data", "extract", data, dir.file("out")});
+  ASSERT_EQ(extract.exitCode, 0) << extract.output;
+  expectSameTree(tree, dir.file("out"));
+
+  std::filesystem::remove(dir.file("disk-3.bin"));
+  const ToolRun missing = setuptool(dir, {"data", "extract", data, dir.file("out2")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(contains(missing.output, "missing"));
+}
+
+TEST(SetuptoolDataList, DamagedOrMissingDataGivesTheEnginesMessageAndExit1) {
+  ScratchDir dir;
+  const SourceTree tree = makeTree(dir);
+  ASSERT_EQ(setuptool(dir, {"data", "pack", tree.root, dir.file("setup-0.bin")}).exitCode, 0);
+  const std::string good = ReadWholeFile(dir.file("setup-0.bin"));
+  std::string zeroFill = good;
+  zeroFill[40] = 'x';  // inside the identifier's zero fill
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x10;
+  const std::string corrupted = std::string(kSetupFilesCorrupted) + kEol;
+  const std::string wrongVersion = std::string(kSetupFileCorruptOrWrongVerText) + kEol;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"empty", "", wrongVersion},
+      {"identifier only", good.substr(0, 64), corrupted},
+      {"cut in block 1", good.substr(0, 64 + 200), corrupted},
+      {"cut before the end", good.substr(0, good.size() - 1), corrupted},
+      {"zero fill", zeroFill, wrongVersion},
+      {"byte flipped", flipped, corrupted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile(dir.file("bad-0.bin"), c.bytes);
+    const ToolRun list = setuptool(dir, {"data", "list", dir.file("bad-0.bin")});
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_EQ(list.output, c.message);
+    const ToolRun extract = setuptool(dir, {"data", "extract", dir.file("bad-0.bin"), dir.file("out")});
+    EXPECT_EQ(extract.exitCode, 1);
+    EXPECT_EQ(extract.output, c.message);
+  }
+  const ToolRun missing = setuptool(dir, {"data", "list", dir.file("gone-0.bin")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.output,
+            "The file gone-0.bin is missing from the installation directory. Please correct the problem or obtain a "
+            "new copy of the program." +
+                std::string(kEol));
+}
+
+TEST(SetuptoolDataExtract, RefusesDestinationsOutsideTheOutputFolder) {
+  for (const char* dest : {"{app}\\..\\evil.txt", "C:\\evil.txt", "\\evil.txt", "{app}\\a\\..\\..\\evil.txt", "{app}"}) {
+    SCOPED_TRACE(dest);
+    ScratchDir dir;
+    TSetupData data;
+    TSetupFileEntry file;
+    file.DestName = dest;
+    file.LocationEntry = 0;
+    file.MinVersion = {0, PackWindowsVersion(5, 0), 0};
+    data.Files.push_back(file);
+    data.FileLocations.push_back({});  // an empty file in slice 0
+    data.Header = HeaderWithListCounts(data);
+    {
+      TFile out(dir.file("setup-0.bin"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+                FileSharing::None);
+      WriteSetupData(out, data);
+    }
+    std::filesystem::create_directories(dir.file("out"));
+    const ToolRun extract = setuptool(dir, {"data", "extract", dir.file("setup-0.bin"), dir.file("out")});
+    EXPECT_EQ(extract.exitCode, 1);
+    EXPECT_TRUE(contains(extract.output, "leaves the output folder")) << extract.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("evil.txt")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
+  }
+}
+
+TEST(SetuptoolDataPack, UsageErrors) {
+  ScratchDir dir;
+  const SourceTree tree = makeTree(dir);
+  const std::vector<std::vector<std::string>> cases = {
+      {"data", "pack", tree.root, dir.file("setup.bin")},  // not NAME-0.bin
+      {"data", "pack", tree.root, dir.file("-0.bin")},
+      {"data", "pack", tree.root, dir.file("setup-0.bin"), "--compression", "lzma2"},
+      {"data", "pack", tree.root, dir.file("setup-0.bin"), "--compression", "zlib"},  // no modules
+      {"data", "pack", tree.root, dir.file("setup-0.bin"), "--slice-size", "20"},
+      {"data", "pack", tree.root},
+      {"data", "list"},
+      {"data", "extract", dir.file("setup-0.bin")},
+      {"data", "frobnicate"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    const ToolRun run = setuptool(dir, args);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("setup-0.bin")));
+}
+
+}  // namespace

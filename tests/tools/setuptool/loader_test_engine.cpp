@@ -1,0 +1,100 @@
+// Stands in for the engine behind the setup loader in the tests: checks the
+// loader-mode command line, reads the setup data and every file through the
+// engine's own reader and extractor, sends the loader its notifications and
+// writes what it saw to the file named by "/REPORT=", then exits with the
+// code of "/EXIT=".
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "setup/data/extract.h"
+#include "setup/data/setup_data.h"
+#include "setup/data/setup_location.h"
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/system_text.h"
+
+namespace {
+
+constexpr UINT kLoaderNotifyMessage = 1174;
+
+std::string valueOf(const std::vector<std::string>& options, const std::string& prefix) {
+  for (const std::string& o : options) {
+    if (o.compare(0, prefix.size(), prefix) == 0) return o.substr(prefix.size());
+  }
+  return {};
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  int count = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; i < count; i++) args.push_back(Utf16ToAnsi(reinterpret_cast<const char16_t*>(argv[i])));
+  char ownPath[MAX_PATH];
+  GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
+
+  const TSetupDataLocation location = LocateSetupData(args, ownPath);
+  const std::vector<std::string> options(args.begin() + std::min(location.FirstOptionIndex, args.size()), args.end());
+  std::string report = "self=" + std::string(ownPath) + "\n";
+  report += "mode=" + std::string(location.LoaderMode ? "loader" : "plain") + "\n";
+  report += "program=" + location.SetupProgramPath + "\n";
+  report += "setupdata=" + std::to_string(location.SetupDataOffset) + "\n";
+  report += "filedata=" + std::to_string(location.FileDataOffset) + "\n";
+  for (const std::string& o : options) report += "option=" + o + "\n";
+  const HWND loader = HWND(uintptr_t(location.LoaderWindow));
+  wchar_t className[64] = L"";
+  if (location.LoaderMode) GetClassNameW(loader, className, 64);
+  report += "window=" + Utf16ToAnsi(reinterpret_cast<const char16_t*>(className)) + "\n";
+
+  try {
+    TFile file(location.DataFileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TSetupDataReadOptions readOptions;
+    readOptions.RunningWindows = {PackWindowsVersion(10, 0, 19045), 0, true};
+    TSetupData data;
+    ReadSetupData(file, location.SetupDataOffset, readOptions, data);
+    report += "app=" + data.Header.AppName + "\n";
+    TFileExtractorSettings settings;
+    settings.CompressMethod = data.Header.CompressMethod;
+    settings.SetupProgramPath = location.SetupProgramPath;
+    settings.SourceDir = location.SourceDir;
+    settings.FileDataOffset = location.FileDataOffset;
+    settings.SlicesPerDisk = data.Header.SlicesPerDisk;
+    TFileExtractor extractor(settings);
+    const std::string scratch = std::string(ownPath) + ".out";
+    for (const TSetupFileEntry& entry : data.Files) {
+      const TSetupFileLocationEntry& l = data.FileLocations.at(size_t(entry.LocationEntry));
+      {
+        TFile out(scratch, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+        extractor.SeekTo(l, {});
+        extractor.DecompressFile(l, out, true, {});
+      }
+      report += "file=" + entry.DestName + " " + std::to_string(l.FileSize) + "\n";
+    }
+    DeleteFileA(scratch.c_str());
+  } catch (const std::exception& e) {
+    report += "error=" + std::string(e.what()) + "\n";
+  }
+
+  if (location.LoaderMode) {
+    // Sent with a reply so that the report shows the loader answered; the
+    // engine itself only posts this one.
+    DWORD_PTR result = 0;
+    const LRESULT sent = SendMessageTimeoutW(loader, kLoaderNotifyMessage, 10001, 3, SMTO_ABORTIFHUNG, 10000, &result);
+    report += "language_notify=" + std::string(sent ? "answered" : "failed") + " " + std::to_string(result) + "\n";
+    SendNotifyMessageW(loader, kLoaderNotifyMessage, 10001, 0);
+  }
+
+  const std::string reportFile = valueOf(options, "/REPORT=");
+  if (!reportFile.empty()) {
+    FILE* f = std::fopen(reportFile.c_str(), "wb");
+    if (f) {
+      std::fwrite(report.data(), 1, report.size(), f);
+      std::fclose(f);
+    }
+  }
+  return std::atoi(valueOf(options, "/EXIT=").c_str());
+}
