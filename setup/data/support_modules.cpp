@@ -1,6 +1,5 @@
-// Binding the support modules' entry points (the decompressor module's for
-// the setup's compression method, the decryption module's) and switching the
-// decompressors and the extractor over to them.
+// Binding the decompressor module's entry points for the setup's compression
+// method and switching the decompressors over to them.
 #include "setup/data/support_modules.h"
 
 #include "setup/data/compress.h"
@@ -21,13 +20,6 @@ TDecompressorModule::TDecompressorModule(const TExportLookup& exports, int metho
 }
 
 TDecompressorModule::~TDecompressorModule() {
-  if (method_ == kCompressZlib) SetActiveZlibFunctions(nullptr);
-  if (method_ == kCompressBzip2) SetActiveBZip2Functions(nullptr);
+  if (method_ == kCompressZlib && &ActiveZlibFunctions() == &zlib_) SetActiveZlibFunctions(nullptr);
+  if (method_ == kCompressBzip2 && &ActiveBZip2Functions() == &bzip2_) SetActiveBZip2Functions(nullptr);
 }
-
-TCryptModule::TCryptModule(const TExportLookup& exports) {
-  if (!BindArcFourFunctions(functions_, exports)) throw ESetupError(kCryptBindFailedText);
-  SetActiveArcFourFunctions(&functions_);
-}
-
-TCryptModule::~TCryptModule() { SetActiveArcFourFunctions(nullptr); }

@@ -1,7 +1,7 @@
 // The support modules at run time: a module file written from the setup data
-// and loaded into the process, and the entry points of the decompressor and
-// decryption modules bound from it, all or nothing, and put in force while
-// the module is loaded.
+// and loaded into the process, the decompressor module's entry points bound
+// from it, all or nothing, and in force while it is loaded, and the modules
+// of one setup (the decryption module's binding is arcfour.h's).
 #pragma once
 
 #include <memory>
@@ -14,7 +14,6 @@ struct TSetupData;
 
 inline constexpr char kZlibBindFailedText[] = "ZlibInitDecompressFunctions failed";
 inline constexpr char kBZip2BindFailedText[] = "BZInitDecompressFunctions failed";
-inline constexpr char kCryptBindFailedText[] = "ZSCryptInitFunctions failed";
 
 // A module file loaded into the process; unloaded when destroyed.
 class TSupportModule {
@@ -60,23 +59,6 @@ class TDecompressorModule {
   TBZip2Functions bzip2_;
 };
 
-// The decryption module's ArcFour entry points, in force for the extractor
-// from construction until destruction, which puts the linked-in ones back.
-class TCryptModule {
- public:
-  // Raises ESetupError "ZSCryptInitFunctions failed" when an export is missing
-  // or the module reports another version.
-  explicit TCryptModule(const TExportLookup& exports);
-  ~TCryptModule();
-  TCryptModule(const TCryptModule&) = delete;
-  TCryptModule& operator=(const TCryptModule&) = delete;
-
-  const TArcFourFunctions& functions() const { return functions_; }
-
- private:
-  TArcFourFunctions functions_;
-};
-
 // File names of the support modules in the "_zsetup" folder.
 inline constexpr char kDecompressorModuleFileName[] = "_zsdecmp.dll";
 inline constexpr char kCryptModuleFileName[] = "_zscrypt.dll";
@@ -100,5 +82,5 @@ class TSetupSupportModules {
   std::unique_ptr<TSupportModule> decompressorFile_;
   std::unique_ptr<TDecompressorModule> decompressor_;
   std::unique_ptr<TSupportModule> cryptFile_;
-  std::unique_ptr<TCryptModule> crypt_;
+  std::unique_ptr<TDecryptionModule> crypt_;
 };

@@ -44,7 +44,7 @@ TSetupSupportModules::TSetupSupportModules(const std::string& supportFolder, con
   }
   if (data.Header.Options.Has(TSetupHeaderOption::EncryptionUsed)) {
     cryptFile_ = WriteSupportModule(folder + kCryptModuleFileName, data.DecryptionModule);
-    crypt_ = std::make_unique<TCryptModule>(cryptFile_->Exports());
+    crypt_ = std::make_unique<TDecryptionModule>(cryptFile_->Exports());
   }
 }
 

@@ -255,7 +255,7 @@ TEST(SupportModules, DecryptionModuleGivesTheArcFourKeyStream) {
   ScratchDir dir;
   auto module = LoadCopy(dir, BuiltModule("zscrypt.dll"), "_zscrypt.dll");
   {
-    TCryptModule bound(module->Exports());
+    TDecryptionModule bound(module->Exports());
     const TArcFourFunctions& arcFour = ActiveArcFourFunctions();
     EXPECT_TRUE(InsideModule(Address(arcFour.ArcFourCrypt), HandleOf(*module)));
 
@@ -309,7 +309,7 @@ TEST(SupportModules, ModulesWithoutEveryExportOrTheRightVersionAreRefused) {
     SCOPED_TRACE(c.what);
     auto module = LoadCopy(dir, c.file, "module" + std::to_string(n++) + ".dll");
     if (c.method == kCompressStored) {
-      EXPECT_EQ(Message([&] { TCryptModule bound(module->Exports()); }), c.error);
+      EXPECT_EQ(Message([&] { TDecryptionModule bound(module->Exports()); }), c.error);
     } else {
       EXPECT_EQ(Message([&] { TDecompressorModule bound(module->Exports(), c.method); }), c.error);
     }
