@@ -369,6 +369,26 @@ TEST_F(UndoOnTheSystem, AFileHeldOpenIsDeletedAtRestartWithItsFolder) {
   RemoveDirectoryA(app.c_str());
 }
 
+// Programs of the uninstall run entries are started before anything is
+// removed, and waited for when the record says so.
+TEST(UndoPrograms, RunsBatchFilesAndProgramsAndWaitsForThem) {
+  ScratchDir dir;
+  const std::string script = dir.file("mark it.bat");
+  WriteWholeFile(script, "@echo off\r\necho %~1> \"%~2\"\r\n");
+  TestLog log;
+  log.AppendRecord(utRunProgram, {script, "shell \"" + dir.file("shell.txt") + "\"", "", ""},
+                   RunFlag::ShellExec | RunFlag::ShellExecRespectWait | RunFlag::ShowHidden);
+  log.AppendRecord(utRunProgram, {script, "exec \"" + dir.file("exec.txt") + "\"", dir.path(), ""},
+                   RunFlag::ShowHidden);
+  log.AppendRecord(utRunProgram, {dir.file("missing.exe"), "", "", ""}, RunFlag::SkipIfMissing);
+  EXPECT_TRUE(log.RunUninstallRecords(true));
+  EXPECT_EQ(ReadWholeFile(dir.file("exec.txt")), "exec\r\n");
+  EXPECT_EQ(ReadWholeFile(dir.file("shell.txt")), "shell\r\n");
+
+  log.AppendRecord(utRunProgram, {dir.file("missing.exe"), "", "", ""}, 0);
+  EXPECT_FALSE(log.RunUninstallRecords(true));
+}
+
 // HKLM\Software is split between the views on 64-bit Windows: a record of
 // the 64-bit view must act there and leave the 32-bit key of the same name.
 TEST(UndoRegistryViews, EachRecordActsInItsOwnView) {
