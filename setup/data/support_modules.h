@@ -15,7 +15,7 @@ struct TSetupData;
 inline constexpr char kZlibBindFailedText[] = "ZlibInitDecompressFunctions failed";
 inline constexpr char kBZip2BindFailedText[] = "BZInitDecompressFunctions failed";
 
-// A module file loaded into the process; unloaded when destroyed.
+// A module file loaded into the process; unloaded when destroyed. Windows only.
 class TSupportModule {
  public:
   // Raises ESetupError "Failed to load DLL "path"".
