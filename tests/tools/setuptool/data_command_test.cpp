@@ -180,6 +180,36 @@ TEST(SetuptoolDataPack, SlicesSplitAtTheGivenSizeAndAMissingOneFails) {
   EXPECT_TRUE(contains(missing.output, "missing"));
 }
 
+TEST(SetuptoolDataPack, OneFileSetupCarriesLoaderEngineAndBothDataParts) {
+  ScratchDir dir;
+  const SourceTree tree = makeTree(dir);
+  // Stand-ins: the tool only copies them in front of the data.
+  WriteWholeFile(dir.file("loader.exe"), std::string(5000, 'L'));
+  WriteWholeFile(dir.file("engine.exe"), std::string(7000, 'E'));
+  const std::string exe = dir.file("MySetup.exe");
+  ASSERT_EQ(setuptool(dir, {"data", "pack", tree.root, exe, "--one-file", dir.file("loader.exe"),
+                            dir.file("engine.exe")})
+                .exitCode,
+            0);
+  const std::string bytes = ReadWholeFile(exe);
+  EXPECT_EQ(bytes.substr(0, 5000), std::string(5000, 'L'));
+  EXPECT_EQ(bytes.substr(5000, 7000), std::string(7000, 'E'));
+  const ToolRun list = setuptool(dir, {"data", "list", exe});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_TRUE(contains(list.output, "setup: one-file setup program" + std::string(kEol)));
+  EXPECT_TRUE(contains(list.output, "file data: setup program at 12000" + std::string(kEol)));
+  EXPECT_TRUE(contains(list.output, "StartOffset=0 "));
+  EXPECT_TRUE(contains(list.output, " in setup program at 12000" + std::string(kEol)));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("MySetup-1.bin")));
+  const ToolRun extract = setuptool(dir, {"data", "extract", exe, dir.file("out")});
+  ASSERT_EQ(extract.exitCode, 0) << extract.output;
+  expectSameTree(tree, dir.file("out"));
+
+  const ToolRun sliced = setuptool(dir, {"data", "pack", tree.root, dir.file("b.exe"), "--one-file",
+                                         dir.file("loader.exe"), dir.file("engine.exe"), "--slice-size", "50000"});
+  EXPECT_EQ(sliced.exitCode, 2);
+}
+
 TEST(SetuptoolDataList, DamagedOrMissingDataGivesTheEnginesMessageAndExit1) {
   ScratchDir dir;
   const SourceTree tree = makeTree(dir);

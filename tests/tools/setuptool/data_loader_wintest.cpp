@@ -126,6 +126,29 @@ TEST(SetupLoader, OneFileSetupListsAndExtractsLikeADataFile) {
   EXPECT_EQ(ReadWholeFile(dir.file("out\\docs\\note.txt")), "a note");
 }
 
+TEST(SetupLoader, TheEngineReadsAPlainSetupBesideItself) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.file("App"));
+  WriteWholeFile(dir.file("App\\one.txt"), std::string(90000, 'x'));
+  WriteWholeFile(dir.file("App\\two.txt"), "two");
+  ASSERT_EQ(setuptool(dir, {"data", "pack", dir.file("App"), dir.file("setup-0.bin"), "--compression", "zlib",
+                            "--slice-size", "30000", "--modules", BuildDir() + "\\support"})
+                .exitCode,
+            0);
+  std::filesystem::copy_file(testEngineExe(), dir.file("setup.exe"));
+  const std::string reportFile = dir.file("report.txt");
+  const ToolRun run = runProgram(dir, {dir.file("setup.exe"), "/REPORT=" + reportFile, "/EXIT=3"});
+  EXPECT_EQ(run.exitCode, 3);
+  auto report = readReport(reportFile);
+  EXPECT_EQ(report["mode"], "plain");
+  EXPECT_EQ(report["program"], dir.file("setup.exe"));
+  EXPECT_EQ(report["setupdata"], "0");
+  EXPECT_EQ(report["filedata"], "0");
+  EXPECT_EQ(report["error"], "");
+  EXPECT_EQ(report["file"], "{app}\\one.txt 90000|{app}\\two.txt 3");
+  EXPECT_EQ(report["language_notify"], "");
+}
+
 TEST(SetupLoader, ADamagedTrailerEndsWithExit1AndStartsNothing) {
   ScratchDir dir;
   const OneFileSetup setup = packOneFile(dir);
