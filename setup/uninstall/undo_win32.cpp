@@ -12,6 +12,7 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/redirection.h"
+#include "setup/foundation/regsvr.h"
 #include "setup/foundation/shared_files.h"
 #include "setup/uninstall/undo.h"
 
@@ -225,13 +226,12 @@ class TWin32UndoSystem final : public TUndoSystem {
   bool ReleaseSharedFileUse(TRegView view, const std::string& file) override {
     return ::ReleaseSharedFileUse(view, file);
   }
-  // The registration helpers are not part of the tree yet; the run logs this
-  // as a failed unregistration and goes on.
-  void UnregisterComServer(bool, const std::string&) override {
-    throw ESetupError("Unregistering servers is not built yet.");
+  // Quiet: a server that fails to unregister is logged, never shown.
+  void UnregisterComServer(bool is64Bit, const std::string& file) override {
+    RegisterComServer(is64Bit, true, file, true);
   }
-  void UnregisterTypeLibrary(bool, const std::string&) override {
-    throw ESetupError("Unregistering type libraries is not built yet.");
+  void UnregisterTypeLibrary(bool is64Bit, const std::string& file) override {
+    RegisterTypeLibraryFile(is64Bit, true, file);
   }
   void RemoveFont(const std::string& fontName, const std::string& fontFile) override {
     const char* key = IsNT() ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
