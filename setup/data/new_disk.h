@@ -1,0 +1,41 @@
+// The dialog that asks for the disk holding a missing slice: a picture, the
+// request, a folder box with Browse, OK and Cancel. OK closes it only when the
+// slice file is in the folder given; Cancel asks the exit confirmation first.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "setup/data/extract.h"
+
+// Control ids, for the window's own code and for tests that drive it.
+inline constexpr int kNewDiskPathEditId = 101;
+inline constexpr int kNewDiskBrowseButtonId = 102;
+inline constexpr int kNewDiskSelectDiskLabelId = 103;
+inline constexpr int kNewDiskPathLabelId = 104;
+inline constexpr int kNewDiskPictureId = 105;
+
+// Message numbers of its texts.
+namespace NewDiskMsg {
+inline constexpr int kBrowse = 11, kCancel = 12, kOK = 19, kCaption = 24, kFileNotInDir = 77, kPathLabel = 117,
+                     kBrowseTitle = 136, kSelectDisk = 138;
+}
+
+struct TNewDiskDialogOptions {
+  void* OwnerWindow = nullptr;       // the wizard window, which the dialog is centred on; null: the screen
+  std::function<bool()> ConfirmExit;  // the wizard's exit confirmation; empty: Cancel closes at once
+};
+
+// The folder as typed: trimmed, without a trailing backslash unless it is a
+// root, expanded to a full path.
+std::string NormalizeDiskFolder(const std::string& typed);
+
+#ifdef _WIN32
+// Shows the dialog for disk number disk and the slice file fileName; the
+// folder that holds the file, or nullopt when the user cancelled.
+std::optional<std::string> SelectDisk(int disk, const std::string& fileName, const std::string& suggestedDir,
+                                      const TNewDiskDialogOptions& options);
+// The extractor's prompt through this dialog.
+TNewDiskPrompt NewDiskDialogPrompt(TNewDiskDialogOptions options);
+#endif

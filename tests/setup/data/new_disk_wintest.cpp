@@ -1,0 +1,253 @@
+// The new-disk dialog under Windows, driven from a second thread the way a
+// user would: its texts and size, OK refused until the slice is in the
+// folder, Cancel behind the exit confirmation, Browse's folder box, and a
+// missing slice found through the dialog by the extractor.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "extract_test_support.h"
+#include <commctrl.h>
+
+#include "setup/data/new_disk.h"
+#include "setup/foundation/logged_message_box.h"
+#include "tests/support/gui_support.h"
+#include "tools/testdriver/gui_driver.h"
+
+using namespace extract_test;
+namespace td = testdriver;
+
+namespace {
+
+const bool kGuiSupport = InstallGuiTestSupport();
+
+std::mutex boxesLock;
+std::vector<std::string> boxes;
+
+int RecordBox(const std::u16string& text, const std::u16string&, uint32_t) {
+  std::lock_guard<std::mutex> lock(boxesLock);
+  boxes.push_back(Utf16ToUtf8(text));
+  return MsgBox::kIdOk;
+}
+
+size_t BoxCount() {
+  std::lock_guard<std::mutex> lock(boxesLock);
+  return boxes.size();
+}
+
+std::string Marked(int index, std::initializer_list<std::string_view> args = {}) {
+  return Utf16ToUtf8(ActiveMessages().FormatMessageText(index, args));
+}
+
+struct DialogSearch {
+  HWND except;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<DialogSearch*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (window != search->except && process == GetCurrentProcessId() && IsWindowVisible(window) &&
+      std::string(className) == "#32770") {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+
+// Visible dialog boxes of this process other than the given one.
+std::vector<HWND> OtherDialogs(HWND except) {
+  DialogSearch search{except, {}};
+  EnumWindows(&CollectDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string SelectedTreeText(HWND tree) {
+  char text[MAX_PATH] = {};
+  TVITEMA item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  if (!item.hItem || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return "";
+  return text;
+}
+
+class NewDiskDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadMarkedMessages();
+    LastDiskFolder().clear();
+    boxes.clear();
+    SetMessageBoxShower(&RecordBox);
+  }
+  void TearDown() override {
+    SetMessageBoxShower(nullptr);
+    LastDiskFolder().clear();
+  }
+
+  // Runs the dialog on this thread while `drive` works it from another.
+  std::optional<std::string> Run(const std::function<void(HWND)>& drive, const TNewDiskDialogOptions& options = {}) {
+    std::thread driver([&] {
+      HWND dialog = td::FindTopWindow({"#32770", Marked(NewDiskMsg::kCaption), false, GetCurrentProcessId()}, 10000);
+      if (!dialog) {
+        ADD_FAILURE() << "no dialog";
+        return;
+      }
+      try {
+        drive(dialog);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      // A test that failed half-way must not leave the dialog waiting.
+      if (!td::WaitWindowClosed(dialog, 3000)) {
+        ADD_FAILURE() << "the dialog is still open";
+        for (HWND box : OtherDialogs(dialog)) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        Sleep(500);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      }
+    });
+    std::optional<std::string> result;
+    try {
+      result = SelectDisk(2, "setup-2.bin", folder.path(), options);
+    } catch (...) {
+      driver.join();
+      throw;
+    }
+    driver.join();
+    return result;
+  }
+
+  static void WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 200 && !condition(); i++) Sleep(25);
+  }
+
+  ScratchDir folder;
+};
+
+TEST_F(NewDiskDialog, ShowsItsTextsAtItsSize) {
+  const auto result = Run([&](HWND dialog) {
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskSelectDiskLabelId)), Marked(NewDiskMsg::kSelectDisk, {"2"}));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskPathLabelId)), Marked(NewDiskMsg::kPathLabel));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskPathEditId)), folder.path());
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskBrowseButtonId)), Marked(NewDiskMsg::kBrowse));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, IDOK)), Marked(NewDiskMsg::kOK));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, IDCANCEL)), Marked(NewDiskMsg::kCancel));
+    EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDOK);
+    RECT client;
+    GetClientRect(dialog, &client);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(client.right, MulDiv(377, dpi, 96));
+    EXPECT_EQ(client.bottom, MulDiv(169, dpi, 96));
+    td::ClickButtonById(dialog, IDCANCEL);
+  });
+  EXPECT_FALSE(result);
+}
+
+TEST_F(NewDiskDialog, OkNeedsTheFileInTheFolderGiven) {
+  ScratchDir media;
+  WriteWholeFile(media.file("setup-2.bin"), "slice");
+  const auto result = Run([&](HWND dialog) {
+    td::ClickButtonById(dialog, IDOK);  // the suggested folder lacks the file
+    WaitFor([] { return BoxCount() == 1; });
+    EXPECT_TRUE(IsWindow(dialog));
+    td::SetText(td::FindControlById(dialog, kNewDiskPathEditId), "  " + media.path() + "\\  ");
+    td::ClickButtonById(dialog, IDOK);
+  });
+  ASSERT_EQ(BoxCount(), 1u);
+  EXPECT_EQ(boxes[0], Marked(NewDiskMsg::kFileNotInDir, {"setup-2.bin", folder.path()}));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, ExpandFileName(media.path()));
+}
+
+TEST_F(NewDiskDialog, CancelAndEscapeCloseOnlyWhenExitIsConfirmed) {
+  std::atomic<int> asked{0};
+  std::atomic<bool> confirm{false};
+  TNewDiskDialogOptions options;
+  options.ConfirmExit = [&] {
+    asked++;
+    return confirm.load();
+  };
+  const auto result = Run(
+      [&](HWND dialog) {
+        td::ClickButtonById(dialog, IDCANCEL);
+        WaitFor([&] { return asked == 1; });
+        td::SendKeysTo(td::FindControlById(dialog, kNewDiskPathEditId), "{ESC}");
+        WaitFor([&] { return asked == 2; });
+        EXPECT_TRUE(IsWindow(dialog));
+        confirm = true;
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+      },
+      options);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(asked, 3);
+}
+
+TEST_F(NewDiskDialog, BrowseOpensTheFolderBoxTitledAndStartingAtTheFolder) {
+  const auto result = Run([&](HWND dialog) {
+    td::ClickButtonById(dialog, kNewDiskBrowseButtonId);
+    HWND browser = nullptr;
+    for (int i = 0; i < 400 && !browser; i++) {
+      Sleep(25);
+      const auto others = OtherDialogs(dialog);
+      if (!others.empty()) browser = others.front();
+    }
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(td::FindControl(browser, "", Marked(NewDiskMsg::kBrowseTitle)));
+    // The starting folder is selected once the tree is filled.
+    const std::string leaf = std::filesystem::path(folder.path()).filename().string();
+    HWND tree = td::FindControl(browser, "SysTreeView32", "");
+    ASSERT_TRUE(tree);
+    WaitFor([&] { return SelectedTreeText(tree) == leaf; });
+    EXPECT_EQ(SelectedTreeText(tree), leaf);
+    td::ClickDefaultButton(browser);
+    ASSERT_TRUE(td::WaitWindowClosed(browser, 5000));
+    EXPECT_EQ(NormalizeDiskFolder(td::GetText(td::FindControlById(dialog, kNewDiskPathEditId))),
+              ExpandFileName(folder.path()));
+    td::ClickButtonById(dialog, IDOK);  // the folder lacks the file
+    WaitFor([] { return BoxCount() == 1; });
+    td::ClickButtonById(dialog, IDCANCEL);
+  });
+  EXPECT_FALSE(result);
+}
+
+TEST_F(NewDiskDialog, ExtractorFindsAMovedSliceThroughIt) {
+  Layout layout;
+  layout.sliceSize = 3000;
+  const FileSet set = WriteFileSet(folder.path(), layout);
+  ScratchDir media;
+  for (uint32_t i = 1; i < set.sliceCount; i++) {
+    std::filesystem::rename(SliceFile(set, i), media.file(SliceFileName("setup", i, 1)));
+  }
+  TFileExtractorSettings settings = SettingsFor(set, layout);
+  settings.NewDiskPrompt = NewDiskDialogPrompt({});
+  TFileExtractor extractor(settings);
+  std::thread driver([&] {
+    HWND dialog = td::FindTopWindow({"#32770", Marked(NewDiskMsg::kCaption), false, GetCurrentProcessId()}, 10000);
+    if (!dialog) return ADD_FAILURE() << "no dialog", void();
+    td::SetText(td::FindControlById(dialog, kNewDiskPathEditId), media.path());
+    td::ClickButtonById(dialog, IDOK);
+  });
+  for (size_t i = 0; i < set.locations.size(); i++) {
+    EXPECT_EQ(Extract(extractor, set.locations[i], folder.file("out")), set.contents[i]);
+  }
+  driver.join();
+  EXPECT_EQ(LastDiskFolder(), ExpandFileName(media.path()));
+}
+
+TEST(NormalizeDiskFolder, TrimsAndDropsTheTrailingBackslashUnlessRoot) {
+  EXPECT_EQ(NormalizeDiskFolder("  C:\\media\\disk2\\ "), "C:\\media\\disk2");
+  EXPECT_EQ(NormalizeDiskFolder("C:\\"), "C:\\");
+  EXPECT_EQ(NormalizeDiskFolder("C:\\a\\..\\b"), "C:\\b");
+  EXPECT_EQ(NormalizeDiskFolder("   "), "");
+}
+
+}  // namespace
