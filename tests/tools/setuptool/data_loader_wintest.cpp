@@ -112,6 +112,28 @@ TEST(SetupLoader, RunsTheEngineInLoaderModeAndPassesItsExitCodeOn) {
   }
 }
 
+TEST(SetupLoader, TheEngineLoadsTheCarriedModulesAndDecryptsThroughThem) {
+  for (const char* method : {"zlib", "bzip2", "lzma"}) {
+    SCOPED_TRACE(method);
+    ScratchDir dir;
+    const OneFileSetup setup = packOneFile(
+        dir, {"--compression", method, "--encrypt", "s\xE9same", "--modules", BuildDir() + "\\support"});
+    const std::string reportFile = dir.file("report.txt");
+    const ToolRun run = runProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/PASSWORD=s\xE9same", "/EXIT=0"});
+    EXPECT_EQ(run.exitCode, 0);
+    auto report = readReport(reportFile);
+    EXPECT_EQ(report["error"], "");
+    EXPECT_EQ(report["modules"], std::string(method) == "lzma" ? "0,1" : "1,1");
+    EXPECT_EQ(report["file"], "{app}\\app.txt 70003|{app}\\docs\\note.txt 6");
+    EXPECT_FALSE(std::filesystem::exists(report["self"]));
+
+    // With a wrong key the MD5 check stops the first file.
+    const ToolRun wrong = runProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/PASSWORD=sesame", "/EXIT=0"});
+    EXPECT_EQ(wrong.exitCode, 0);
+    EXPECT_EQ(readReport(reportFile)["error"], "(a message without text)");
+  }
+}
+
 TEST(SetupLoader, OneFileSetupListsAndExtractsLikeADataFile) {
   ScratchDir dir;
   const OneFileSetup setup = packOneFile(dir, {"--compression", "bzip2", "--modules", BuildDir() + "\\support"});

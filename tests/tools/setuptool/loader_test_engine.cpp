@@ -7,12 +7,14 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "setup/data/extract.h"
 #include "setup/data/setup_data.h"
 #include "setup/data/setup_location.h"
+#include "setup/data/support_modules.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/system_text.h"
 
@@ -57,26 +59,40 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     TSetupData data;
     ReadSetupData(file, location.SetupDataOffset, readOptions, data);
     report += "app=" + data.Header.AppName + "\n";
+    // The modules the setup carries, loaded as the engine loads them; the
+    // extractor below then decompresses and decrypts through them.
+    const std::string supportFolder = std::string(ownPath) + ".support";
+    CreateDirectoryA(supportFolder.c_str(), nullptr);
+    auto modules = std::make_unique<TSetupSupportModules>(supportFolder, data);
+    report += "modules=" + std::to_string(data.DecompressorModule.size() > 0) + "," +
+              std::to_string(data.DecryptionModule.size() > 0) + "\n";
     TFileExtractorSettings settings;
     settings.CompressMethod = data.Header.CompressMethod;
     settings.SetupProgramPath = location.SetupProgramPath;
     settings.SourceDir = location.SourceDir;
     settings.FileDataOffset = location.FileDataOffset;
     settings.SlicesPerDisk = data.Header.SlicesPerDisk;
-    TFileExtractor extractor(settings);
+    auto extractor = std::make_unique<TFileExtractor>(settings);
+    extractor->SetCryptKey(AnsiToUtf16(valueOf(options, "/PASSWORD=")));
     const std::string scratch = std::string(ownPath) + ".out";
     for (const TSetupFileEntry& entry : data.Files) {
       const TSetupFileLocationEntry& l = data.FileLocations.at(size_t(entry.LocationEntry));
       {
         TFile out(scratch, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
-        extractor.SeekTo(l, {});
-        extractor.DecompressFile(l, out, true, {});
+        extractor->SeekTo(l, {});
+        extractor->DecompressFile(l, out, true, {});
       }
       report += "file=" + entry.DestName + " " + std::to_string(l.FileSize) + "\n";
     }
     DeleteFileA(scratch.c_str());
+    extractor.reset();
+    modules.reset();
+    DeleteFileA((supportFolder + "\\" + kDecompressorModuleFileName).c_str());
+    DeleteFileA((supportFolder + "\\" + kCryptModuleFileName).c_str());
+    RemoveDirectoryA(supportFolder.c_str());
   } catch (const std::exception& e) {
-    report += "error=" + std::string(e.what()) + "\n";
+    // No messages are loaded here, so a message's text is empty.
+    report += "error=" + std::string(*e.what() ? e.what() : "(a message without text)") + "\n";
   }
 
   if (location.LoaderMode) {
