@@ -602,6 +602,40 @@ TEST_F(Undo, RetriesFoldersAfterTheDataFilesAndSchedulesThoseHoldingRestartDelet
   EXPECT_TRUE(logged.has("Failed to delete directory (145)."));
 }
 
+TEST_F(Undo, ASchedulingRefusalForAFolderIsLogged) {
+  sys.addDir("C:\\App");
+  log.AppendRecord(utDeleteTree, {"C:\\App"}, DeleteTreeFlag::IsFolder);
+  install.file("C:\\App\\busy.dll", InstalledFileFlag::RestartDelete);
+  sys.lockedFiles = {"c:\\app\\busy.dll"};
+  EXPECT_TRUE(run(true, [&] { sys.scheduleFails = true; }));
+  EXPECT_TRUE(logged.has("MoveFileEx failed (5)."));
+}
+
+TEST_F(Undo, RestartDeletionOfAFolderFollowsOnlyFilesOfTheSameBitness) {
+  sys.addDir("C:\\App64");
+  log.AppendRecord(utDeleteTree, {"C:\\App64"}, DeleteTreeFlag::IsFolder | DeleteTreeFlag::NoRedirection);
+  install.file("C:\\App64\\busy32.dll", InstalledFileFlag::RestartDelete);
+  sys.lockedFiles = {"c:\\app64\\busy32.dll"};
+  EXPECT_TRUE(run(true, [] {}));
+  EXPECT_EQ(sys.restartDeletes, std::vector<std::string>{"c:\\app64\\busy32.dll"});
+  EXPECT_TRUE(sys.restartDeletedFolders.empty());
+
+  log.AppendRecord(utDeleteTree, {"C:\\App64"}, DeleteTreeFlag::IsFolder | DeleteTreeFlag::NoRedirection);
+  install.file("C:\\App64\\busy64.dll", InstalledFileFlag::RestartDelete | InstalledFileFlag::NoRedirection);
+  sys.lockedFiles.insert("c:\\app64\\busy64.dll");
+  EXPECT_TRUE(run(true, [] {}));
+  EXPECT_EQ(sys.restartDeletedFolders, std::vector<std::string>{"c:\\app64"});
+}
+
+TEST_F(Undo, AFailingCallbackStillRefreshesTheShellAndPassesTheErrorOn) {
+  sys.addDir("C:\\Start");
+  sys.addDir("C:\\Start\\Group");
+  log.AppendRecord(utDeleteTree, {"C:\\Start\\Group"}, DeleteTreeFlag::IsFolder | DeleteTreeFlag::NotifyShell);
+  EXPECT_THROW(run(true, [] { throw ESetupError("data file in use"); }), ESetupError);
+  EXPECT_EQ(sys.callsStartingWith("notify-changed"), std::vector<std::string>{"notify-changed c:\\start"});
+  EXPECT_FALSE(logged.has("Uninstallation process succeeded."));
+}
+
 TEST_F(Undo, NotifiesTheShellOfRemovedFoldersAndRefreshesTheirParents) {
   sys.addDir("C:\\Start");
   sys.addDir("C:\\Start\\Group");
