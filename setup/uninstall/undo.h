@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
@@ -97,14 +98,17 @@ using TDataFilesCallback = std::function<void()>;
 
 // Returns RemovedAll. fromUninstaller false is the rollback of a failed
 // installation (no programs are run, files that existed before or are kept
-// in a rollback stay). Records leave the log as they are handled.
+// in a rollback stay). Records leave the log as they are handled. A record
+// whose path UnsafeRecordPathReason refuses is logged and not acted on, and
+// makes the result false; a pattern record is judged by its folder, which may
+// be a root or protected folder only when the record names one file there.
 bool RunUninstallRecords(TUninstallLog& log, TUndoSystem& system, bool fromUninstaller,
                          const TDataFilesCallback& dataFilesCallback = nullptr);
 
 // Why a path in a record is not acted on; nullptr when it may be.
 // Refused: empty, relative (also drive-relative such as "C:x" or "\x"), a
-// drive or share root, with "." or ".." parts, or one of the protected
-// folders itself.
+// drive or share root, with "." or ".." parts or wildcards, or one of the
+// protected folders itself.
 const char* UnsafeRecordPathReason(const std::string& path, const std::vector<std::string>& protectedFolders);
 
 // The command line of a process start: the file in quotes, then the
