@@ -183,12 +183,14 @@ bool RestartWindows() {
 
 // Runs the engine and pumps messages until it ends; its exit code, or -1
 // when it could not be started or waited for (the error is shown).
-int RunEngine(const std::wstring& commandLine, const std::wstring& workingDir) {
+int RunEngine(const std::wstring& commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::wstring mutableLine = commandLine;
-  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, workingDir.c_str(), &startup,
+  // The engine keeps the loader's current folder, so that relative paths in
+  // the user's options mean what they meant to the user.
+  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
     ShowError(L"CreateProcess failed: " + SystemMessage(GetLastError()));
     return -1;
@@ -273,7 +275,7 @@ int RunLoader(HINSTANCE instance) {
           L"\"" + enginePath + L"\" /SL4 " + std::to_wstring(uintptr_t(window)) + L" \"" + AnsiSafePath(ownPath) +
           L"\" " + std::to_wstring(trailer->SetupDataOffset) + L" " + std::to_wstring(trailer->FileDataOffset) +
           (arguments.empty() ? L"" : L" " + arguments);
-      const int code = RunEngine(commandLine, folder);
+      const int code = RunEngine(commandLine);
       if (code != -1) exitCode = code;
       DestroyWindow(window);
     }

@@ -29,6 +29,7 @@ struct ToolRun {
 ToolRun runProgram(const ScratchDir& dir, std::vector<std::string> args) {
   ProcessOptions options;
   options.outputFile = dir.file("output.txt");
+  options.workingDir = dir.path();
   const ProcessResult result = RunProcess(args, 120000, options);
   EXPECT_FALSE(result.timedOut);
   return {result.exitCode, ReadWholeFile(options.outputFile)};
@@ -99,6 +100,7 @@ TEST(SetupLoader, RunsTheEngineInLoaderModeAndPassesItsExitCodeOn) {
     EXPECT_EQ(report["option"], "/REPORT=" + reportFile + "|/EXIT=" + std::to_string(exitCode) +
                                     "|/DIR=C:\\with space|/LANG=english");
     EXPECT_EQ(report["window"], "ZelkSetupLoader");
+    EXPECT_EQ(report["cwd"], dir.path());
     EXPECT_EQ(report["app"], "App");
     EXPECT_EQ(report["error"], "");
     EXPECT_EQ(report["file"], "{app}\\app.txt 70003|{app}\\docs\\note.txt 6");

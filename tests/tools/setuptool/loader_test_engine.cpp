@@ -42,6 +42,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const TSetupDataLocation location = LocateSetupData(args, ownPath);
   const std::vector<std::string> options(args.begin() + std::min(location.FirstOptionIndex, args.size()), args.end());
   std::string report = "self=" + std::string(ownPath) + "\n";
+  char currentDir[MAX_PATH] = "";
+  GetCurrentDirectoryA(MAX_PATH, currentDir);
+  report += "cwd=" + std::string(currentDir) + "\n";
   report += "mode=" + std::string(location.LoaderMode ? "loader" : "plain") + "\n";
   report += "program=" + location.SetupProgramPath + "\n";
   report += "setupdata=" + std::to_string(location.SetupDataOffset) + "\n";
