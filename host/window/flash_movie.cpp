@@ -1,0 +1,77 @@
+// Calls into the control by the dispatch ids of its type library, so the
+// host needs neither the type library nor the control's headers.
+#include "host/window/flash_movie.h"
+
+#include "host/window/ansi_text.h"
+
+const CLSID kShockwaveFlashClass = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+const IID kShockwaveFlashEvents = {0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
+namespace {
+
+constexpr DISPID kMovie = 102;
+constexpr DISPID kScaleMode = 120;
+constexpr DISPID kSetVariable = 151;
+constexpr DISPID kGetVariable = 152;
+
+void PutProperty(IDispatch* control, DISPID id, VARIANT& value) {
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS parameters{&value, &named, 1, 1};
+  control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr,
+                  nullptr);
+}
+
+VARIANT TextArgument(const OwnedBstr& text) {
+  VARIANT argument;
+  VariantInit(&argument);
+  argument.vt = VT_BSTR;
+  argument.bstrVal = text.get();
+  return argument;
+}
+
+}  // namespace
+
+void FlashMovie::SetMoviePath(const std::string& path) {
+  if (control_ == nullptr) return;
+  OwnedBstr text(path);
+  VARIANT value = TextArgument(text);
+  PutProperty(control_, kMovie, value);
+}
+
+void FlashMovie::SetScaleMode(int mode) {
+  if (control_ == nullptr) return;
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = mode;
+  PutProperty(control_, kScaleMode, value);
+}
+
+void FlashMovie::SetVariable(const std::string& name, const std::string& value) {
+  if (control_ == nullptr) return;
+  OwnedBstr nameText(name);
+  OwnedBstr valueText(value);
+  VARIANT arguments[2] = {TextArgument(valueText), TextArgument(nameText)};  // last first
+  DISPPARAMS parameters{arguments, nullptr, 2, 0};
+  control_->Invoke(kSetVariable, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr, nullptr,
+                   nullptr);
+}
+
+std::string FlashMovie::GetVariable(const std::string& name) {
+  if (control_ == nullptr) return {};
+  OwnedBstr nameText(name);
+  VARIANT argument = TextArgument(nameText);
+  DISPPARAMS parameters{&argument, nullptr, 1, 0};
+  VARIANT result;
+  VariantInit(&result);
+  std::string value;
+  if (SUCCEEDED(control_->Invoke(kGetVariable, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                                 &result, nullptr, nullptr))) {
+    VARIANT text;
+    VariantInit(&text);
+    if (SUCCEEDED(VariantChangeType(&text, &result, 0, VT_BSTR))) value = AnsiFromBstr(text.bstrVal);
+    VariantClear(&text);
+  }
+  VariantClear(&result);
+  return value;
+}

@@ -1,0 +1,90 @@
+// Starting Tesvel.exe with the test movie control and reading its trace.
+#include "tests/host/window/tesvel_session.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "tools/testdriver/gui_driver.h"
+
+std::string BuiltTesvelExe() { return BuildDir() + "\\host\\window\\Tesvel.exe"; }
+
+TesvelSession::TesvelSession(const std::string& scenario) {
+  program_ = dir_.file("Tesvel.exe");
+  if (!CopyFileA(BuiltTesvelExe().c_str(), program_.c_str(), FALSE))
+    throw std::runtime_error("cannot copy " + BuiltTesvelExe());
+  scenario_ = dir_.file("scenario.txt");
+  trace_ = dir_.file("movie.trace");
+  WriteWholeFile(scenario_, scenario);
+}
+
+void TesvelSession::Start(const std::string& arguments, const std::string& workingDir) {
+  // The control reads these from the environment the program inherits.
+  SetEnvironmentVariableA("ZELK_MOVIE_SCENARIO", scenario_.c_str());
+  SetEnvironmentVariableA("ZELK_MOVIE_TRACE", trace_.c_str());
+  ProcessOptions options;
+  options.workingDir = workingDir.empty() ? dir_.path() : workingDir;
+  std::string commandLine = "\"" + program_ + "\"" + (arguments.empty() ? "" : " " + arguments);
+  process_.emplace(ChildProcess::StartCommandLine(commandLine, options));
+}
+
+std::vector<std::string> TesvelSession::Trace() const {
+  std::vector<std::string> lines;
+  HANDLE file = CreateFileA(trace_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return lines;
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+  CloseHandle(file);
+  size_t start = 0;
+  for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(bytes.substr(start, end - start));
+  return lines;
+}
+
+std::vector<std::string> TesvelSession::TraceOf(const std::string& prefix) const {
+  std::vector<std::string> picked;
+  for (const std::string& line : Trace())
+    if (line.compare(0, prefix.size(), prefix) == 0) picked.push_back(line.substr(prefix.size()));
+  return picked;
+}
+
+bool TesvelSession::WaitForTrace(const std::string& line, DWORD timeoutMs) const {
+  return WaitForCount(line, 1, timeoutMs);
+}
+
+bool TesvelSession::WaitForCount(const std::string& line, size_t count, DWORD timeoutMs) const {
+  DWORD start = GetTickCount();
+  for (;;) {
+    std::vector<std::string> lines = Trace();
+    if (static_cast<size_t>(std::count(lines.begin(), lines.end(), line)) >= count) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(50);
+  }
+}
+
+HWND TesvelSession::WaitForWindow(DWORD timeoutMs) const {
+  testdriver::WindowQuery query;
+  query.className = "#32770";
+  query.processId = process_ ? process_->pid() : 0;
+  query.title = "TeSVEL";
+  query.titleSubstring = true;
+  return testdriver::FindTopWindow(query, timeoutMs);
+}
+
+std::optional<int> TesvelSession::WaitForExit(int timeoutMs) {
+  if (!process_) return std::nullopt;
+  ProcessResult result = process_->WaitOrKill(timeoutMs);
+  if (result.timedOut) return std::nullopt;
+  return result.exitCode;
+}
+
+std::vector<std::string> Between(const std::vector<std::string>& lines, const std::string& start,
+                                 const std::string& end) {
+  std::vector<std::string> picked;
+  auto from = std::find(lines.begin(), lines.end(), start);
+  if (from == lines.end()) return picked;
+  for (auto it = from + 1; it != lines.end() && *it != end; ++it) picked.push_back(*it);
+  return picked;
+}

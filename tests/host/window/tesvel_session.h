@@ -1,0 +1,51 @@
+// One run of the real Tesvel.exe for a test: a copy of the program in its own
+// folder (so its activity log is the test's), the test movie control playing
+// a scenario, and the control's trace read back while the program runs.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/process_support.h"
+#include "tests/support/test_paths.h"
+
+class TesvelSession {
+ public:
+  // scenario: the movie's script (see test_movie_control/scenario.h).
+  explicit TesvelSession(const std::string& scenario);
+
+  const std::string& programFolder() const { return dir_.path(); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+  // Starts the program with the text after its name on the command line.
+  void Start(const std::string& arguments = "", const std::string& workingDir = "");
+  ChildProcess& process() { return *process_; }
+
+  // Every line of the control's trace so far.
+  std::vector<std::string> Trace() const;
+  // Lines starting with prefix, the prefix cut off ("set " gives "name=value").
+  std::vector<std::string> TraceOf(const std::string& prefix) const;
+  // Waits until the trace holds line; false at the timeout.
+  bool WaitForTrace(const std::string& line, DWORD timeoutMs = 30000) const;
+  // Waits until the trace holds line count times.
+  bool WaitForCount(const std::string& line, size_t count, DWORD timeoutMs = 30000) const;
+  // The main window, once it is visible.
+  HWND WaitForWindow(DWORD timeoutMs = 30000) const;
+  // The exit code once the program has ended within the timeout.
+  std::optional<int> WaitForExit(int timeoutMs = 30000);
+
+ private:
+  ScratchDir dir_;
+  std::string program_;
+  std::string scenario_;
+  std::string trace_;
+  std::optional<ChildProcess> process_;
+};
+
+std::string BuiltTesvelExe();
+// The lines after the first one equal to start, up to the first equal to end.
+std::vector<std::string> Between(const std::vector<std::string>& lines, const std::string& start,
+                                 const std::string& end);
