@@ -282,11 +282,15 @@ class FakeUndoSystem : public TUndoSystem {
   }
   void UnregisterComServer(bool is64Bit, const std::string& file) override {
     calls.push_back(std::string("unregister-server") + (is64Bit ? "64 " : " ") + norm(file));
-    if (failingUnregistrations.count(norm(file)) != 0) throw ESetupError("DllUnregisterServer failed; code 0x80004005.");
+    if (failingUnregistrations.count(norm(file)) != 0) {
+      throw ESetupError("DllUnregisterServer failed; code 0x80004005.");
+    }
   }
   void UnregisterTypeLibrary(bool is64Bit, const std::string& file) override {
     calls.push_back(std::string("unregister-typelib") + (is64Bit ? "64 " : " ") + norm(file));
-    if (failingUnregistrations.count(norm(file)) != 0) throw ESetupError("UnRegisterTypeLib failed; code 0x80004005.");
+    if (failingUnregistrations.count(norm(file)) != 0) {
+      throw ESetupError("UnRegisterTypeLib failed; code 0x80004005.");
+    }
   }
   void RemoveFont(const std::string& fontName, const std::string& fontFile) override {
     calls.push_back("remove-font " + fontName + "," + norm(fontFile));

@@ -187,7 +187,8 @@ TEST_F(Undo, BringsBackTheStateBeforeEveryKindOfChange) {
   install.file("C:\\App\\Sub\\a.txt");
   install.file("C:\\App\\b.txt", InstalledFileFlag::NotifyShell);
   sys.addFile("C:\\App\\Sub\\made-later.log");
-  log.AppendRecord(utDeleteTree, {P("C:\\App\\Sub\\*.log")}, DeleteTreeFlag::DeleteFiles | DeleteTreeFlag::UninstallOnly);
+  log.AppendRecord(utDeleteTree, {P("C:\\App\\Sub\\*.log")},
+                   DeleteTreeFlag::DeleteFiles | DeleteTreeFlag::UninstallOnly);
   install.key(kHKCU, "Software\\ZelkApp");
   sys.addKey(TRegView::View32, kHKCU, "Software\\ZelkApp\\Deeper\\Deepest");
   sys.setValue(TRegView::View32, kHKCU, "Software\\ZelkApp\\Deeper", "x", "y");
@@ -357,7 +358,8 @@ TEST_F(Undo, UnregistersAServerOnceAndRemovesFonts) {
   EXPECT_TRUE(run());
   EXPECT_EQ(sys.callsStartingWith("unregister"), std::vector<std::string>{"unregister-server c:\\app\\srv.dll"});
   EXPECT_TRUE(logged.has("Not unregistering DLL/OCX again: C:\\App\\srv.dll"));
-  EXPECT_EQ(sys.callsStartingWith("remove-font"), std::vector<std::string>{"remove-font Zelk Sans (TrueType),zelk.ttf"});
+  EXPECT_EQ(sys.callsStartingWith("remove-font"),
+            std::vector<std::string>{"remove-font Zelk Sans (TrueType),zelk.ttf"});
   EXPECT_TRUE(logged.has("Unregistering font: Zelk Sans (TrueType)"));
   EXPECT_FALSE(sys.exists("C:\\Windows\\Fonts\\zelk.ttf"));
 }
@@ -655,7 +657,8 @@ TEST_F(Undo, PatternAndSubfolderDeletionsStayInsideTheRecordedFolder) {
   sys.addFile("C:\\App\\Cache\\Deep\\x.bin");
   sys.addFile("C:\\App\\keep.txt");
   sys.addFile("C:\\AppOther.log");
-  log.AppendRecord(utDeleteTree, {P("C:\\App\\Logs\\*.log")}, DeleteTreeFlag::DeleteFiles | DeleteTreeFlag::UninstallOnly);
+  log.AppendRecord(utDeleteTree, {P("C:\\App\\Logs\\*.log")},
+                   DeleteTreeFlag::DeleteFiles | DeleteTreeFlag::UninstallOnly);
   log.AppendRecord(utDeleteTree, {"C:\\App\\Cache"},
                    DeleteTreeFlag::IsFolder | DeleteTreeFlag::DeleteFiles | DeleteTreeFlag::Recurse);
   EXPECT_TRUE(run()) << logged.all();
@@ -740,7 +743,8 @@ TEST_F(Undo, RefusesRecordsThatWouldWipeMoreThanTheyName) {
   size_t refusals = 0;
   for (const std::string& line : logged.lines) refusals += line.rfind("Refusing to process an entry of type ", 0) == 0;
   EXPECT_EQ(refusals, static_cast<size_t>(count)) << logged.all();
-  EXPECT_TRUE(logged.has("Refusing to process an entry of type 129: the path \"C:\\Windows\" is a protected system folder."));
+  EXPECT_TRUE(logged.has(
+      "Refusing to process an entry of type 129: the path \"C:\\Windows\" is a protected system folder."));
   (void)before;
 }
 
