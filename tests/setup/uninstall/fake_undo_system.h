@@ -108,6 +108,7 @@ class FakeUndoSystem : public TUndoSystem {
   std::set<std::string> deniedKeys;      // regName: opening or deleting fails with 5
   std::set<std::string> failingUnregistrations;
   std::set<std::string> failingSharedKeys;  // ReleaseSharedFileUse raises
+  std::set<std::string> abortingSharedKeys;  // ... raises EAbort
   std::set<std::string> missingPrograms;    // program starts fail with 2
   bool scheduleFails = false;
   bool isNT = true;
@@ -272,6 +273,7 @@ class FakeUndoSystem : public TUndoSystem {
 
   bool ReleaseSharedFileUse(TRegView view, const std::string& file) override {
     if (failingSharedKeys.count(norm(file)) != 0) throw ESetupError("E62 shared key");
+    if (abortingSharedKeys.count(norm(file)) != 0) throw EAbort();
     auto& counts = view == TRegView::View64 ? sharedCounts64 : sharedCounts;
     calls.push_back(std::string("release") + (view == TRegView::View64 ? "64 " : " ") + norm(file));
     const auto it = counts.find(norm(file));

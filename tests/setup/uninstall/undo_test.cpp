@@ -508,6 +508,17 @@ TEST_F(Undo, AnExceptionInARecordIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(log.Count(), 0);
 }
 
+TEST_F(Undo, AnAbortInARecordFailsTheRunWithoutAReport) {
+  sys.addDir("C:\\App");
+  install.sharedFile("C:\\App\\s.dll", 1);
+  install.file("C:\\App\\b.txt");
+  sys.abortingSharedKeys = {"c:\\app\\s.dll"};
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_FALSE(sys.exists("C:\\App\\b.txt"));
+  EXPECT_TRUE(sys.exists("C:\\App\\s.dll"));
+}
+
 TEST_F(Undo, PassesOverRecordsWithoutActions) {
   log.AppendRecord(utInstallStarted, {"PC", "user", "C:\\App", std::string(16, '\0')}, 0);
   log.AppendRecord(utCompiledCode, {"", std::string(32, '\0'), "C:\\App", "", "", "English"}, kCompiledCodeVersion);
