@@ -31,11 +31,54 @@ std::string valueOf(const std::vector<std::string>& options, const std::string& 
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+// "/WITNESS=FILE": a top-level window that writes "end session" to FILE when
+// Windows asks it to end (a restart), or "no end session" after a minute.
+std::string gWitnessFile;
+
+void WriteFileText(const std::string& fileName, const std::string& text) {
+  FILE* f = std::fopen(fileName.c_str(), "wb");
+  if (f) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+LRESULT CALLBACK WitnessProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERYENDSESSION || message == WM_ENDSESSION) {
+    WriteFileText(gWitnessFile, "end session");
+    PostQuitMessage(0);
+    return TRUE;
+  }
+  if (message == WM_TIMER) {
+    WriteFileText(gWitnessFile, "no end session");
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int RunWitness(HINSTANCE instance, const std::string& file) {
+  gWitnessFile = file;
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = WitnessProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = L"ZelkEndSessionWitness";
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"witness", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                nullptr, nullptr, instance, nullptr);
+  SetTimer(window, 1, 60000, nullptr);
+  WriteFileText(file + ".ready", "ready");
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
   for (int i = 0; i < count; i++) args.push_back(Utf16ToAnsi(reinterpret_cast<const char16_t*>(argv[i])));
+  if (args.size() == 2 && args[1].compare(0, 9, "/WITNESS=") == 0) return RunWitness(instance, args[1].substr(9));
   char ownPath[MAX_PATH];
   GetModuleFileNameA(nullptr, ownPath, MAX_PATH);
 
@@ -105,15 +148,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const LRESULT sent = SendMessageTimeoutW(loader, kLoaderNotifyMessage, 10001, 3, SMTO_ABORTIFHUNG, 10000, &result);
     report += "language_notify=" + std::string(sent ? "answered" : "failed") + " " + std::to_string(result) + "\n";
     SendNotifyMessageW(loader, kLoaderNotifyMessage, 10001, 0);
+    if (!valueOf(options, "/RESTART=").empty()) {
+      result = 0;
+      const LRESULT restart = SendMessageTimeoutW(loader, kLoaderNotifyMessage, 10000, 0, SMTO_ABORTIFHUNG, 10000,
+                                                  &result);
+      report += "restart_notify=" + std::string(restart ? "answered" : "failed") + " " + std::to_string(result) + "\n";
+    }
   }
 
   const std::string reportFile = valueOf(options, "/REPORT=");
-  if (!reportFile.empty()) {
-    FILE* f = std::fopen(reportFile.c_str(), "wb");
-    if (f) {
-      std::fwrite(report.data(), 1, report.size(), f);
-      std::fclose(f);
-    }
-  }
+  if (!reportFile.empty()) WriteFileText(reportFile, report);
   return std::atoi(valueOf(options, "/EXIT=").c_str());
 }
