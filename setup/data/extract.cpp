@@ -152,6 +152,7 @@ void TFileExtractor::StartDecryption() {
 
 void TFileExtractor::OpenChunk(const TSetupFileLocationEntry& location) {
   chunkFirstSlice_ = -1;
+  chunkBytesLeft_ = 0;
   const int decompressor = IsCompressed(location) ? 1 : 0;
   decompressors_[decompressor]->Reset();
   lastReadFailed_ = false;
@@ -180,6 +181,7 @@ uint32_t TFileExtractor::ReadStoredBytes(uint8_t* buffer, uint32_t count) {
   if (count > chunkBytesLeft_) count = uint32_t(chunkBytesLeft_);
   uint32_t done = 0;
   while (done < count) {
+    if (!sourceFile_) SourceIsCorrupted();  // the next slice could not be opened before
     const uint32_t got = sourceFile_->Read(buffer + done, count - done);
     if (got == 0) {
       // The chunk goes on in the next slice, right after its header.
@@ -232,6 +234,11 @@ void TFileExtractor::SeekTo(const TSetupFileLocationEntry& location, const TExtr
 
 void TFileExtractor::DecompressFile(const TSetupFileLocationEntry& location, TFile& destination, bool verify,
                                     const TExtractProgress& progress) {
+  // Reading on from anywhere else would write another file's bytes.
+  if (chunkFirstSlice_ != int64_t(location.FirstSlice) || chunkStartOffset_ != location.StartOffset ||
+      chunkDecompressedBytesRead_ != location.ChunkSuboffset || lastReadFailed_) {
+    RaiseMessage(Msg::ErrorInternal, {"DecompressFile: the extractor is not at the file's data"});
+  }
   destination.Seek(location.FileSize);
   destination.Truncate();
   destination.Seek(0);

@@ -172,6 +172,19 @@ TEST_F(ExtractRoundTrip, EncryptedChunkWithoutKeyIsAnInternalError) {
                 Msg::ErrorInternal, {"Cannot read an encrypted file before the key has been set"})));
 }
 
+TEST_F(ExtractRoundTrip, DecompressFileRefusesWhenNotAtTheFilesData) {
+  Layout layout;
+  const FileSet set = WriteFileSet(scratch.path(), layout);
+  TFileExtractor extractor(SettingsFor(set, layout));
+  const std::string expected = Utf16ToUtf8(ActiveMessages().FormatMessageText(
+      Msg::ErrorInternal, {"DecompressFile: the extractor is not at the file's data"}));
+  TFile out(scratch.file("out"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+  EXPECT_EQ(RaisedText([&] { extractor.DecompressFile(set.locations[0], out, true, {}); }), expected);
+  extractor.SeekTo(set.locations[0], {});
+  EXPECT_EQ(RaisedText([&] { extractor.DecompressFile(set.locations[1], out, true, {}); }), expected);
+  extractor.DecompressFile(set.locations[0], out, true, {});
+}
+
 TEST_F(ExtractRoundTrip, PasswordBytesAreUtf16LittleEndian) {
   EXPECT_EQ(FileDataPasswordBytes(u"A\u00E4\u65E5"), std::string("A\0\xE4\0\xE5\x65", 6));
   const TChunkSalt salt{1, 2, 3, 4, 5, 6, 7, 8};
