@@ -779,7 +779,12 @@ int pack(const std::vector<std::string>& args) {
 int run(const std::vector<std::string>& args) {
   // Every message the engine's reader and extractor may raise reads as the
   // installer would show it.
-  ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(DefaultMessages()));
+  try {
+    ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(DefaultMessages()));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "setuptool: the built-in English messages: %s\n", e.what());
+    return kExitFailed;
+  }
   if (!args.empty() && args[0] == "list") return list(args);
   if (!args.empty() && args[0] == "extract") return extract(args);
   if (!args.empty() && args[0] == "pack") return pack(args);
