@@ -215,6 +215,29 @@ TEST(ArcFour, LinkedImplementationGivesTheKnownKeyStream) {
   EXPECT_EQ(x, y);
 }
 
+// A decryption module's table in force is the one the extractor uses.
+int cryptCalls = 0;
+void ZELK_MODULE_CALL CountingCrypt(TArcFourContext* context, const void* source, void* destination, uint32_t count) {
+  cryptCalls++;
+  LinkedArcFourFunctions().ArcFourCrypt(context, source, destination, count);
+}
+
+TEST_F(ExtractRoundTrip, DecryptsThroughTheActiveArcFourTable) {
+  Layout layout;
+  layout.password = u"pw";
+  const FileSet set = WriteFileSet(scratch.path(), layout);
+  TArcFourFunctions counting = LinkedArcFourFunctions();
+  counting.ArcFourCrypt = &CountingCrypt;
+  SetActiveArcFourFunctions(&counting);
+  cryptCalls = 0;
+  TFileExtractor extractor(SettingsFor(set, layout));
+  extractor.SetCryptKey(layout.password);
+  const std::string first = Extract(extractor, set.locations[0], scratch.file("out"));
+  SetActiveArcFourFunctions(nullptr);
+  EXPECT_EQ(first, set.contents[0]);
+  EXPECT_GE(cryptCalls, 2);  // the dropped key stream and at least one read
+}
+
 TEST(ArcFour, BindNeedsEveryExportAndVersionOne) {
   static int version = 1;
   struct Exports {
