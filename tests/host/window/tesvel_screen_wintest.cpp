@@ -82,7 +82,7 @@ TEST(TesvelWindow, RestoresPlacementLetterboxesTheMoviePaintsBandsAndKeepsOpenOn
                                           "wait command=Press Add\n"
                                           "wait command=Press Esc\n"));
   session.Start();
-  ASSERT_TRUE(session.WaitForTrace("returned Set State"));
+  ASSERT_TRUE(session.WaitForTrace("returned Set State")) << session.TraceText();
   HWND window = session.WaitForWindow();
   ASSERT_NE(window, nullptr);
   Sleep(500);  // let the window and the control paint
@@ -123,16 +123,16 @@ TEST(TesvelWindow, RestoresPlacementLetterboxesTheMoviePaintsBandsAndKeepsOpenOn
 
   // Enter, the close box, F5 and Esc only tell the movie; the window stays.
   testdriver::SendKeysTo(window, "{ENTER}");
-  ASSERT_TRUE(session.WaitForTrace("set command=Press Enter"));
+  ASSERT_TRUE(session.WaitForTrace("set command=Press Enter")) << session.TraceText();
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  ASSERT_TRUE(session.WaitForTrace("set command=Quit App"));
+  ASSERT_TRUE(session.WaitForTrace("set command=Quit App")) << session.TraceText();
   EXPECT_TRUE(IsWindow(window));
   PostMessageW(window, WM_KEYDOWN, VK_F5, 1);
   PostMessageW(window, WM_KEYUP, VK_F5, 0xC0000001);
-  ASSERT_TRUE(session.WaitForTrace("set command=Press Add"));
+  ASSERT_TRUE(session.WaitForTrace("set command=Press Add")) << session.TraceText();
   EXPECT_TRUE(IsWindow(window));
   testdriver::SendKeysTo(window, "{ESC}");
-  ASSERT_TRUE(session.WaitForTrace("set command=Press Esc"));
+  ASSERT_TRUE(session.WaitForTrace("set command=Press Esc")) << session.TraceText();
   ASSERT_EQ(session.WaitForExit(), 0) << "the movie's Quit after Esc ends the program";
 }
 
@@ -149,7 +149,7 @@ TEST(TesvelWindow, ViewModesAndPopupStyle) {
                                           "command Set Style|Normal\n"
                                           "wait command=Press Enter\n"));
   session.Start();
-  ASSERT_TRUE(session.WaitForTrace("returned View Mode"));
+  ASSERT_TRUE(session.WaitForTrace("returned View Mode")) << session.TraceText();
   HWND window = session.WaitForWindow();
   ASSERT_NE(window, nullptr);
   HWND control = MovieWindow(window);
@@ -160,11 +160,11 @@ TEST(TesvelWindow, ViewModesAndPopupStyle) {
 
   // "Full Size" in another case is any other view mode: letterboxed.
   testdriver::SendKeysTo(window, "{ENTER}");
-  ASSERT_TRUE(session.WaitForCount("returned View Mode", 2));
+  ASSERT_TRUE(session.WaitForCount("returned View Mode", 2)) << session.TraceText();
   EXPECT_EQ(PlaceLine(PlacedIn(window, control)), PlaceLine(LetterboxedBox(client.right, client.bottom)));
 
   testdriver::SendKeysTo(window, "{ENTER}");
-  ASSERT_TRUE(session.WaitForCount("returned Set Style", 2));
+  ASSERT_TRUE(session.WaitForCount("returned Set Style", 2)) << session.TraceText();
   Lines trace = session.Trace();
   EXPECT_TRUE(Between(trace, "raise Set Style|popup", "returned Set Style").empty()) << "lower case changes nothing";
   Lines popup = Between(trace, "raise Set Style|Popup", "returned Set Style");
@@ -180,7 +180,7 @@ TEST(TesvelWindow, ViewModesAndPopupStyle) {
   EXPECT_EQ(PlaceLine(PlacedIn(window, control)), PlaceLine(client)) << "the movie fills the popup";
 
   testdriver::SendKeysTo(window, "{ENTER}");
-  ASSERT_TRUE(session.WaitForCount("returned Set Style", 3));
+  ASSERT_TRUE(session.WaitForCount("returned Set Style", 3)) << session.TraceText();
   Sleep(300);
   EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION, static_cast<LONG>(WS_CAPTION))
       << "the captioned style is back";

@@ -17,6 +17,8 @@ TesvelSession::TesvelSession(const std::string& scenario) {
   WriteWholeFile(scenario_, scenario);
 }
 
+void TesvelSession::SetScenario(const std::string& scenario) { WriteWholeFile(scenario_, scenario); }
+
 void TesvelSession::Start(const std::string& arguments, const std::string& workingDir) {
   // The control reads these from the environment the program inherits.
   SetEnvironmentVariableA("ZELK_MOVIE_SCENARIO", scenario_.c_str());
@@ -41,6 +43,12 @@ std::vector<std::string> TesvelSession::Trace() const {
   for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(bytes.substr(start, end - start));
   return lines;
+}
+
+std::string TesvelSession::TraceText() const {
+  std::string text;
+  for (const std::string& line : Trace()) text += line.substr(0, 200) + "\n";
+  return text;
 }
 
 std::vector<std::string> TesvelSession::TraceOf(const std::string& prefix) const {

@@ -20,12 +20,16 @@ class TesvelSession {
   const std::string& programFolder() const { return dir_.path(); }
   std::string file(const std::string& name) const { return dir_.file(name); }
 
+  // Replaces the scenario before the start.
+  void SetScenario(const std::string& scenario);
   // Starts the program with the text after its name on the command line.
   void Start(const std::string& arguments = "", const std::string& workingDir = "");
   ChildProcess& process() { return *process_; }
 
   // Every line of the control's trace so far.
   std::vector<std::string> Trace() const;
+  // The whole trace as one text, for failure messages.
+  std::string TraceText() const;
   // Lines starting with prefix, the prefix cut off ("set " gives "name=value").
   std::vector<std::string> TraceOf(const std::string& prefix) const;
   // Waits until the trace holds line; false at the timeout.

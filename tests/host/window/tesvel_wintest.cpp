@@ -97,7 +97,7 @@ TEST(TesvelStartup, CommandLineDocumentAndSwitches) {
       std::string name = expected.back().substr(expected.back().rfind('\\') + 1);
       EXPECT_EQ(testdriver::GetText(window), "TeSVEL - [" + name.substr(0, name.rfind('.')) + "]");
     }
-    ASSERT_TRUE(session.WaitForTrace("set " + expected.back()));
+    ASSERT_TRUE(session.WaitForTrace("set " + expected.back())) << session.TraceText();
     EXPECT_EQ(session.TraceOf("set "), expected);
     session.process().Kill();
   }
