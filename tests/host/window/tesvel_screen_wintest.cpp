@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,38 @@ TEST(TesvelWindow, ViewModesAndPopupStyle) {
   EXPECT_TRUE(IsWindowVisible(window));
   testdriver::SendKeysTo(window, "{ENTER}");
   ASSERT_EQ(session.WaitForExit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+int RunRegistration(const std::string& action) {
+  ProcessResult result = RunProcess({ProgramBeside("movie_control_registration"), action}, 30000);
+  return result.timedOut ? -1 : result.exitCode;
+}
+
+// Without any control for the class id there is no movie to host: the user
+// is told why, and the program ends. The class is away only while this test
+// runs, which it does alone.
+TEST(TesvelWindow, WithoutTheFlashControlSaysSoAndEnds) {
+  ASSERT_EQ(RunRegistration("unregister"), 0);
+  TesvelSession session("");
+  session.Start();
+  testdriver::WindowQuery query;
+  query.className = "#32770";
+  query.title = "Tesvel";
+  query.processId = session.process().pid();
+  HWND box = testdriver::FindTopWindow(query, 30000);
+  std::string text = box != nullptr ? testdriver::MessageBoxText(box) : std::string();
+  if (box != nullptr) testdriver::ClickButton(box, "OK");
+  std::optional<int> exitCode = session.WaitForExit();
+  ASSERT_EQ(RunRegistration("register"), 0);
+
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(text, "The Shockwave Flash control could not be started (error 0x80040154).");
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_TRUE(session.Trace().empty()) << session.TraceText();
 }
 
 }  // namespace

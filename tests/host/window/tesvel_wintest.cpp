@@ -94,6 +94,7 @@ TEST(TesvelStartup, CommandLineDocumentAndSwitches) {
       // The title follows the document.
       HWND window = session.WaitForWindow();
       ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(IsIconic(window)) << "minimised until the movie restores a placement";
       std::string name = expected.back().substr(expected.back().rfind('\\') + 1);
       EXPECT_EQ(testdriver::GetText(window), "TeSVEL - [" + name.substr(0, name.rfind('.')) + "]");
     }
