@@ -703,8 +703,16 @@ void writePack(const PackOptions& o) {
   const std::string name = nameOf(o.out);
   TSliceWriter slices(folderOf(o.out), name.substr(0, name.size() - 6), 1, o.sliceSize);
   const std::vector<TSetupFileLocationEntry> locations = writeFileData(o, tree, slices);
-  TFile out(o.out, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
-  WriteSetupData(out, setupDataFor(o, tree, locations));
+  {
+    TFile out(o.out, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    WriteSetupData(out, setupDataFor(o, tree, locations));
+  }
+  // The engine beside its data, under the name the "-0.bin" file is found by.
+  if (!o.engine.empty()) {
+    TFile program(o.out.substr(0, o.out.size() - 6) + ".exe", FileCreateDisposition::CreateAlways,
+                  FileAccess::ReadWrite, FileSharing::None);
+    copyInto(program, o.engine);
+  }
 }
 
 std::optional<int> methodByName(const std::string& name) {
@@ -737,8 +745,10 @@ int pack(const std::vector<std::string>& args) {
       sliceGiven = true;
     } else if (a == "--modules" && hasValue && o.modulesDir.empty()) {
       o.modulesDir = args[++i];
-    } else if (a == "--one-file" && i + 2 < args.size() && o.loader.empty()) {
+    } else if (a == "--one-file" && i + 2 < args.size() && o.engine.empty()) {
       o.loader = args[++i];
+      o.engine = args[++i];
+    } else if (a == "--engine" && hasValue && o.engine.empty()) {
       o.engine = args[++i];
     } else if (o.sourceDir.empty() && !a.empty() && a[0] != '-') {
       o.sourceDir = a;
@@ -797,6 +807,6 @@ const SetuptoolCommand kDataCommand = {
     "data",
     "data list SETUP\n"
     "data extract SETUP DIR [--password PASSWORD]\n"
-    "data pack DIR OUT [--compression lzma|zlib|bzip2|none] [--encrypt PASSWORD] [--slice-size N] [--modules DIR]\n"
+    "data pack DIR NAME-0.bin [--compression lzma|zlib|bzip2|none] [--encrypt PASSWORD] [--slice-size N] [--modules DIR] [--engine ENGINE]\n"
     "data pack DIR OUT.exe --one-file LOADER ENGINE [--compression ...] [--encrypt PASSWORD] [--modules DIR]",
     run};

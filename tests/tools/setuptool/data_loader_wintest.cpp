@@ -156,10 +156,10 @@ TEST(SetupLoader, TheEngineReadsAPlainSetupBesideItself) {
   WriteWholeFile(dir.file("App\\one.txt"), std::string(90000, 'x'));
   WriteWholeFile(dir.file("App\\two.txt"), "two");
   ASSERT_EQ(setuptool(dir, {"data", "pack", dir.file("App"), dir.file("setup-0.bin"), "--compression", "zlib",
-                            "--slice-size", "30000", "--modules", BuildDir() + "\\support"})
+                            "--slice-size", "30000", "--modules", BuildDir() + "\\support", "--engine",
+                            testEngineExe()})
                 .exitCode,
             0);
-  std::filesystem::copy_file(testEngineExe(), dir.file("setup.exe"));
   const std::string reportFile = dir.file("report.txt");
   const ToolRun run = runProgram(dir, {dir.file("setup.exe"), "/REPORT=" + reportFile, "/EXIT=3"});
   EXPECT_EQ(run.exitCode, 3);
