@@ -22,9 +22,7 @@ namespace {
 constexpr size_t kHeaderSize = 33;
 constexpr uint32_t kMaxFileSize = 1 << 20;
 
-std::string ScratchFile(const char* what) {
-  return "/tmp/extractor_fuzz." + std::to_string(getpid()) + "." + what;
-}
+std::string ScratchFile(const char* what) { return "/tmp/extractor_fuzz." + std::to_string(getpid()) + "." + what; }
 
 struct ScratchFiles {
   std::string program = ScratchFile("setup.exe");
@@ -35,7 +33,9 @@ struct ScratchFiles {
   }
 };
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 }  // namespace
 

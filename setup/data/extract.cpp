@@ -93,7 +93,8 @@ TFileExtractor::~TFileExtractor() = default;
 std::string TFileExtractor::FindSliceFile(uint32_t sliceIndex) {
   const uint32_t perDisk = settings_.SlicesPerDisk > 1 ? uint32_t(settings_.SlicesPerDisk) : 1;
   const int disk = int(sliceIndex / perDisk + 1);
-  const std::string name = SliceFileName(SliceBaseName(settings_.SetupProgramPath), sliceIndex, settings_.SlicesPerDisk);
+  const std::string name =
+      SliceFileName(SliceBaseName(settings_.SetupProgramPath), sliceIndex, settings_.SlicesPerDisk);
   const std::string sep(1, PathSeparator());
   const std::string diskFolder = ".." + sep + "DISK" + std::to_string(disk) + sep;
   std::string& lastDiskFolder = LastDiskFolder();
@@ -130,7 +131,8 @@ void TFileExtractor::OpenSlice(uint32_t sliceIndex) {
   } else {
     fileName = FindSliceFile(sliceIndex);
   }
-  auto file = std::make_unique<TFile>(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  auto file =
+      std::make_unique<TFile>(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   if (settings_.FileDataOffset == 0) {
     uint8_t header[kSliceHeaderSize];
     if (ReadUpTo(*file, header, sizeof header) != sizeof header) SourceIsCorrupted();
@@ -216,14 +218,14 @@ void TFileExtractor::SeekTo(const TSetupFileLocationEntry& location, const TExtr
                                   location.FileSize > location.ChunkCompressedSize - location.ChunkSuboffset)) {
     SourceIsCorrupted();
   }
-  const bool sameChunk = chunkFirstSlice_ == int64_t(location.FirstSlice) &&
-                         chunkStartOffset_ == location.StartOffset &&
-                         chunkDecompressor_ == (IsCompressed(location) ? 1 : 0) &&
-                         chunkEncrypted_ == IsEncrypted(location);
+  const bool sameChunk =
+      chunkFirstSlice_ == int64_t(location.FirstSlice) && chunkStartOffset_ == location.StartOffset &&
+      chunkDecompressor_ == (IsCompressed(location) ? 1 : 0) && chunkEncrypted_ == IsEncrypted(location);
   if (!sameChunk || location.ChunkSuboffset < chunkDecompressedBytesRead_ || lastReadFailed_) OpenChunk(location);
   try {
     while (chunkDecompressedBytesRead_ < location.ChunkSuboffset) {
-      const uint32_t n = uint32_t(std::min<uint64_t>(kPieceSize, location.ChunkSuboffset - chunkDecompressedBytesRead_));
+      const uint32_t n =
+          uint32_t(std::min<uint64_t>(kPieceSize, location.ChunkSuboffset - chunkDecompressedBytesRead_));
       DecompressBytes(buffer_.get(), n);
       if (progress) progress(0);
     }

@@ -20,14 +20,15 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The part after the last backslash; a backslash that trails a lead byte is
-// part of its character.
+// The part after the last backslash, colon or slash (Windows takes a slash
+// for a backslash too, so a name with one could reach outside the temporary
+// folder); a byte that trails a lead byte is part of its character.
 std::string LastPathPart(const TSetupHeader& header, const std::string& path) {
   size_t start = 0;
   for (size_t i = 0; i < path.size(); i++) {
     if (header.IsLeadByte(uint8_t(path[i])) && i + 1 < path.size()) {
       i++;
-    } else if (path[i] == '\\' || path[i] == ':') {
+    } else if (path[i] == '\\' || path[i] == ':' || path[i] == '/') {
       start = i + 1;
     }
   }

@@ -23,7 +23,7 @@ inline constexpr int kBrowse = 11, kCancel = 12, kOK = 19, kCaption = 24, kFileN
 }
 
 struct TNewDiskDialogOptions {
-  void* OwnerWindow = nullptr;       // the wizard window, which the dialog is centred on; null: the screen
+  void* OwnerWindow = nullptr;        // the wizard window, which the dialog is centred on; null: the screen
   std::function<bool()> ConfirmExit;  // the wizard's exit confirmation; empty: Cancel closes at once
 };
 

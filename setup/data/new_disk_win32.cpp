@@ -1,6 +1,7 @@
 // The new-disk dialog on Win32: an in-memory dialog template whose controls
 // are made at WM_INITDIALOG, sized for 96 dpi and scaled to the screen's.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shlobj.h>
 
 #include <cstring>
@@ -93,7 +94,8 @@ void InitDialog(HWND dialog, DialogState& state) {
 
   SetWindowTextW(dialog, Wide(MessageText(NewDiskMsg::kCaption)));
   RECT frame{0, 0, Scale(state, kWidth), Scale(state, kHeight)};
-  AdjustWindowRectEx(&frame, DWORD(GetWindowLongW(dialog, GWL_STYLE)), FALSE, DWORD(GetWindowLongW(dialog, GWL_EXSTYLE)));
+  AdjustWindowRectEx(&frame, DWORD(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                     DWORD(GetWindowLongW(dialog, GWL_EXSTYLE)));
   SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
 
   HWND picture = AddControl(dialog, state, L"STATIC", u"", SS_BITMAP, kNewDiskPictureId, 8, 8, 48, 48);
@@ -108,10 +110,10 @@ void InitDialog(HWND dialog, DialogState& state) {
                          kNewDiskPathEditId, 8, 106, 265, 22, WS_EX_CLIENTEDGE);
   AddControl(dialog, state, L"BUTTON", MessageText(NewDiskMsg::kBrowse), WS_TABSTOP | BS_PUSHBUTTON,
              kNewDiskBrowseButtonId, 281, 105, 88, 25);
-  AddControl(dialog, state, L"BUTTON", MessageText(NewDiskMsg::kOK), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 200, 136,
+  AddControl(dialog, state, L"BUTTON", MessageText(NewDiskMsg::kOK), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 200, 136, 80,
+             25);
+  AddControl(dialog, state, L"BUTTON", MessageText(NewDiskMsg::kCancel), WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 289, 136,
              80, 25);
-  AddControl(dialog, state, L"BUTTON", MessageText(NewDiskMsg::kCancel), WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 289,
-             136, 80, 25);
   SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
   CentreOnOwner(dialog, static_cast<HWND>(state.options->OwnerWindow));
   SetFocus(edit);
@@ -171,8 +173,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
       if (!state) break;
       switch (LOWORD(wParam)) {
-        case kNewDiskBrowseButtonId: Browse(dialog); return TRUE;
-        case IDOK: Accept(dialog, *state); return TRUE;
+        case kNewDiskBrowseButtonId:
+          Browse(dialog);
+          return TRUE;
+        case IDOK:
+          Accept(dialog, *state);
+          return TRUE;
         case IDCANCEL:  // also the close box and Escape
           if (!state->options->ConfirmExit || state->options->ConfirmExit()) EndDialog(dialog, IDCANCEL);
           return TRUE;

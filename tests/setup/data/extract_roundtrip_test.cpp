@@ -48,8 +48,8 @@ class ExtractRoundTrip : public ::testing::Test {
 
 TEST_F(ExtractRoundTrip, EveryMethodEncryptedOrNotInEveryLayout) {
   for (const auto& c : RoundTripCases()) {
-    SCOPED_TRACE(std::string(codec_test::MethodName(c.layout.method)) + (c.layout.password.empty() ? "" : " encrypted") +
-                 ", " + c.what);
+    SCOPED_TRACE(std::string(codec_test::MethodName(c.layout.method)) +
+                 (c.layout.password.empty() ? "" : " encrypted") + ", " + c.what);
     ScratchDir dir;
     const FileSet set = WriteFileSet(dir.path(), c.layout);
     if (c.expectManySlices) {

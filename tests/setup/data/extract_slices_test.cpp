@@ -203,8 +203,8 @@ TEST_F(ExtractSlices, DiskFoldersBesideTheSourceFolderAreSearched) {
     return std::nullopt;
   };
   TFileExtractor extractor(settings);
-  EXPECT_EQ(extractor.FindSliceFile(4), ExpandFileName(settings.SourceDir + sep + ".." + sep + "DISK2" + sep +
-                                                       "setup-2b.bin"));
+  EXPECT_EQ(extractor.FindSliceFile(4),
+            ExpandFileName(settings.SourceDir + sep + ".." + sep + "DISK2" + sep + "setup-2b.bin"));
   ExtractAll(extractor, set);
 }
 
@@ -219,8 +219,8 @@ TEST_F(ExtractSlices, DiskFoldersBesideTheLastDiskFolderComeBeforeTheSourceFolde
   LastDiskFolder() = media.path() + sep + "DISK1";
   std::filesystem::create_directories(LastDiskFolder());
   TFileExtractor extractor(SettingsFor(set, layout));
-  EXPECT_EQ(extractor.FindSliceFile(4), ExpandFileName(LastDiskFolder() + sep + ".." + sep + "DISK2" + sep +
-                                                       "setup-2b.bin"));
+  EXPECT_EQ(extractor.FindSliceFile(4),
+            ExpandFileName(LastDiskFolder() + sep + ".." + sep + "DISK2" + sep + "setup-2b.bin"));
   // The last disk folder itself wins over the source folder.
   WriteWholeFile(LastDiskFolder() + sep + "setup-1a.bin", "");
   EXPECT_EQ(extractor.FindSliceFile(0), LastDiskFolder() + sep + "setup-1a.bin");

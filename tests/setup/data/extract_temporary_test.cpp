@@ -1,12 +1,13 @@
 // ExtractTemporaryFile: the entry found by its destination file name (braces
 // doubled, case ignored, external files passed over), written checked into the
 // temporary folder with its time and attributes, and nothing left on failure.
+#include "setup/data/extract_temporary.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "extract_test_support.h"
-#include "setup/data/extract_temporary.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -56,7 +57,8 @@ class ExtractTemporary : public ::testing::Test {
   }
 
   size_t FilesInTemp() {
-    return size_t(std::distance(std::filesystem::directory_iterator(temp.path()), std::filesystem::directory_iterator()));
+    return size_t(
+        std::distance(std::filesystem::directory_iterator(temp.path()), std::filesystem::directory_iterator()));
   }
 
   Layout layout;
@@ -98,10 +100,17 @@ TEST_F(ExtractTemporary, UnknownNameIsAnInternalErrorWithTheNameAsGiven) {
   EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "no{such"); }),
             Utf16ToUtf8(ActiveMessages().FormatMessageText(
                 Msg::ErrorInternal, {"ExtractTemporaryFile: The file \"no{such\" was not found"})));
+  // A name that is not a plain file name never matches.
+  data.Files.push_back(FileEntry("{app}\\/../up.txt", 0));
+  const std::string escaping =
+      RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "/../up.txt"); });
+  EXPECT_NE(escaping.find("was not found"), std::string::npos);
+  data.Files.pop_back();
   // The external entry alone does not count.
   data.Files.erase(data.Files.begin() + 1);
-  EXPECT_NE(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll"); }).find("was not found"),
-            std::string::npos);
+  EXPECT_NE(
+      RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll"); }).find("was not found"),
+      std::string::npos);
 }
 
 TEST_F(ExtractTemporary, Md5MismatchLeavesNothingUnlessTheEntrySaysNoVerify) {

@@ -116,7 +116,9 @@ inline std::string Extract(TFileExtractor& extractor, const TSetupFileLocationEn
   return ReadWholeFile(outFile);
 }
 
-inline std::string CorruptedText() { return Utf16ToUtf8(ActiveMessages().FormatMessageText(kMsgSourceIsCorrupted, {})); }
+inline std::string CorruptedText() {
+  return Utf16ToUtf8(ActiveMessages().FormatMessageText(kMsgSourceIsCorrupted, {}));
+}
 
 inline std::string SliceFile(const FileSet& set, uint32_t index, int32_t slicesPerDisk = 1) {
   return AddPathSeparator(set.dir) + SliceFileName("setup", index, slicesPerDisk);

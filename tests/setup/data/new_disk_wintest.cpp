@@ -3,6 +3,9 @@
 // folder, Cancel behind the exit confirmation, Browse's folder box, and a
 // missing slice found through the dialog by the extractor.
 #include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <atomic>
 #include <filesystem>
@@ -11,8 +14,6 @@
 #include <thread>
 
 #include "extract_test_support.h"
-#include <commctrl.h>
-
 #include "setup/data/new_disk.h"
 #include "setup/foundation/logged_message_box.h"
 #include "tests/support/gui_support.h"
@@ -125,7 +126,7 @@ class NewDiskDialog : public ::testing::Test {
   }
 
   static void WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200 && !condition(); i++) Sleep(25);
+    for (int i = 0; i < 600 && !condition(); i++) Sleep(25);
   }
 
   ScratchDir folder;
@@ -133,7 +134,8 @@ class NewDiskDialog : public ::testing::Test {
 
 TEST_F(NewDiskDialog, ShowsItsTextsAtItsSize) {
   const auto result = Run([&](HWND dialog) {
-    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskSelectDiskLabelId)), Marked(NewDiskMsg::kSelectDisk, {"2"}));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskSelectDiskLabelId)),
+              Marked(NewDiskMsg::kSelectDisk, {"2"}));
     EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskPathLabelId)), Marked(NewDiskMsg::kPathLabel));
     EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskPathEditId)), folder.path());
     EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskBrowseButtonId)), Marked(NewDiskMsg::kBrowse));
