@@ -132,6 +132,22 @@ TEST(TesvelWindow, RestoresPlacementLetterboxesTheMoviePaintsBandsAndKeepsOpenOn
   PostMessageW(window, WM_KEYUP, VK_F5, 0xC0000001);
   ASSERT_TRUE(session.WaitForTrace("set command=Press Add")) << session.TraceText();
   EXPECT_TRUE(IsWindow(window));
+  // Maximised, the window reports its state and, when it moves, still the
+  // normal rectangle; restored, the normal state again.
+  size_t before = session.TraceOf("set ").size();
+  PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_TRUE(session.WaitForTrace("set windowState=3")) << session.TraceText();
+  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(session.WaitForCount("set windowState=1", 2)) << session.TraceText();
+  Lines reported = session.TraceOf("set ");
+  for (size_t i = before; i < reported.size(); ++i) {
+    const std::string& line = reported[i];
+    if (line.rfind("windowState=", 0) == 0 || line.rfind("command=", 0) == 0) continue;
+    EXPECT_TRUE(line == "windowTop=30" || line == "windowLeft=40" || line == "windowRight=1040" ||
+                line == "windowBottom=630")
+        << "not the normal rectangle: " << line;
+  }
+
   testdriver::SendKeysTo(window, "{ESC}");
   ASSERT_TRUE(session.WaitForTrace("set command=Press Esc")) << session.TraceText();
   ASSERT_EQ(session.WaitForExit(), 0) << "the movie's Quit after Esc ends the program";
