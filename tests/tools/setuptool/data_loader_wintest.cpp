@@ -173,6 +173,33 @@ TEST(SetupLoader, TheEngineReadsAPlainSetupBesideItself) {
   EXPECT_EQ(report["language_notify"], "");
 }
 
+// The loader's temporary folders under the user's temporary folder.
+size_t loaderTempFolders() {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.rfind("zsl", 0) == 0) count++;
+  }
+  return count;
+}
+
+TEST(SetupLoader, AnEngineThatCannotStartEndsWithExit1AndLeavesNothing) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.file("App"));
+  WriteWholeFile(dir.file("App\\a.txt"), "a");
+  WriteWholeFile(dir.file("not-a-program.exe"), "this is no Windows program");
+  ASSERT_EQ(setuptool(dir, {"data", "pack", dir.file("App"), dir.file("setup.exe"), "--one-file", loaderExe(),
+                            dir.file("not-a-program.exe")})
+                .exitCode,
+            0);
+  const size_t before = loaderTempFolders();
+  const ToolRun run = runProgram(dir, {dir.file("setup.exe"), "/SILENT", "/SUPPRESSMSGBOXES"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(loaderTempFolders(), before);
+}
+
 TEST(SetupLoader, ADamagedTrailerEndsWithExit1AndStartsNothing) {
   ScratchDir dir;
   const OneFileSetup setup = packOneFile(dir);
