@@ -154,6 +154,25 @@ TEST_F(NewDiskDialog, ShowsItsTextsAtItsSize) {
   EXPECT_FALSE(result);
 }
 
+TEST_F(NewDiskDialog, IsCentredOnTheWizardWindow) {
+  HWND wizard = CreateWindowExW(0, L"STATIC", L"wizard", WS_POPUP | WS_VISIBLE, 40, 60, 600, 400, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(wizard);
+  TNewDiskDialogOptions options;
+  options.OwnerWindow = wizard;
+  Run(
+      [&](HWND dialog) {
+        RECT box;
+        GetWindowRect(dialog, &box);
+        EXPECT_NEAR((box.left + box.right) / 2, 40 + 300, 1);
+        EXPECT_NEAR((box.top + box.bottom) / 2, 60 + 200, 1);
+        EXPECT_EQ(GetWindow(dialog, GW_OWNER), wizard);
+        td::ClickButtonById(dialog, IDCANCEL);
+      },
+      options);
+  DestroyWindow(wizard);
+}
+
 TEST_F(NewDiskDialog, OkNeedsTheFileInTheFolderGiven) {
   ScratchDir media;
   WriteWholeFile(media.file("setup-2.bin"), "slice");
