@@ -115,19 +115,29 @@ TEST(SetupLoader, RunsTheEngineInLoaderModeAndPassesItsExitCodeOn) {
 }
 
 TEST(SetupLoader, TheEngineLoadsTheCarriedModulesAndDecryptsThroughThem) {
-  for (const char* method : {"zlib", "bzip2", "lzma"}) {
-    SCOPED_TRACE(method);
+  const struct {
+    const char* method;
+    bool encrypted;
+    const char* modules;  // decompressor, decryption module carried
+  } cases[] = {
+      {"zlib", true, "1,1"},  {"bzip2", true, "1,1"},  {"lzma", true, "0,1"},  {"none", true, "0,1"},
+      {"zlib", false, "1,0"}, {"bzip2", false, "1,0"}, {"lzma", false, "0,0"}, {"none", false, "0,0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.encrypted ? " encrypted" : ""));
     ScratchDir dir;
-    const OneFileSetup setup = packOneFile(
-        dir, {"--compression", method, "--encrypt", "s\xE9same", "--modules", BuildDir() + "\\support"});
+    std::vector<std::string> options = {"--compression", c.method, "--modules", BuildDir() + "\\support"};
+    if (c.encrypted) options.insert(options.end(), {"--encrypt", "s\xE9same"});
+    const OneFileSetup setup = packOneFile(dir, options);
     const std::string reportFile = dir.file("report.txt");
     const ToolRun run = runProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/PASSWORD=s\xE9same", "/EXIT=0"});
     EXPECT_EQ(run.exitCode, 0);
     auto report = readReport(reportFile);
     EXPECT_EQ(report["error"], "");
-    EXPECT_EQ(report["modules"], std::string(method) == "lzma" ? "0,1" : "1,1");
+    EXPECT_EQ(report["modules"], c.modules);
     EXPECT_EQ(report["file"], "{app}\\app.txt 70003|{app}\\docs\\note.txt 6");
     EXPECT_FALSE(std::filesystem::exists(report["self"]));
+    if (!c.encrypted) continue;
 
     // With a wrong key the MD5 check stops the first file.
     const ToolRun wrong = runProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/PASSWORD=sesame", "/EXIT=0"});
