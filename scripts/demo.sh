@@ -50,3 +50,4 @@ cp "$work/unins000.exe" "$work/unins001.exe"
 size=$(stat -c %s "$work/Setup.exe")
 printf 'X' | dd of="$work/unins001.exe" bs=1 seek=$((size + 100)) conv=notrunc status=none
 run_uninstaller "$work/unins001.exe" "$work/damaged.log"
+bash "$(dirname "$0")/tesvel-demo.sh" "$build"
