@@ -124,6 +124,31 @@ std::string recordLine(const R& record) {
   return line;
 }
 
+// The header's option names by element number, for the listing.
+const char* const kHeaderOptionNames[] = {
+    "",
+    "Uninstallable", "CreateAppFolder", "NoDirPage", "NoGroupPage", "AllowNoShortcuts", "RestartAlways",
+    "PersonalGroupAlways", "MainWindowVisible", "MainWindowCaption", "MainWindowResizable",
+    "MainWindowMaximized", "WarnIfDirMissing", "PasswordRequired", "RootDirAllowed", "NoFinishedPage",
+    "AssociationsChanged", "UninstallRegKey", "ReusePrevDir", "GradientHorizontal", "ReusePrevGroup",
+    "UpdateLogAppName", "ReusePrevSetupType", "NoReadyMemo", "ComponentsListAlwaysShown", "FlatComponentsList",
+    "ComponentSizesShown", "ReusePrevTasks", "NoReadyPage", "DirAlwaysOnReadyPage", "GroupAlwaysOnReadyPage",
+    "UncPathAllowed", "UserInfoPageShown", "ReusePrevUserInfo", "UninstallRestart", "RestartIfRunNeeds",
+    "TaskTreeLines", "CancelDuringInstall", "StretchWizardImages", "AppendDirNameOnBrowse",
+    "AppendGroupNameOnBrowse", "EncryptionUsed", "EnvironmentChanged",
+};
+
+std::string headerOptionNames(const TSetupHeaderOptions& options) {
+  std::string names;
+  for (unsigned bit = 0; bit < 8 * TSetupHeaderOptions::kBytes; bit++) {
+    if (!((options.Bits() >> bit) & 1)) continue;
+    names += names.empty() ? "" : " ";
+    names += bit < std::size(kHeaderOptionNames) && *kHeaderOptionNames[bit] ? kHeaderOptionNames[bit]
+                                                                              : "bit" + std::to_string(bit);
+  }
+  return names;
+}
+
 // Where the setup data and the file data of SETUP are.
 struct SetupSource {
   std::string programPath;  // the setup program: slice names and SourceDir come from it
@@ -289,7 +314,10 @@ int list(const std::vector<std::string>& args) {
                                      ? ("setup program at " + std::to_string(source.fileDataOffset)).c_str()
                                      : "slice files");
   std::printf("version filter: Windows NT %s\n", versionText(kReferenceWindows.Version).c_str());
-  for (const auto& [name, value] : recordFields(d.Header)) std::printf("header %s: %s\n", name.c_str(), value.c_str());
+  for (const auto& [name, value] : recordFields(d.Header)) {
+    const std::string names = name == "Options" ? headerOptionNames(d.Header.Options) : "";
+    std::printf("header %s: %s%s\n", name.c_str(), value.c_str(), names.empty() ? "" : (" (" + names + ")").c_str());
+  }
   printList("languages", d.Languages, nullptr);
   printList("custom messages", d.CustomMessages, nullptr);
   printList("permissions", d.Permissions, nullptr);
@@ -563,11 +591,16 @@ void copyInto(TFile& out, const std::string& path) {
   while (const uint32_t n = in.Read(buffer.data(), uint32_t(buffer.size()))) out.WriteBuffer(buffer.data(), n);
 }
 
-std::string wholeFile(const std::string& path) {
-  TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
-  std::string bytes(in.Size(), '\0');
-  if (!bytes.empty()) in.ReadBuffer(bytes.data(), uint32_t(bytes.size()));
-  return bytes;
+// A support module's image; a failure names the file.
+std::string moduleImage(const std::string& path) {
+  try {
+    TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    std::string bytes(in.Size(), '\0');
+    if (!bytes.empty()) in.ReadBuffer(bytes.data(), uint32_t(bytes.size()));
+    return bytes;
+  } catch (const EFileError& e) {
+    throw ESetupError("setuptool: " + path + ": " + e.what());
+  }
 }
 
 struct PackOptions {
@@ -577,6 +610,7 @@ struct PackOptions {
   uint64_t sliceSize = 0;
   std::string modulesDir;
   std::string loader, engine;  // both set: a one-file setup
+  std::string decompressorModule, cryptModule;  // the images the setup carries
 };
 
 TSetupData setupDataFor(const PackOptions& o, const PackTree& tree, const std::vector<TSetupFileLocationEntry>& locations) {
@@ -649,9 +683,9 @@ TSetupData setupDataFor(const PackOptions& o, const PackTree& tree, const std::v
   d.WizardImage = bitmapImage(164, 314);
   d.WizardSmallImage = bitmapImage(55, 58);
   if (o.method == kCompressZlib || o.method == kCompressBzip2) {
-    d.DecompressorModule = wholeFile(AddPathSeparator(o.modulesDir) + "zsdecmp.dll");
+    d.DecompressorModule = o.decompressorModule;
   }
-  if (o.password) d.DecryptionModule = wholeFile(AddPathSeparator(o.modulesDir) + "zscrypt.dll");
+  if (o.password) d.DecryptionModule = o.cryptModule;
   d.Header = HeaderWithListCounts(d);
   return d;
 }
@@ -778,9 +812,24 @@ int pack(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   try {
+    // Before anything is written, so that a missing module leaves no output.
+    if (o.method == kCompressZlib || o.method == kCompressBzip2) {
+      o.decompressorModule = moduleImage(AddPathSeparator(o.modulesDir) + "zsdecmp.dll");
+    }
+    if (o.password) o.cryptModule = moduleImage(AddPathSeparator(o.modulesDir) + "zscrypt.dll");
+  } catch (const std::exception& e) {
+    return failWith(e);
+  }
+  try {
     writePack(o);
   } catch (const std::exception& e) {
+    // Nothing half-written stays: the data file and the slices this run made.
     DeleteFileRedir(false, o.out);
+    if (!oneFile) {
+      const std::string base = o.out.substr(0, o.out.size() - 6);
+      for (int slice = 1; DeleteFileRedir(false, base + "-" + std::to_string(slice) + ".bin"); slice++) {
+      }
+    }
     return failWith(e);
   }
   return kExitOk;

@@ -115,6 +115,7 @@ TEST(SetuptoolDataPack, ListsAndExtractsEveryMethodByteForByte) {
     EXPECT_TRUE(contains(list.output, "header AppName: \"MyApp\"" + std::string(kEol)));
     EXPECT_TRUE(contains(list.output, "header AppId: \"MyApp\"" + std::string(kEol)));
     EXPECT_TRUE(contains(list.output, "header CompressMethod: " + std::to_string(m.method) + kEol));
+    EXPECT_TRUE(contains(list.output, "(Uninstallable CreateAppFolder NoGroupPage AllowNoShortcuts UninstallRegKey)"));
     EXPECT_TRUE(contains(list.output, "header MinVersion: win 4.0.950 nt 6.1.0 sp 0.0"));
     EXPECT_TRUE(contains(list.output, "languages: 1" + std::string(kEol)));
     EXPECT_TRUE(contains(list.output, "files: 3" + std::string(kEol)));
@@ -204,6 +205,18 @@ TEST(SetuptoolDataPack, OneFileSetupCarriesLoaderEngineAndBothDataParts) {
   const ToolRun extract = setuptool(dir, {"data", "extract", exe, dir.file("out")});
   ASSERT_EQ(extract.exitCode, 0) << extract.output;
   expectSameTree(tree, dir.file("out"));
+
+  // Damage inside the setup data of a one-file setup: the engine's message.
+  const size_t at = list.output.find("setup data offset: ");
+  ASSERT_NE(at, std::string::npos);
+  const size_t setupDataOffset = std::stoul(list.output.substr(at + 19));
+  EXPECT_GT(setupDataOffset, 12000u);
+  std::string damaged = bytes;
+  damaged[setupDataOffset + 64 + 100] ^= 0x20;
+  WriteWholeFile(dir.file("Damaged.exe"), damaged);
+  const ToolRun bad = setuptool(dir, {"data", "list", dir.file("Damaged.exe")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.output, std::string(kSetupFilesCorrupted) + kEol);
 
   const ToolRun sliced = setuptool(dir, {"data", "pack", tree.root, dir.file("b.exe"), "--one-file",
                                          dir.file("loader.exe"), dir.file("engine.exe"), "--slice-size", "50000"});
@@ -297,6 +310,18 @@ TEST(SetuptoolDataPack, UsageErrors) {
     EXPECT_EQ(run.exitCode, 2) << run.output;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("setup-0.bin")));
+}
+
+TEST(SetuptoolDataPack, AMissingSupportModuleIsNamedAndNothingIsWritten) {
+  ScratchDir dir;
+  const SourceTree tree = makeTree(dir);
+  std::filesystem::create_directories(dir.file("nomodules"));
+  const ToolRun run = setuptool(dir, {"data", "pack", tree.root, dir.file("setup-0.bin"), "--encrypt", "x",
+                                      "--modules", dir.file("nomodules")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(contains(run.output, "zscrypt.dll")) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("setup-0.bin")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("setup-1.bin")));
 }
 
 }  // namespace
