@@ -2,6 +2,8 @@
 // chunk, and writing a file with its MD5 check.
 #include "setup/data/extract.h"
 
+#include "setup/data/setup_password.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,20 +45,10 @@ std::unique_ptr<TFileExtractor> theExtractor;
 
 }  // namespace
 
-std::string FileDataPasswordBytes(std::u16string_view password) {
-  std::string bytes;
-  bytes.reserve(password.size() * 2);
-  for (char16_t c : password) {
-    bytes += char(c & 0xFF);
-    bytes += char(c >> 8);
-  }
-  return bytes;
-}
-
 TMD5Digest FileDataChunkKey(const TChunkSalt& salt, std::u16string_view password) {
   TMD5Context md5;
   md5.Update(salt.data(), salt.size());
-  md5.Update(FileDataPasswordBytes(password));
+  md5.Update(PasswordBytes(password));
   return md5.Final();
 }
 

@@ -31,10 +31,7 @@ inline constexpr uint32_t kArcFourDropBytes = 1000;
 
 using TChunkSalt = std::array<uint8_t, kChunkSaltSize>;
 
-// The bytes of a password that go into a chunk key: UTF-16LE, so that a
-// password means the same on every code page.
-std::string FileDataPasswordBytes(std::u16string_view password);
-// MD5 of the salt followed by the password bytes.
+// MD5 of the salt followed by the password bytes (PasswordBytes).
 TMD5Digest FileDataChunkKey(const TChunkSalt& salt, std::u16string_view password);
 
 // "B-D.bin" for one slice per disk, else "B-DL.bin" with L = 'a' + index mod

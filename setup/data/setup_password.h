@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "setup/data/setup_struct.h"
@@ -14,6 +15,10 @@
 inline constexpr char kPasswordCheckText[] = "ZelkSetupPassword";
 static_assert(sizeof(kPasswordCheckText) - 1 == 17);
 
-TMD5Digest SetupPasswordHash(const std::array<uint8_t, 8>& salt, std::string_view password);
-// The password is the ANSI bytes the user typed.
-bool TestSetupPassword(const TSetupHeader& header, std::string_view password);
+// A password enters both the hash and the file-data key as UTF-16LE, so it
+// means the same whatever the code page of the machine that built the setup
+// or runs it.
+std::string PasswordBytes(std::u16string_view password);
+
+TMD5Digest SetupPasswordHash(const std::array<uint8_t, 8>& salt, std::u16string_view password);
+bool TestSetupPassword(const TSetupHeader& header, std::u16string_view password);

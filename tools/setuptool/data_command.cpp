@@ -429,7 +429,7 @@ int extract(const std::vector<std::string>& args) {
       return kExitFailed;
     }
     if (havePassword && d.Header.Options.Has(TSetupHeaderOption::PasswordRequired) &&
-        !TestSetupPassword(d.Header, password)) {
+        !TestSetupPassword(d.Header, AnsiToUtf16(password))) {
       std::fprintf(stderr, "setuptool: %s: the password is not correct\n", setupPath.c_str());
       return kExitFailed;
     }
@@ -640,7 +640,7 @@ TSetupData setupDataFor(const PackOptions& o, const PackTree& tree, const std::v
     h.Options.Include(TSetupHeaderOption::EncryptionUsed);
     std::random_device random;
     for (auto& b : h.PasswordSalt) b = uint8_t(random());
-    h.PasswordHash = SetupPasswordHash(h.PasswordSalt, *o.password);
+    h.PasswordHash = SetupPasswordHash(h.PasswordSalt, AnsiToUtf16(*o.password));
   }
 
   TSetupLanguageEntry english;

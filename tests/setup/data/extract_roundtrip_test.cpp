@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "extract_test_support.h"
+#include "setup/data/setup_password.h"
 
 using namespace extract_test;
 
@@ -186,7 +187,7 @@ TEST_F(ExtractRoundTrip, DecompressFileRefusesWhenNotAtTheFilesData) {
 }
 
 TEST_F(ExtractRoundTrip, PasswordBytesAreUtf16LittleEndian) {
-  EXPECT_EQ(FileDataPasswordBytes(u"A\u00E4\u65E5"), std::string("A\0\xE4\0\xE5\x65", 6));
+  EXPECT_EQ(PasswordBytes(u"A\u00E4\u65E5"), std::string("A\0\xE4\0\xE5\x65", 6));
   const TChunkSalt salt{1, 2, 3, 4, 5, 6, 7, 8};
   std::string keyInput(reinterpret_cast<const char*>(salt.data()), salt.size());
   keyInput += std::string("A\0", 2);
