@@ -17,6 +17,7 @@
 #include "tests/helpers/registration_fixtures.h"
 #include "tests/setup/program/setup_copies.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/saved_pending_renames.h"
 #include "tests/support/test_paths.h"
 #include "tools/testdriver/gui_driver.h"
 
@@ -24,67 +25,6 @@ namespace {
 
 const bool kGuiSupport = InstallGuiTestSupport();
 
-// The program schedules its own deletion; the session manager's values are
-// put back afterwards, under the lock the other tests that touch them take.
-class TSavedPendingRenames {
- public:
-  TSavedPendingRenames() : lock_(CreateMutexA(nullptr, FALSE, "zelk-test-session-manager-values")) {
-    WaitForSingleObject(lock_, INFINITE);
-    for (int i = 0; i < 2; ++i) saved_[i] = read(kNames[i]);
-  }
-  ~TSavedPendingRenames() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-      for (int i = 0; i < 2; ++i) {
-        if (saved_[i].present) {
-          RegSetValueExA(key, kNames[i], 0, saved_[i].type, saved_[i].bytes.data(),
-                         static_cast<DWORD>(saved_[i].bytes.size()));
-        } else {
-          RegDeleteValueA(key, kNames[i]);
-        }
-      }
-      RegCloseKey(key);
-    }
-    ReleaseMutex(lock_);
-    CloseHandle(lock_);
-  }
-  // The strings of PendingFileRenameOperations as they are now.
-  static std::vector<std::string> Strings() {
-    std::vector<std::string> strings;
-    std::string current;
-    for (BYTE b : read(kPendingRenamesValue).bytes) {
-      if (b == 0) {
-        strings.push_back(current);
-        current.clear();
-      } else {
-        current.push_back(static_cast<char>(b));
-      }
-    }
-    return strings;
-  }
-
- private:
-  struct Value {
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> bytes;
-  };
-  static Value read(const char* name) {
-    Value v;
-    DWORD size = 0;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManagerKey, name, RRF_RT_ANY, &v.type, nullptr, &size) != 0) {
-      return v;
-    }
-    v.bytes.resize(size);
-    v.present = RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManagerKey, name, RRF_RT_ANY, &v.type, v.bytes.data(),
-                             &size) == ERROR_SUCCESS;
-    v.bytes.resize(size);
-    return v;
-  }
-  static constexpr const char* kNames[2] = {kPendingRenamesValue, kPendingRenamesValue2};
-  HANDLE lock_;
-  Value saved_[2];
-};
 
 std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

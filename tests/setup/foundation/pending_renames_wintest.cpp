@@ -12,75 +12,11 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
 #include "tests/setup/foundation/marked_messages.h"
+#include "tests/support/saved_pending_renames.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-// Held for the whole test: tests run in parallel processes, and one's restore
-// must not undo another's entries in the middle of its checks.
-class SavedSessionManagerValues {
- public:
-  SavedSessionManagerValues() : lock_(CreateMutexA(nullptr, FALSE, "zelk-test-session-manager-values")) {
-    WaitForSingleObject(lock_, INFINITE);
-    for (int i = 0; i < 2; ++i) saved_[i] = read(kNames[i]);
-  }
-  ~SavedSessionManagerValues() {
-    restore();
-    ReleaseMutex(lock_);
-    CloseHandle(lock_);
-  }
 
-  void restore() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    for (int i = 0; i < 2; ++i) {
-      if (saved_[i].present) {
-        RegSetValueExA(key, kNames[i], 0, saved_[i].type, saved_[i].bytes.data(),
-                       static_cast<DWORD>(saved_[i].bytes.size()));
-      } else {
-        RegDeleteValueA(key, kNames[i]);
-      }
-    }
-    RegCloseKey(key);
-  }
-
-  struct Value {
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> bytes;
-  };
-  static Value read(const char* name) {
-    Value v;
-    DWORD size = 0;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManagerKey, name, RRF_RT_ANY, &v.type, nullptr, &size) !=
-        ERROR_SUCCESS) {
-      return v;
-    }
-    v.bytes.resize(size);
-    v.present = RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManagerKey, name, RRF_RT_ANY, &v.type, v.bytes.data(),
-                             &size) == ERROR_SUCCESS;
-    v.bytes.resize(size);
-    return v;
-  }
-
- private:
-  static constexpr const char* kNames[2] = {kPendingRenamesValue, kPendingRenamesValue2};
-  HANDLE lock_;
-  Value saved_[2];
-};
-
-std::vector<std::string> multiSzStrings(const std::vector<BYTE>& bytes) {
-  std::vector<std::string> strings;
-  std::string current;
-  for (BYTE b : bytes) {
-    if (b == 0) {
-      strings.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(static_cast<char>(b));
-    }
-  }
-  return strings;
-}
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -99,7 +35,7 @@ std::string systemFolder() {
 }  // namespace
 
 TEST(PendingRenamesRegistry, ScheduledRenameAndDeletionAreListedAndChangeTheDigest) {
-  SavedSessionManagerValues saved;
+  TSavedPendingRenames saved;
   ScratchDir dir;
   WriteWholeFile(dir.file("from.txt"), "x");
   WriteWholeFile(dir.file("doomed.txt"), "y");
@@ -112,7 +48,7 @@ TEST(PendingRenamesRegistry, ScheduledRenameAndDeletionAreListedAndChangeTheDige
   ScheduleRestartRename(false, dir.file("doomed.txt"), nullptr);
   EXPECT_NE(PendingRenamesDigest(), afterRename);
 
-  const auto strings = multiSzStrings(SavedSessionManagerValues::read(kPendingRenamesValue).bytes);
+  const auto strings = TSavedPendingRenames::Strings();
   const auto from = std::find(strings.begin(), strings.end(), "\\??\\" + dir.file("from.txt"));
   ASSERT_NE(from, strings.end());
   ASSERT_NE(from + 1, strings.end());
@@ -133,7 +69,7 @@ TEST(PendingRenamesRegistry, ScheduledRenameAndDeletionAreListedAndChangeTheDige
 TEST(PendingRenamesRegistry, SystemFolderPathsGoToTheSystemAsSysWow64UnlessRedirectionIsOff) {
   BOOL wow64 = FALSE;
   if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) GTEST_SKIP() << "not a 32-bit process on 64-bit Windows";
-  SavedSessionManagerValues saved;
+  TSavedPendingRenames saved;
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, sizeof windows);
   const std::string wow64Dir = std::string(windows) + "\\SysWOW64";
@@ -153,7 +89,7 @@ TEST(PendingRenamesRegistry, SystemFolderPathsGoToTheSystemAsSysWow64UnlessRedir
 
 TEST(PendingRenamesRegistry, FailedMoveFileExRaisesMessage52) {
   LoadMarkedMessages();
-  SavedSessionManagerValues saved;
+  TSavedPendingRenames saved;
   // An empty source name is refused by the system before anything is recorded.
   const std::string text = RaisedText([] { ScheduleRestartRename(false, "", nullptr); });
   EXPECT_EQ(text.substr(0, 15), "E52 MoveFileEx|") << text;

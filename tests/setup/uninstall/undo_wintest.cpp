@@ -14,6 +14,7 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/uninstall/undo.h"
+#include "tests/support/saved_pending_renames.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -127,70 +128,7 @@ std::string uniqueKeyName() {
   return "Software\\ZelkTest\\undo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
 }
 
-std::vector<std::string> multiSzStrings(const std::vector<BYTE>& bytes) {
-  std::vector<std::string> strings;
-  std::string current;
-  for (BYTE b : bytes) {
-    if (b == 0) {
-      strings.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(static_cast<char>(b));
-    }
-  }
-  return strings;
-}
 
-// Held for the whole test: tests run in parallel processes, and one's restore
-// must not undo another's entries in the middle of its checks. The same
-// mutex as every other test that schedules restart renames.
-class SavedSessionManagerValues {
- public:
-  SavedSessionManagerValues() : lock_(CreateMutexA(nullptr, FALSE, "zelk-test-session-manager-values")) {
-    WaitForSingleObject(lock_, INFINITE);
-    for (int i = 0; i < 2; ++i) saved_[i] = read(kNames[i]);
-  }
-  ~SavedSessionManagerValues() {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-      for (int i = 0; i < 2; ++i) {
-        if (saved_[i].present) {
-          RegSetValueExA(key, kNames[i], 0, saved_[i].type, saved_[i].bytes.data(),
-                         static_cast<DWORD>(saved_[i].bytes.size()));
-        } else {
-          RegDeleteValueA(key, kNames[i]);
-        }
-      }
-      RegCloseKey(key);
-    }
-    ReleaseMutex(lock_);
-    CloseHandle(lock_);
-  }
-
-  struct Value {
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> bytes;
-  };
-  static Value read(const char* name) {
-    Value v;
-    DWORD size = 0;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManagerKey, name, RRF_RT_ANY, &v.type, nullptr, &size) !=
-        ERROR_SUCCESS) {
-      return v;
-    }
-    v.bytes.resize(size);
-    v.present = RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManagerKey, name, RRF_RT_ANY, &v.type, v.bytes.data(),
-                             &size) == ERROR_SUCCESS;
-    v.bytes.resize(size);
-    return v;
-  }
-
- private:
-  static constexpr const char* kNames[2] = {kPendingRenamesValue, kPendingRenamesValue2};
-  HANDLE lock_;
-  Value saved_[2];
-};
 
 // Makes each change on the system and records it in the log the way the
 // installer does.
@@ -335,7 +273,7 @@ TEST_F(UndoOnTheSystem, RollbackLeavesNoDifferenceExceptUninstallOnlyDeletions) 
 }
 
 TEST_F(UndoOnTheSystem, AFileHeldOpenIsDeletedAtRestartWithItsFolder) {
-  SavedSessionManagerValues saved;
+  TSavedPendingRenames saved;
   Installer in(log);
   const std::string app = tree + "\\App";
   in.createDir(app);
@@ -352,7 +290,7 @@ TEST_F(UndoOnTheSystem, AFileHeldOpenIsDeletedAtRestartWithItsFolder) {
   EXPECT_TRUE(log.RestartNeeded);
   EXPECT_FALSE(FileExistsRedir(false, app + "\\free.txt"));
   EXPECT_TRUE(FileExistsRedir(false, held));
-  const auto strings = multiSzStrings(SavedSessionManagerValues::read(kPendingRenamesValue).bytes);
+  const auto strings = TSavedPendingRenames::Strings();
   const auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
     return lstrcmpiA(a.c_str(), b.c_str()) == 0;
   };
