@@ -14,16 +14,15 @@
 #include "setup/uninstall/uninstall_log.h"
 #include "tests/support/process_support.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 #ifdef _WIN32
 const char kEol[] = "\r\n";  // the C runtime's text-mode stdout
-const char kTool[] = "\\tools\\setuptool\\setuptool.exe";
 const char kLanguages[] = "\\languages\\English.msgblock";
 #else
 const char kEol[] = "\n";
-const char kTool[] = "/tools/setuptool/setuptool";
 const char kLanguages[] = "/languages/English.msgblock";
 #endif
 
@@ -31,20 +30,6 @@ class TestLog : public TUninstallLog {
  public:
   void ReportRecordError() override {}
 };
-
-struct ToolRun {
-  int exitCode;
-  std::string output;  // stdout and stderr together
-};
-
-ToolRun setuptool(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), BuildDir() + kTool);
-  ProcessOptions options;
-  options.outputFile = dir.file("output.txt");
-  const ProcessResult result = RunProcess(args, 60000, options);
-  EXPECT_FALSE(result.timedOut);
-  return {result.exitCode, ReadWholeFile(options.outputFile)};
-}
 
 std::string lines(const std::vector<std::string>& each) {
   std::string out;
@@ -87,7 +72,7 @@ TEST(SetuptoolUnlogDump, PrintsTheHeaderAndOneLinePerRecordInStoredOrder) {
   std::string leadBytes;
   for (int i = 0; i < 32; ++i) leadBytes += "01";
 
-  const ToolRun run = setuptool(dir, {"unlog", "dump", file});
+  const ToolRun run = RunSetuptool(dir, {"unlog", "dump", file});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output,
             lines({
@@ -121,7 +106,7 @@ TEST(SetuptoolUnlogDump, ShowsAHeaderCrcThatIsNotVerified) {
   std::string bytes = writeSample(file);
   putLe32(bytes, 444, kUninstallLogNoCrc);
   WriteWholeFile(file, bytes);
-  const ToolRun run = setuptool(dir, {"unlog", "dump", file});
+  const ToolRun run = RunSetuptool(dir, {"unlog", "dump", file});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.output.find(std::string("header crc: 0x11111111 (not verified)") + kEol), std::string::npos);
 }
@@ -157,11 +142,11 @@ TEST(SetuptoolUnlogDump, ADamagedFileGivesTheReadersMessageAndExit1) {
     WriteWholeFile(file, c.bytes);
     std::vector<std::string> args = {"unlog", "dump", file};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const ToolRun run = setuptool(dir, args);
+    const ToolRun run = RunSetuptool(dir, args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, c.output + kEol);
   }
-  const ToolRun missing = setuptool(dir, {"unlog", "dump", dir.file("missing.dat")});
+  const ToolRun missing = RunSetuptool(dir, {"unlog", "dump", dir.file("missing.dat")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.output, std::string(EFileError(kErrorFileNotFound).what()) + kEol);
 }
@@ -180,7 +165,7 @@ TEST(SetuptoolUnlogDump, RefusesUnknownArguments) {
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args.size());
-    const ToolRun run = setuptool(dir, args);
+    const ToolRun run = RunSetuptool(dir, args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.output, std::string("usage: setuptool unlog dump FILE.dat [--messages FILE]") + kEol);
   }

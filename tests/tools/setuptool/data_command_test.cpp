@@ -13,33 +13,18 @@
 #include "setup/foundation/messages.h"
 #include "tests/support/process_support.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tool_run.h"
 #include "tools/setupwriter/setup_data_writer.h"
 
 namespace {
 
 #ifdef _WIN32
 const char kEol[] = "\r\n";
-const char kTool[] = "\\tools\\setuptool\\setuptool.exe";
 const char kSep[] = "\\";
 #else
 const char kEol[] = "\n";
-const char kTool[] = "/tools/setuptool/setuptool";
 const char kSep[] = "/";
 #endif
-
-struct ToolRun {
-  int exitCode;
-  std::string output;  // stdout and stderr together
-};
-
-ToolRun setuptool(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), BuildDir() + kTool);
-  ProcessOptions options;
-  options.outputFile = dir.file("output.txt");
-  const ProcessResult result = RunProcess(args, 120000, options);
-  EXPECT_FALSE(result.timedOut);
-  return {result.exitCode, ReadWholeFile(options.outputFile)};
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -107,10 +92,10 @@ TEST(SetuptoolDataPack, ListsAndExtractsEveryMethodByteForByte) {
     const SourceTree tree = makeTree(dir);
     const std::string data = dir.file("setup-0.bin");
     const ToolRun pack =
-        setuptool(dir, {"data", "pack", tree.root, data, "--compression", m.name, "--modules", modulesDir(dir)});
+        RunSetuptool(dir, {"data", "pack", tree.root, data, "--compression", m.name, "--modules", modulesDir(dir)});
     ASSERT_EQ(pack.exitCode, 0) << pack.output;
 
-    const ToolRun list = setuptool(dir, {"data", "list", data});
+    const ToolRun list = RunSetuptool(dir, {"data", "list", data});
     ASSERT_EQ(list.exitCode, 0) << list.output;
     EXPECT_TRUE(contains(list.output, "header AppName: \"MyApp\"" + std::string(kEol)));
     EXPECT_TRUE(contains(list.output, "header AppId: \"MyApp\"" + std::string(kEol)));
@@ -128,7 +113,7 @@ TEST(SetuptoolDataPack, ListsAndExtractsEveryMethodByteForByte) {
     // Every entry passes the version filter on current Windows.
     EXPECT_FALSE(contains(list.output, "dropped"));
 
-    const ToolRun extract = setuptool(dir, {"data", "extract", data, dir.file("out")});
+    const ToolRun extract = RunSetuptool(dir, {"data", "extract", data, dir.file("out")});
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
     EXPECT_TRUE(contains(extract.output, "3 files extracted"));
     expectSameTree(tree, dir.file("out"));
@@ -140,21 +125,21 @@ TEST(SetuptoolDataPack, EncryptedDataNeedsTheRightPassword) {
   const SourceTree tree = makeTree(dir);
   const std::string data = dir.file("setup-0.bin");
   const std::string password = "p\xE4sswort";  // a non-ASCII ANSI character
-  ASSERT_EQ(setuptool(dir, {"data", "pack", tree.root, data, "--compression", "zlib", "--encrypt", password,
+  ASSERT_EQ(RunSetuptool(dir, {"data", "pack", tree.root, data, "--compression", "zlib", "--encrypt", password,
                             "--modules", modulesDir(dir)})
                 .exitCode,
             0);
-  const ToolRun list = setuptool(dir, {"data", "list", data});
+  const ToolRun list = RunSetuptool(dir, {"data", "list", data});
   EXPECT_TRUE(contains(list.output, "decryption module: "));
   EXPECT_TRUE(contains(list.output, "Flags=0xc4"));  // compressed, encrypted, time in UTC
   // Stored data without the key reads as garbage: the tool refuses first.
-  const ToolRun none = setuptool(dir, {"data", "extract", data, dir.file("a")});
+  const ToolRun none = RunSetuptool(dir, {"data", "extract", data, dir.file("a")});
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_TRUE(contains(none.output, "encrypted"));
-  const ToolRun wrong = setuptool(dir, {"data", "extract", data, dir.file("b"), "--password", "passwort"});
+  const ToolRun wrong = RunSetuptool(dir, {"data", "extract", data, dir.file("b"), "--password", "passwort"});
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_TRUE(contains(wrong.output, "password is not correct"));
-  const ToolRun right = setuptool(dir, {"data", "extract", data, dir.file("c"), "--password", password});
+  const ToolRun right = RunSetuptool(dir, {"data", "extract", data, dir.file("c"), "--password", password});
   ASSERT_EQ(right.exitCode, 0) << right.output;
   expectSameTree(tree, dir.file("c"));
 }
@@ -163,20 +148,20 @@ TEST(SetuptoolDataPack, SlicesSplitAtTheGivenSizeAndAMissingOneFails) {
   ScratchDir dir;
   const SourceTree tree = makeTree(dir);
   const std::string data = dir.file("disk-0.bin");
-  ASSERT_EQ(setuptool(dir, {"data", "pack", tree.root, data, "--compression", "none", "--slice-size", "40000"})
+  ASSERT_EQ(RunSetuptool(dir, {"data", "pack", tree.root, data, "--compression", "none", "--slice-size", "40000"})
                 .exitCode,
             0);
   // 150 KB of noise and 80 KB of text, stored: at least six slices.
   for (int i = 1; i <= 6; i++) EXPECT_TRUE(std::filesystem::exists(dir.file("disk-" + std::to_string(i) + ".bin")));
   EXPECT_LE(std::filesystem::file_size(dir.file("disk-1.bin")), 40000u);
-  const ToolRun list = setuptool(dir, {"data", "list", data});
+  const ToolRun list = RunSetuptool(dir, {"data", "list", data});
   EXPECT_TRUE(contains(list.output, "in disk-1.bin at 12 to disk-"));
-  const ToolRun extract = setuptool(dir, {"data", "extract", data, dir.file("out")});
+  const ToolRun extract = RunSetuptool(dir, {"data", "extract", data, dir.file("out")});
   ASSERT_EQ(extract.exitCode, 0) << extract.output;
   expectSameTree(tree, dir.file("out"));
 
   std::filesystem::remove(dir.file("disk-3.bin"));
-  const ToolRun missing = setuptool(dir, {"data", "extract", data, dir.file("out2")});
+  const ToolRun missing = RunSetuptool(dir, {"data", "extract", data, dir.file("out2")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_TRUE(contains(missing.output, "missing"));
 }
@@ -188,21 +173,21 @@ TEST(SetuptoolDataPack, OneFileSetupCarriesLoaderEngineAndBothDataParts) {
   WriteWholeFile(dir.file("loader.exe"), std::string(5000, 'L'));
   WriteWholeFile(dir.file("engine.exe"), std::string(7000, 'E'));
   const std::string exe = dir.file("MySetup.exe");
-  ASSERT_EQ(setuptool(dir, {"data", "pack", tree.root, exe, "--one-file", dir.file("loader.exe"),
+  ASSERT_EQ(RunSetuptool(dir, {"data", "pack", tree.root, exe, "--one-file", dir.file("loader.exe"),
                             dir.file("engine.exe")})
                 .exitCode,
             0);
   const std::string bytes = ReadWholeFile(exe);
   EXPECT_EQ(bytes.substr(0, 5000), std::string(5000, 'L'));
   EXPECT_EQ(bytes.substr(5000, 7000), std::string(7000, 'E'));
-  const ToolRun list = setuptool(dir, {"data", "list", exe});
+  const ToolRun list = RunSetuptool(dir, {"data", "list", exe});
   ASSERT_EQ(list.exitCode, 0) << list.output;
   EXPECT_TRUE(contains(list.output, "setup: one-file setup program" + std::string(kEol)));
   EXPECT_TRUE(contains(list.output, "file data: setup program at 12000" + std::string(kEol)));
   EXPECT_TRUE(contains(list.output, "StartOffset=0 "));
   EXPECT_TRUE(contains(list.output, " in setup program at 12000" + std::string(kEol)));
   EXPECT_FALSE(std::filesystem::exists(dir.file("MySetup-1.bin")));
-  const ToolRun extract = setuptool(dir, {"data", "extract", exe, dir.file("out")});
+  const ToolRun extract = RunSetuptool(dir, {"data", "extract", exe, dir.file("out")});
   ASSERT_EQ(extract.exitCode, 0) << extract.output;
   expectSameTree(tree, dir.file("out"));
 
@@ -214,11 +199,11 @@ TEST(SetuptoolDataPack, OneFileSetupCarriesLoaderEngineAndBothDataParts) {
   std::string damaged = bytes;
   damaged[setupDataOffset + 64 + 100] ^= 0x20;
   WriteWholeFile(dir.file("Damaged.exe"), damaged);
-  const ToolRun bad = setuptool(dir, {"data", "list", dir.file("Damaged.exe")});
+  const ToolRun bad = RunSetuptool(dir, {"data", "list", dir.file("Damaged.exe")});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_EQ(bad.output, std::string(kSetupFilesCorrupted) + kEol);
 
-  const ToolRun sliced = setuptool(dir, {"data", "pack", tree.root, dir.file("b.exe"), "--one-file",
+  const ToolRun sliced = RunSetuptool(dir, {"data", "pack", tree.root, dir.file("b.exe"), "--one-file",
                                          dir.file("loader.exe"), dir.file("engine.exe"), "--slice-size", "50000"});
   EXPECT_EQ(sliced.exitCode, 2);
 }
@@ -226,7 +211,7 @@ TEST(SetuptoolDataPack, OneFileSetupCarriesLoaderEngineAndBothDataParts) {
 TEST(SetuptoolDataList, DamagedOrMissingDataGivesTheEnginesMessageAndExit1) {
   ScratchDir dir;
   const SourceTree tree = makeTree(dir);
-  ASSERT_EQ(setuptool(dir, {"data", "pack", tree.root, dir.file("setup-0.bin")}).exitCode, 0);
+  ASSERT_EQ(RunSetuptool(dir, {"data", "pack", tree.root, dir.file("setup-0.bin")}).exitCode, 0);
   const std::string good = ReadWholeFile(dir.file("setup-0.bin"));
   std::string zeroFill = good;
   zeroFill[40] = 'x';  // inside the identifier's zero fill
@@ -249,14 +234,14 @@ TEST(SetuptoolDataList, DamagedOrMissingDataGivesTheEnginesMessageAndExit1) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteWholeFile(dir.file("bad-0.bin"), c.bytes);
-    const ToolRun list = setuptool(dir, {"data", "list", dir.file("bad-0.bin")});
+    const ToolRun list = RunSetuptool(dir, {"data", "list", dir.file("bad-0.bin")});
     EXPECT_EQ(list.exitCode, 1);
     EXPECT_EQ(list.output, c.message);
-    const ToolRun extract = setuptool(dir, {"data", "extract", dir.file("bad-0.bin"), dir.file("out")});
+    const ToolRun extract = RunSetuptool(dir, {"data", "extract", dir.file("bad-0.bin"), dir.file("out")});
     EXPECT_EQ(extract.exitCode, 1);
     EXPECT_EQ(extract.output, c.message);
   }
-  const ToolRun missing = setuptool(dir, {"data", "list", dir.file("gone-0.bin")});
+  const ToolRun missing = RunSetuptool(dir, {"data", "list", dir.file("gone-0.bin")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.output,
             "The file gone-0.bin is missing from the installation directory. Please correct the problem or obtain a "
@@ -282,7 +267,7 @@ TEST(SetuptoolDataExtract, RefusesDestinationsOutsideTheOutputFolder) {
       WriteSetupData(out, data);
     }
     std::filesystem::create_directories(dir.file("out"));
-    const ToolRun extract = setuptool(dir, {"data", "extract", dir.file("setup-0.bin"), dir.file("out")});
+    const ToolRun extract = RunSetuptool(dir, {"data", "extract", dir.file("setup-0.bin"), dir.file("out")});
     EXPECT_EQ(extract.exitCode, 1);
     EXPECT_TRUE(contains(extract.output, "leaves the output folder")) << extract.output;
     EXPECT_FALSE(std::filesystem::exists(dir.file("evil.txt")));
@@ -306,7 +291,7 @@ TEST(SetuptoolDataPack, UsageErrors) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
-    const ToolRun run = setuptool(dir, args);
+    const ToolRun run = RunSetuptool(dir, args);
     EXPECT_EQ(run.exitCode, 2) << run.output;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("setup-0.bin")));
@@ -316,7 +301,7 @@ TEST(SetuptoolDataPack, AMissingSupportModuleIsNamedAndNothingIsWritten) {
   ScratchDir dir;
   const SourceTree tree = makeTree(dir);
   std::filesystem::create_directories(dir.file("nomodules"));
-  const ToolRun run = setuptool(dir, {"data", "pack", tree.root, dir.file("setup-0.bin"), "--encrypt", "x",
+  const ToolRun run = RunSetuptool(dir, {"data", "pack", tree.root, dir.file("setup-0.bin"), "--encrypt", "x",
                                       "--modules", dir.file("nomodules")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(contains(run.output, "zscrypt.dll")) << run.output;

@@ -18,27 +18,9 @@
 #include "setup/loader/loader_layout.h"
 #include "tests/support/process_support.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tool_run.h"
 
 namespace {
-
-struct ToolRun {
-  int exitCode;
-  std::string output;
-};
-
-ToolRun runProgram(const ScratchDir& dir, std::vector<std::string> args) {
-  ProcessOptions options;
-  options.outputFile = dir.file("output.txt");
-  options.workingDir = dir.path();
-  const ProcessResult result = RunProcess(args, 120000, options);
-  EXPECT_FALSE(result.timedOut);
-  return {result.exitCode, ReadWholeFile(options.outputFile)};
-}
-
-ToolRun setuptool(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), BuildDir() + "\\tools\\setuptool\\setuptool.exe");
-  return runProgram(dir, args);
-}
 
 std::string loaderExe() { return BuildDir() + "\\setup\\loader\\SetupLoader.exe"; }
 std::string testEngineExe() { return BuildDir() + "\\tests\\tools\\setuptool\\loader_test_engine.exe"; }
@@ -70,7 +52,7 @@ OneFileSetup packOneFile(const ScratchDir& dir, const std::vector<std::string>& 
   std::vector<std::string> args = {"data", "pack", dir.file("App"), setup.exe, "--one-file", loaderExe(),
                                    testEngineExe()};
   args.insert(args.end(), extra.begin(), extra.end());
-  const ToolRun pack = setuptool(dir, args);
+  const ToolRun pack = RunSetuptool(dir, args);
   EXPECT_EQ(pack.exitCode, 0) << pack.output;
   setup.content = ReadWholeFile(setup.exe);
   return setup;
@@ -87,7 +69,7 @@ TEST(SetupLoader, RunsTheEngineInLoaderModeAndPassesItsExitCodeOn) {
   for (int exitCode : {0, 7, 200}) {
     SCOPED_TRACE(exitCode);
     const std::string reportFile = dir.file("report" + std::to_string(exitCode) + ".txt");
-    const ToolRun run = runProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/EXIT=" + std::to_string(exitCode),
+    const ToolRun run = RunProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/EXIT=" + std::to_string(exitCode),
                                          "/DIR=C:\\with space", "/LANG=english"});
     EXPECT_EQ(run.exitCode, exitCode);
     auto report = readReport(reportFile);
@@ -130,7 +112,7 @@ TEST(SetupLoader, TheEngineLoadsTheCarriedModulesAndDecryptsThroughThem) {
     if (c.encrypted) options.insert(options.end(), {"--encrypt", "s\xE9same"});
     const OneFileSetup setup = packOneFile(dir, options);
     const std::string reportFile = dir.file("report.txt");
-    const ToolRun run = runProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/PASSWORD=s\xE9same", "/EXIT=0"});
+    const ToolRun run = RunProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/PASSWORD=s\xE9same", "/EXIT=0"});
     EXPECT_EQ(run.exitCode, 0);
     auto report = readReport(reportFile);
     EXPECT_EQ(report["error"], "");
@@ -140,7 +122,7 @@ TEST(SetupLoader, TheEngineLoadsTheCarriedModulesAndDecryptsThroughThem) {
     if (!c.encrypted) continue;
 
     // With a wrong key the MD5 check stops the first file.
-    const ToolRun wrong = runProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/PASSWORD=sesame", "/EXIT=0"});
+    const ToolRun wrong = RunProgram(dir, {setup.exe, "/REPORT=" + reportFile, "/PASSWORD=sesame", "/EXIT=0"});
     EXPECT_EQ(wrong.exitCode, 0);
     EXPECT_EQ(readReport(reportFile)["error"], "(a message without text)");
   }
@@ -149,12 +131,12 @@ TEST(SetupLoader, TheEngineLoadsTheCarriedModulesAndDecryptsThroughThem) {
 TEST(SetupLoader, OneFileSetupListsAndExtractsLikeADataFile) {
   ScratchDir dir;
   const OneFileSetup setup = packOneFile(dir, {"--compression", "bzip2", "--modules", BuildDir() + "\\support"});
-  const ToolRun list = setuptool(dir, {"data", "list", setup.exe});
+  const ToolRun list = RunSetuptool(dir, {"data", "list", setup.exe});
   ASSERT_EQ(list.exitCode, 0) << list.output;
   EXPECT_NE(list.output.find("setup: one-file setup program\r\n"), std::string::npos);
   EXPECT_NE(list.output.find("header CompressMethod: 2\r\n"), std::string::npos);
   EXPECT_NE(list.output.find(" in setup program at "), std::string::npos);
-  const ToolRun extract = setuptool(dir, {"data", "extract", setup.exe, dir.file("out")});
+  const ToolRun extract = RunSetuptool(dir, {"data", "extract", setup.exe, dir.file("out")});
   ASSERT_EQ(extract.exitCode, 0) << extract.output;
   EXPECT_EQ(ReadWholeFile(dir.file("out\\app.txt")), std::string(70000, 'a') + "end");
   EXPECT_EQ(ReadWholeFile(dir.file("out\\docs\\note.txt")), "a note");
@@ -165,13 +147,13 @@ TEST(SetupLoader, TheEngineReadsAPlainSetupBesideItself) {
   std::filesystem::create_directories(dir.file("App"));
   WriteWholeFile(dir.file("App\\one.txt"), std::string(90000, 'x'));
   WriteWholeFile(dir.file("App\\two.txt"), "two");
-  ASSERT_EQ(setuptool(dir, {"data", "pack", dir.file("App"), dir.file("setup-0.bin"), "--compression", "zlib",
+  ASSERT_EQ(RunSetuptool(dir, {"data", "pack", dir.file("App"), dir.file("setup-0.bin"), "--compression", "zlib",
                             "--slice-size", "30000", "--modules", BuildDir() + "\\support", "--engine",
                             testEngineExe()})
                 .exitCode,
             0);
   const std::string reportFile = dir.file("report.txt");
-  const ToolRun run = runProgram(dir, {dir.file("setup.exe"), "/REPORT=" + reportFile, "/EXIT=3"});
+  const ToolRun run = RunProgram(dir, {dir.file("setup.exe"), "/REPORT=" + reportFile, "/EXIT=3"});
   EXPECT_EQ(run.exitCode, 3);
   auto report = readReport(reportFile);
   EXPECT_EQ(report["mode"], "plain");
@@ -183,14 +165,11 @@ TEST(SetupLoader, TheEngineReadsAPlainSetupBesideItself) {
   EXPECT_EQ(report["language_notify"], "");
 }
 
-// The loader's temporary folders under the user's temporary folder.
-size_t loaderTempFolders() {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
+// Entries left in a folder.
+size_t entriesIn(const std::string& folder) {
   size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(temp)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory() && name.rfind("zsl", 0) == 0) count++;
+  for (auto it = std::filesystem::directory_iterator(folder); it != std::filesystem::directory_iterator(); ++it) {
+    count++;
   }
   return count;
 }
@@ -200,14 +179,19 @@ TEST(SetupLoader, AnEngineThatCannotStartEndsWithExit1AndLeavesNothing) {
   std::filesystem::create_directories(dir.file("App"));
   WriteWholeFile(dir.file("App\\a.txt"), "a");
   WriteWholeFile(dir.file("not-a-program.exe"), "this is no Windows program");
-  ASSERT_EQ(setuptool(dir, {"data", "pack", dir.file("App"), dir.file("setup.exe"), "--one-file", loaderExe(),
+  ASSERT_EQ(RunSetuptool(dir, {"data", "pack", dir.file("App"), dir.file("setup.exe"), "--one-file", loaderExe(),
                             dir.file("not-a-program.exe")})
                 .exitCode,
             0);
-  const size_t before = loaderTempFolders();
-  const ToolRun run = runProgram(dir, {dir.file("setup.exe"), "/SILENT", "/SUPPRESSMSGBOXES"});
+  // A temporary folder of this test's own, so that loaders of tests running
+  // beside it cannot change what is counted; the child inherits it.
+  const std::string temp = dir.file("temp");
+  std::filesystem::create_directories(temp);
+  SetEnvironmentVariableA("TMP", temp.c_str());
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+  const ToolRun run = RunProgram(dir, {dir.file("setup.exe"), "/SILENT", "/SUPPRESSMSGBOXES"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(loaderTempFolders(), before);
+  EXPECT_EQ(entriesIn(temp), 0u);
 }
 
 TEST(SetupLoader, ADamagedTrailerEndsWithExit1AndStartsNothing) {
@@ -220,11 +204,11 @@ TEST(SetupLoader, ADamagedTrailerEndsWithExit1AndStartsNothing) {
     WriteWholeFile(dir.file("damaged.exe"), damaged);
     const std::string reportFile = dir.file("report.txt");
     const ToolRun run =
-        runProgram(dir, {dir.file("damaged.exe"), "/VERYSILENT", "/SUPPRESSMSGBOXES", "/REPORT=" + reportFile});
+        RunProgram(dir, {dir.file("damaged.exe"), "/VERYSILENT", "/SUPPRESSMSGBOXES", "/REPORT=" + reportFile});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(reportFile));
     // setuptool then reads it as a data file, whose identifier is wrong.
-    const ToolRun list = setuptool(dir, {"data", "list", dir.file("damaged.exe")});
+    const ToolRun list = RunSetuptool(dir, {"data", "list", dir.file("damaged.exe")});
     EXPECT_EQ(list.exitCode, 1);
     EXPECT_EQ(list.output, std::string(kSetupFileCorruptOrWrongVerText) + "\r\n");
   }

@@ -10,30 +10,15 @@
 #include "setup/foundation/messages_source.h"
 #include "tests/support/process_support.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
 #ifdef _WIN32
 const char kEol[] = "\r\n";  // the C runtime's text-mode stdout
-const char kTool[] = "\\tools\\setuptool\\setuptool.exe";
 #else
 const char kEol[] = "\n";
-const char kTool[] = "/tools/setuptool/setuptool";
 #endif
-
-struct ToolRun {
-  int exitCode;
-  std::string output;  // stdout and stderr together
-};
-
-ToolRun setuptool(const ScratchDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), BuildDir() + kTool);
-  ProcessOptions options;
-  options.outputFile = dir.file("output.txt");
-  const ProcessResult result = RunProcess(args, 60000, options);
-  EXPECT_FALSE(result.timedOut);
-  return {result.exitCode, ReadWholeFile(options.outputFile)};
-}
 
 std::vector<std::string> sampleTexts() {
   std::vector<std::string> texts;
@@ -55,7 +40,7 @@ std::string asString(const std::vector<uint8_t>& b) { return std::string(b.begin
 TEST(SetuptoolMessagesDump, PrintsEveryTextOnItsLineWithEscapes) {
   ScratchDir dir;
   WriteWholeFile(dir.file("a.msgblock"), asString(BuildMessagesBlock(sampleTexts())));
-  const ToolRun run = setuptool(dir, {"messages", "dump", dir.file("a.msgblock")});
+  const ToolRun run = RunSetuptool(dir, {"messages", "dump", dir.file("a.msgblock")});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, expectedDump(sampleTexts()));
   EXPECT_NE(run.output.find(std::string("1\ta\\r\\nb\\tc\\\\d") + kEol), std::string::npos);
@@ -66,7 +51,7 @@ TEST(SetuptoolMessagesDump, FindsTheBlockThroughAProgramsTrailer) {
   const std::string program(3000, 'X');
   const auto appended = BuildAppendedMessages(sampleTexts(), {"Tahoma", 8}, static_cast<uint32_t>(program.size()));
   WriteWholeFile(dir.file("unins000.exe"), program + asString(appended));
-  const ToolRun run = setuptool(dir, {"messages", "dump", dir.file("unins000.exe")});
+  const ToolRun run = RunSetuptool(dir, {"messages", "dump", dir.file("unins000.exe")});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, expectedDump(sampleTexts()));
 
@@ -74,7 +59,7 @@ TEST(SetuptoolMessagesDump, FindsTheBlockThroughAProgramsTrailer) {
   std::string damaged = program + asString(appended);
   damaged[damaged.size() - 8 - 44 + 2] = '?';
   WriteWholeFile(dir.file("unins001.exe"), damaged);
-  const ToolRun bad = setuptool(dir, {"messages", "dump", dir.file("unins001.exe")});
+  const ToolRun bad = RunSetuptool(dir, {"messages", "dump", dir.file("unins001.exe")});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_EQ(bad.output, std::string(kSetupFilesCorrupted) + kEol);
 }
@@ -84,11 +69,11 @@ TEST(SetuptoolMessagesDump, ReadsAtAGivenOffset) {
   WriteWholeFile(dir.file("data.bin"), std::string(777, '\0') + asString(BuildMessagesBlock(sampleTexts())));
   for (const char* offset : {"777", "0x309"}) {
     SCOPED_TRACE(offset);
-    const ToolRun run = setuptool(dir, {"messages", "dump", dir.file("data.bin"), "--offset", offset});
+    const ToolRun run = RunSetuptool(dir, {"messages", "dump", dir.file("data.bin"), "--offset", offset});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, expectedDump(sampleTexts()));
   }
-  const ToolRun wrong = setuptool(dir, {"messages", "dump", "--offset", "776", dir.file("data.bin")});
+  const ToolRun wrong = RunSetuptool(dir, {"messages", "dump", "--offset", "776", dir.file("data.bin")});
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_EQ(wrong.output, std::string(kSetupFilesCorrupted) + kEol);
 }
@@ -98,12 +83,12 @@ TEST(SetuptoolMessagesDump, DamageAndMissingFilesGiveTheEnginesErrorAndExit1) {
   auto block = BuildMessagesBlock(sampleTexts());
   block[100] ^= 1;  // the CRC no longer matches
   WriteWholeFile(dir.file("bad.msgblock"), asString(block));
-  const ToolRun bad = setuptool(dir, {"messages", "dump", dir.file("bad.msgblock")});
+  const ToolRun bad = RunSetuptool(dir, {"messages", "dump", dir.file("bad.msgblock")});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_EQ(bad.output, std::string(kSetupFilesCorrupted) + kEol);
 
   const std::string missing = dir.file("none.msg");
-  const ToolRun absent = setuptool(dir, {"messages", "dump", missing});
+  const ToolRun absent = RunSetuptool(dir, {"messages", "dump", missing});
   EXPECT_EQ(absent.exitCode, 1);
   EXPECT_EQ(absent.output, "Messages file \"" + missing +
                                "\" is missing. Please correct the problem or obtain a new copy of the program." + kEol);
@@ -119,7 +104,7 @@ TEST(SetuptoolMessagesCompile, WritesTheBlockOfTheSource) {
   ScratchDir dir;
   WriteWholeFile(dir.file("x.msgtxt"), sourceFor(sampleTexts()));
   WriteWholeFile(dir.file("x.msgblock"), "old contents");
-  const ToolRun run = setuptool(dir, {"messages", "compile", dir.file("x.msgtxt"), dir.file("x.msgblock")});
+  const ToolRun run = RunSetuptool(dir, {"messages", "compile", dir.file("x.msgtxt"), dir.file("x.msgblock")});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(ReadWholeFile(dir.file("x.msgblock")), asString(BuildMessagesBlock(sampleTexts())));
@@ -131,7 +116,7 @@ TEST(SetuptoolMessagesCompile, BadSourceNamesFileAndLineAndWritesNothing) {
   std::string source = sourceFor(sampleTexts());
   source.replace(source.find("5=text 5"), 8, "5=te\\xt");  // line 7
   WriteWholeFile(dir.file("bad.msgtxt"), source);
-  const ToolRun run = setuptool(dir, {"messages", "compile", dir.file("bad.msgtxt"), dir.file("bad.msgblock")});
+  const ToolRun run = RunSetuptool(dir, {"messages", "compile", dir.file("bad.msgtxt"), dir.file("bad.msgblock")});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "setuptool: " + dir.file("bad.msgtxt") + ": line 7: bad escape: \\x" + kEol);
   EXPECT_EQ(ReadWholeFile(dir.file("bad.msgblock")), "");
@@ -152,7 +137,7 @@ TEST(Setuptool, UsageErrorsExit2WithAUsageLine) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    const ToolRun run = setuptool(dir, args);
+    const ToolRun run = RunSetuptool(dir, args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.output.rfind("usage: setuptool messages ", 0), 0u) << run.output;
   }
@@ -176,7 +161,7 @@ TEST(SetuptoolMessagesAttach, WritesMarkerBlockOptionsAndTrailerAsTheWriterDoes)
   const std::string program = fakeProgram();
   WriteWholeFile(dir.file("Setup.exe"), program);
   WriteWholeFile(dir.file("a.msgblock"), asString(BuildMessagesBlock(sampleTexts())));
-  const ToolRun run = setuptool(dir, {"messages", "attach", dir.file("Setup.exe"), dir.file("a.msgblock"),
+  const ToolRun run = RunSetuptool(dir, {"messages", "attach", dir.file("Setup.exe"), dir.file("a.msgblock"),
                                       dir.file("unins000.exe"), "--marker", "ZeUn", "--font", "Tahoma",
                                       "--font-size", "9"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -210,7 +195,7 @@ TEST(SetuptoolMessagesAttach, RefusesBadInputAndLeavesNoOutput) {
     SCOPED_TRACE(c.what);
     WriteWholeFile(dir.file("p.exe"), c.program);
     WriteWholeFile(dir.file("b.msgblock"), c.block);
-    const ToolRun run = setuptool(
+    const ToolRun run = RunSetuptool(
         dir, {"messages", "attach", dir.file("p.exe"), dir.file("b.msgblock"), dir.file("out.exe"), "--marker", "ZeUn"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
