@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "setup/foundation/byte_order.h"
 #include "setup/foundation/crc32.h"
 
 namespace {
@@ -12,29 +13,14 @@ constexpr uint32_t kChunkSize = 4096;
 
 [[noreturn]] void Corrupted() { throw ECompressDataError("Compressed block is corrupted"); }
 
-uint32_t ReadFromFile(TFile& file, void* buffer, uint32_t count) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
-    const uint32_t n = file.Read(bytes + done, count - done);
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
-}
-
-uint32_t LittleEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace
 
 TCompressedBlockReader::TCompressedBlockReader(TFile& file, TDecompressorClass decompressorClass) : file_(file) {
   uint8_t headerCrc[4];
   uint8_t header[5];  // stored size, compressed flag
-  if (ReadFromFile(file_, headerCrc, 4) != 4 || ReadFromFile(file_, header, 5) != 5) Corrupted();
-  if (Crc32(header, 5) != LittleEndian32(headerCrc)) Corrupted();
-  const uint32_t storedSize = LittleEndian32(header);
+  if (ReadUpTo(file_, headerCrc, 4) != 4 || ReadUpTo(file_, header, 5) != 5) Corrupted();
+  if (Crc32(header, 5) != ReadLe32(headerCrc)) Corrupted();
+  const uint32_t storedSize = ReadLe32(header);
   if (file_.Position() + storedSize > file_.Size()) Corrupted();
   if (header[4] != 0) {
     if (!decompressorClass) throw ECompressInternalError("Compressed block without a decompressor class");
@@ -85,14 +71,14 @@ uint32_t TCompressedBlockReader::ReadChunkBytes(void* buffer, uint32_t count) {
 void TCompressedBlockReader::LoadChunk() {
   if (inBytesLeft_ < 5) Corrupted();
   uint8_t crc[4];
-  if (ReadFromFile(file_, crc, 4) != 4) Corrupted();
+  if (ReadUpTo(file_, crc, 4) != 4) Corrupted();
   inBytesLeft_ -= 4;
   const uint32_t n = inBytesLeft_ < kChunkSize ? inBytesLeft_ : kChunkSize;
   // The header check made sure the file holds these bytes; a shorter read
   // means it changed under us.
-  if (ReadFromFile(file_, inBuffer_, n) != n) Corrupted();
+  if (ReadUpTo(file_, inBuffer_, n) != n) Corrupted();
   inBytesLeft_ -= n;
-  if (Crc32(inBuffer_, n) != LittleEndian32(crc)) Corrupted();
+  if (Crc32(inBuffer_, n) != ReadLe32(crc)) Corrupted();
   inBufferNext_ = 0;
   inBufferAvail_ = n;
 }

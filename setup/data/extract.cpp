@@ -2,11 +2,11 @@
 // chunk, and writing a file with its MD5 check.
 #include "setup/data/extract.h"
 
-#include "setup/data/setup_password.h"
-
 #include <algorithm>
 #include <cstring>
 
+#include "setup/data/setup_password.h"
+#include "setup/foundation/byte_order.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/md5.h"
@@ -17,22 +17,6 @@ namespace {
 constexpr uint32_t kPieceSize = 65536;
 
 [[noreturn]] void SourceIsCorrupted() { RaiseMessage(kMsgSourceIsCorrupted); }
-
-// Reads until count bytes arrived or the file ends.
-uint32_t ReadUpTo(TFile& file, void* buffer, uint32_t count) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  uint32_t done = 0;
-  while (done < count) {
-    const uint32_t n = file.Read(bytes + done, count - done);
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool IsCompressed(const TSetupFileLocationEntry& location) {
   return location.Flags.Has(TSetupFileLocationFlag::ChunkCompressed);

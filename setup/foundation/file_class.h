@@ -51,6 +51,10 @@ class TFile {
   std::unique_ptr<Impl> impl_;
 };
 
+// Reads until count bytes arrived or the file ends; the count that arrived.
+// For formats whose readers treat a short read as damage of their own.
+uint32_t ReadUpTo(TFile& file, void* buffer, uint32_t count);
+
 class TTextFileReader {
  public:
   explicit TTextFileReader(const std::string& fileName, FileSharing sharing = FileSharing::Read);

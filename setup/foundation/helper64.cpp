@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "setup/foundation/byte_order.h"
 #include "setup/foundation/errors.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/number_text.h"
@@ -18,20 +19,6 @@ constexpr uint32_t kTrue = 0xFFFFFFFF;
 constexpr uint32_t kErrorFilenameExcedRange = 206;
 constexpr size_t kPermissionNameOffset = 12;
 constexpr size_t kPermissionEntriesOffset = kPermissionNameOffset + kHelperNameFieldSize;
-
-uint32_t readLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void writeLe32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void appendLe32(std::vector<uint8_t>& out, uint32_t value) {
-  uint8_t bytes[4];
-  writeLe32(bytes, value);
-  out.insert(out.end(), bytes, bytes + 4);
-}
 
 void writeAnsiName(uint8_t* field, const std::string& name) {
   if (name.size() >= kHelperNameFieldSize || name.find('\0') != std::string::npos) {
@@ -54,9 +41,9 @@ std::array<uint8_t, kPermissionEntrySize> EncodePermissionEntry(const TPermissio
   std::array<uint8_t, kPermissionEntrySize> bytes{};
   std::memcpy(bytes.data(), entry.authority.data(), 6);
   bytes[6] = entry.subAuthorityCount;
-  writeLe32(bytes.data() + 8, entry.subAuthorities[0]);
-  writeLe32(bytes.data() + 12, entry.subAuthorities[1]);
-  writeLe32(bytes.data() + 16, entry.accessMask);
+  WriteLe32(bytes.data() + 8, entry.subAuthorities[0]);
+  WriteLe32(bytes.data() + 12, entry.subAuthorities[1]);
+  WriteLe32(bytes.data() + 16, entry.accessMask);
   return bytes;
 }
 
@@ -64,38 +51,38 @@ TPermissionEntry DecodePermissionEntry(std::span<const uint8_t, kPermissionEntry
   TPermissionEntry entry;
   std::memcpy(entry.authority.data(), bytes.data(), 6);
   entry.subAuthorityCount = bytes[6];
-  entry.subAuthorities[0] = readLe32(bytes.data() + 8);
-  entry.subAuthorities[1] = readLe32(bytes.data() + 12);
-  entry.accessMask = readLe32(bytes.data() + 16);
+  entry.subAuthorities[0] = ReadLe32(bytes.data() + 8);
+  entry.subAuthorities[1] = ReadLe32(bytes.data() + 12);
+  entry.accessMask = ReadLe32(bytes.data() + 16);
   return entry;
 }
 
 std::vector<uint8_t> BuildHelperRequest(uint32_t sequence, uint32_t command, std::span<const uint8_t> data) {
   std::vector<uint8_t> message;
   message.reserve(kHelperRequestHeaderSize + data.size());
-  appendLe32(message, sequence);
-  appendLe32(message, command);
-  appendLe32(message, static_cast<uint32_t>(data.size()));
+  AppendLe32(message, sequence);
+  AppendLe32(message, command);
+  AppendLe32(message, static_cast<uint32_t>(data.size()));
   message.insert(message.end(), data.begin(), data.end());
   return message;
 }
 
 std::optional<THelperRequest> ParseHelperRequest(std::span<const uint8_t> message) {
   if (message.size() < kHelperRequestHeaderSize) return std::nullopt;
-  const uint32_t dataSize = readLe32(message.data() + 8);
+  const uint32_t dataSize = ReadLe32(message.data() + 8);
   if (dataSize != message.size() - kHelperRequestHeaderSize) return std::nullopt;
-  return THelperRequest{readLe32(message.data()), readLe32(message.data() + 4),
+  return THelperRequest{ReadLe32(message.data()), ReadLe32(message.data() + 4),
                         message.subspan(kHelperRequestHeaderSize)};
 }
 
 std::vector<uint8_t> BuildHelperResponse(uint32_t sequence, uint32_t status, uint32_t errorCode,
                                          std::span<const uint8_t> data) {
   std::vector<uint8_t> message;
-  appendLe32(message, sequence);
-  appendLe32(message, status);
-  appendLe32(message, errorCode);
+  AppendLe32(message, sequence);
+  AppendLe32(message, status);
+  AppendLe32(message, errorCode);
   const size_t size = std::min(data.size(), kHelperResponseMaxData);
-  appendLe32(message, static_cast<uint32_t>(size));
+  AppendLe32(message, static_cast<uint32_t>(size));
   message.insert(message.end(), data.begin(), data.begin() + size);
   return message;
 }
@@ -104,13 +91,13 @@ THelperResponse CheckHelperResponse(std::span<const uint8_t> received, uint32_t 
   // The size field is read only when it is there; a claimed size beyond the
   // buffer can never match what was received.
   if (received.size() < kHelperResponseHeaderSize || received.size() > kHelperResponseBufferSize ||
-      readLe32(received.data() + 12) != received.size() - kHelperResponseHeaderSize) {
+      ReadLe32(received.data() + 12) != received.size() - kHelperResponseHeaderSize) {
     throw ESetupError("Helper: Response message has wrong size");
   }
-  if (readLe32(received.data()) != expectedSequence) throw ESetupError("Helper: Wrong sequence number");
+  if (ReadLe32(received.data()) != expectedSequence) throw ESetupError("Helper: Wrong sequence number");
   THelperResponse response;
-  response.status = readLe32(received.data() + 4);
-  response.errorCode = readLe32(received.data() + 8);
+  response.status = ReadLe32(received.data() + 4);
+  response.errorCode = ReadLe32(received.data() + 8);
   if (response.status == 0) throw ESetupError("Helper: Command did not execute");
   response.data.assign(received.begin() + kHelperResponseHeaderSize, received.end());
   return response;
@@ -118,8 +105,8 @@ THelperResponse CheckHelperResponse(std::span<const uint8_t> received, uint32_t 
 
 std::vector<uint8_t> BuildRegisterServerData(const THelperServerRequest& request) {
   std::vector<uint8_t> data(kHelperRegisterServerDataSize);
-  writeLe32(data.data(), request.unregister ? kTrue : 0);
-  writeLe32(data.data() + 4, request.quiet ? kTrue : 0);
+  WriteLe32(data.data(), request.unregister ? kTrue : 0);
+  WriteLe32(data.data() + 4, request.quiet ? kTrue : 0);
   writeAnsiName(data.data() + 8, request.fileName);
   writeAnsiName(data.data() + 8 + kHelperNameFieldSize, request.folder);
   return data;
@@ -130,7 +117,7 @@ std::optional<THelperServerRequest> ParseRegisterServerData(std::span<const uint
   auto fileName = readAnsiName(data.data() + 8);
   auto folder = readAnsiName(data.data() + 8 + kHelperNameFieldSize);
   if (!fileName || !folder) return std::nullopt;
-  return THelperServerRequest{readLe32(data.data()) != 0, readLe32(data.data() + 4) != 0, std::move(*fileName),
+  return THelperServerRequest{ReadLe32(data.data()) != 0, ReadLe32(data.data() + 4) != 0, std::move(*fileName),
                               std::move(*folder)};
 }
 
@@ -139,7 +126,7 @@ std::vector<uint8_t> BuildRegisterTypeLibraryData(const THelperTypeLibRequest& r
     throw EFileError(kErrorFilenameExcedRange);
   }
   std::vector<uint8_t> data(kHelperRegisterTypeLibraryDataSize);
-  writeLe32(data.data(), request.unregister ? kTrue : 0);
+  WriteLe32(data.data(), request.unregister ? kTrue : 0);
   for (size_t i = 0; i < request.fileName.size(); ++i) {
     data[4 + 2 * i] = static_cast<uint8_t>(request.fileName[i]);
     data[5 + 2 * i] = static_cast<uint8_t>(request.fileName[i] >> 8);
@@ -150,7 +137,7 @@ std::vector<uint8_t> BuildRegisterTypeLibraryData(const THelperTypeLibRequest& r
 std::optional<THelperTypeLibRequest> ParseRegisterTypeLibraryData(std::span<const uint8_t> data) {
   if (data.size() != kHelperRegisterTypeLibraryDataSize) return std::nullopt;
   THelperTypeLibRequest request;
-  request.unregister = readLe32(data.data()) != 0;
+  request.unregister = ReadLe32(data.data()) != 0;
   for (size_t i = 0;; ++i) {
     if (i == kHelperNameFieldSize) return std::nullopt;
     const char16_t c = static_cast<char16_t>(data[4 + 2 * i] | data[5 + 2 * i] << 8);
@@ -165,9 +152,9 @@ std::vector<uint8_t> BuildGrantPermissionData(const THelperPermissionRequest& re
     RaiseMessage(Msg::ErrorInternal, {"HelperGrantPermission: Invalid entry count"});
   }
   std::vector<uint8_t> data(kHelperGrantPermissionDataSize);
-  writeLe32(data.data(), request.objectType);
-  writeLe32(data.data() + 4, static_cast<uint32_t>(request.entries.size()));
-  writeLe32(data.data() + 8, request.inheritance);
+  WriteLe32(data.data(), request.objectType);
+  WriteLe32(data.data() + 4, static_cast<uint32_t>(request.entries.size()));
+  WriteLe32(data.data() + 8, request.inheritance);
   writeAnsiName(data.data() + kPermissionNameOffset, request.objectName);
   for (size_t i = 0; i < request.entries.size(); ++i) {
     const auto bytes = EncodePermissionEntry(request.entries[i]);
@@ -179,10 +166,10 @@ std::vector<uint8_t> BuildGrantPermissionData(const THelperPermissionRequest& re
 std::optional<THelperPermissionRequest> ParseGrantPermissionData(std::span<const uint8_t> data) {
   if (data.size() != kHelperGrantPermissionDataSize) return std::nullopt;
   THelperPermissionRequest request;
-  request.objectType = readLe32(data.data());
-  const uint32_t count = readLe32(data.data() + 4);
+  request.objectType = ReadLe32(data.data());
+  const uint32_t count = ReadLe32(data.data() + 4);
   if (count < 1 || count > kMaxPermissionEntries) return std::nullopt;
-  request.inheritance = readLe32(data.data() + 8);
+  request.inheritance = ReadLe32(data.data() + 8);
   auto name = readAnsiName(data.data() + kPermissionNameOffset);
   if (!name) return std::nullopt;
   request.objectName = std::move(*name);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "setup/foundation/byte_order.h"
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/system_text.h"
@@ -26,14 +27,6 @@ constexpr size_t kTotalSizeOffset = 68;
 constexpr size_t kNotTotalSizeOffset = 72;
 constexpr size_t kCrcOffset = 76;
 
-uint32_t readLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void appendLe32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
 [[noreturn]] void raiseCorrupted() { throw ESetupError(kSetupFilesCorrupted); }
 
 // All 64 bytes count: the text and its NUL fill.
@@ -49,9 +42,9 @@ bool identifierMatches(const uint8_t* p) {
 // The count and the two size fields, as both the header check and the block
 // check test them. `fields` points at offset 64 of the block.
 bool sizeFieldsValid(const uint8_t* fields) {
-  const uint32_t count = readLe32(fields);
-  const uint32_t totalSize = readLe32(fields + (kTotalSizeOffset - kCountOffset));
-  const uint32_t notTotalSize = readLe32(fields + (kNotTotalSizeOffset - kCountOffset));
+  const uint32_t count = ReadLe32(fields);
+  const uint32_t totalSize = ReadLe32(fields + (kTotalSizeOffset - kCountOffset));
+  const uint32_t notTotalSize = ReadLe32(fields + (kNotTotalSizeOffset - kCountOffset));
   return totalSize == ~notTotalSize && totalSize > kMessagesHeaderSize && count == uint32_t(kMessageCount);
 }
 
@@ -60,9 +53,9 @@ MessageTexts parseBlock(std::span<const uint8_t> block) {
   if (block.size() <= kMessagesHeaderSize) raiseCorrupted();
   const uint8_t* p = block.data();
   if (!identifierMatches(p) || !sizeFieldsValid(p + kCountOffset)) raiseCorrupted();
-  if (readLe32(p + kTotalSizeOffset) != block.size()) raiseCorrupted();
+  if (ReadLe32(p + kTotalSizeOffset) != block.size()) raiseCorrupted();
   const auto body = block.subspan(kMessagesHeaderSize);
-  if (Crc32(body.data(), body.size()) != readLe32(p + kCrcOffset)) raiseCorrupted();
+  if (Crc32(body.data(), body.size()) != ReadLe32(p + kCrcOffset)) raiseCorrupted();
   if (block.back() != 0) raiseCorrupted();
 
   MessageTexts texts;
@@ -87,20 +80,8 @@ LanguageOptions parseLanguageOptions(std::span<const uint8_t> record) {
   if (nameLength > kMaxDialogFontNameLength) raiseCorrupted();
   LanguageOptions options;
   options.dialogFontName.assign(reinterpret_cast<const char*>(p + 9), nameLength);
-  options.dialogFontSize = static_cast<int32_t>(readLe32(p + 40));
+  options.dialogFontSize = static_cast<int32_t>(ReadLe32(p + 40));
   return options;
-}
-
-// Reads until `count` bytes arrived or the file ends; returns what arrived.
-size_t readUpTo(TFile& file, uint8_t* buffer, size_t count) {
-  size_t got = 0;
-  while (got < count) {
-    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(count - got, 0x40000000));
-    const uint32_t n = file.Read(buffer + got, piece);
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
 }
 
 std::string missingFileText(const std::string& fileName) {
@@ -146,26 +127,26 @@ void Messages::LoadMessagesBlock(const std::string& fileName, uint64_t offset, b
 
   uint8_t header[kMessagesHeaderSize];
   file.Seek(offset);
-  if (readUpTo(file, header, kMessagesIdentifierSize) != kMessagesIdentifierSize) raiseCorrupted();
+  if (ReadUpTo(file, header, kMessagesIdentifierSize) != kMessagesIdentifierSize) raiseCorrupted();
   if (!identifierMatches(header)) raiseCorrupted();
-  if (readUpTo(file, header + kCountOffset, 16) != 16) raiseCorrupted();
+  if (ReadUpTo(file, header + kCountOffset, 16) != 16) raiseCorrupted();
   if (!sizeFieldsValid(header + kCountOffset)) raiseCorrupted();
 
   // A damaged size could ask for gigabytes; a block cannot be larger than
   // what the file holds after the offset, and reading it would come up short.
-  const uint32_t totalSize = readLe32(header + kTotalSizeOffset);
+  const uint32_t totalSize = ReadLe32(header + kTotalSizeOffset);
   const uint64_t fileSize = file.Size();
   if (offset > fileSize || totalSize > fileSize - offset) raiseCorrupted();
 
   std::vector<uint8_t> block(totalSize);
   file.Seek(offset);
-  if (readUpTo(file, block.data(), block.size()) != block.size()) raiseCorrupted();
+  if (ReadUpTo(file, block.data(), static_cast<uint32_t>(block.size())) != block.size()) raiseCorrupted();
   MessageTexts texts = parseBlock(block);
 
   LanguageOptions options;
   if (withLanguageOptions) {
     uint8_t record[kLanguageOptionsSize];
-    if (readUpTo(file, record, sizeof record) != sizeof record) raiseCorrupted();
+    if (ReadUpTo(file, record, sizeof record) != sizeof record) raiseCorrupted();
     options = parseLanguageOptions(record);
   }
   texts_ = std::move(texts);
@@ -227,7 +208,7 @@ std::optional<uint32_t> FindMessagesTrailer(const std::string& programFile) {
   file.Seek(size - kMessagesTrailerSize);
   file.ReadBuffer(trailer, sizeof trailer);
   if (std::memcmp(trailer, kMessagesTrailerTag, 4) != 0) return std::nullopt;
-  return readLe32(trailer + 4);
+  return ReadLe32(trailer + 4);
 }
 
 std::vector<uint8_t> BuildMessagesBlock(std::span<const std::string> utf8Texts) {
@@ -245,10 +226,10 @@ std::vector<uint8_t> BuildMessagesBlock(std::span<const std::string> utf8Texts) 
   const uint32_t totalSize = static_cast<uint32_t>(block.size());
   const uint32_t crc = Crc32(block.data() + kMessagesHeaderSize, block.size() - kMessagesHeaderSize);
   std::vector<uint8_t> fields;
-  appendLe32(fields, uint32_t(kMessageCount));
-  appendLe32(fields, totalSize);
-  appendLe32(fields, ~totalSize);
-  appendLe32(fields, crc);
+  AppendLe32(fields, uint32_t(kMessageCount));
+  AppendLe32(fields, totalSize);
+  AppendLe32(fields, ~totalSize);
+  AppendLe32(fields, crc);
   std::memcpy(block.data() + kCountOffset, fields.data(), fields.size());
   return block;
 }
@@ -275,6 +256,6 @@ std::vector<uint8_t> BuildAppendedMessages(std::span<const uint8_t> block, const
   const std::vector<uint8_t> record = BuildLanguageOptions(options);
   out.insert(out.end(), record.begin(), record.end());
   out.insert(out.end(), kMessagesTrailerTag, kMessagesTrailerTag + 4);
-  appendLe32(out, blockOffset);
+  AppendLe32(out, blockOffset);
   return out;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "setup/foundation/byte_order.h"
 #include "setup/foundation/errors.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/number_text.h"
@@ -18,14 +19,6 @@ constexpr size_t kUnregisterOffset = 16;
 constexpr size_t kQuietOffset = 20;
 constexpr uint32_t kTrue = 0xFFFFFFFF;
 constexpr uint32_t kErrorFilenameExcedRange = 206;
-
-uint32_t readLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void writeLe32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 void writeName(uint8_t* field, const std::string& name) {
   if (name.size() >= kRegDllNameFieldSize || name.find('\0') != std::string::npos) {
@@ -46,16 +39,16 @@ std::optional<std::string> readName(const uint8_t* field) {
 
 void WriteRegDllRequest(std::span<uint8_t, kRegDllBlockSize> block, const TRegDllRequest& request) {
   std::memset(block.data(), 0, block.size());
-  writeLe32(block.data(), kRegDllProtocol);
-  writeLe32(block.data() + 4, kRegDllBlockSize);
-  writeLe32(block.data() + kUnregisterOffset, request.unregister ? kTrue : 0);
-  writeLe32(block.data() + kQuietOffset, request.quiet ? kTrue : 0);
+  WriteLe32(block.data(), kRegDllProtocol);
+  WriteLe32(block.data() + 4, kRegDllBlockSize);
+  WriteLe32(block.data() + kUnregisterOffset, request.unregister ? kTrue : 0);
+  WriteLe32(block.data() + kQuietOffset, request.quiet ? kTrue : 0);
   writeName(block.data() + kRegDllFileNameOffset, request.fileName);
   writeName(block.data() + kRegDllFolderOffset, request.folder);
 }
 
 std::optional<TRegDllRequest> ReadRegDllRequest(std::span<const uint8_t, kRegDllBlockSize> block) {
-  if (readLe32(block.data()) != kRegDllProtocol || readLe32(block.data() + 4) != kRegDllBlockSize) {
+  if (ReadLe32(block.data()) != kRegDllProtocol || ReadLe32(block.data() + 4) != kRegDllBlockSize) {
     return std::nullopt;
   }
   auto fileName = readName(block.data() + kRegDllFileNameOffset);
@@ -63,20 +56,20 @@ std::optional<TRegDllRequest> ReadRegDllRequest(std::span<const uint8_t, kRegDll
   if (!fileName || !folder) return std::nullopt;
   TRegDllRequest request;
   // Any non-zero value counts as true, as a boolean field is read.
-  request.unregister = readLe32(block.data() + kUnregisterOffset) != 0;
-  request.quiet = readLe32(block.data() + kQuietOffset) != 0;
+  request.unregister = ReadLe32(block.data() + kUnregisterOffset) != 0;
+  request.quiet = ReadLe32(block.data() + kQuietOffset) != 0;
   request.fileName = std::move(*fileName);
   request.folder = std::move(*folder);
   return request;
 }
 
 void WriteRegDllResult(std::span<uint8_t, kRegDllBlockSize> block, uint32_t status, uint32_t errorCode) {
-  writeLe32(block.data() + kStatusOffset, status);
-  writeLe32(block.data() + kErrorCodeOffset, errorCode);
+  WriteLe32(block.data() + kStatusOffset, status);
+  WriteLe32(block.data() + kErrorCodeOffset, errorCode);
 }
 
 TRegDllResult ReadRegDllResult(std::span<const uint8_t, kRegDllBlockSize> block) {
-  return {readLe32(block.data() + kStatusOffset), readLe32(block.data() + kErrorCodeOffset)};
+  return {ReadLe32(block.data() + kStatusOffset), ReadLe32(block.data() + kErrorCodeOffset)};
 }
 
 std::u16string FunctionFailedHexMessage(std::string_view function, uint32_t code) {

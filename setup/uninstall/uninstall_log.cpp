@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "setup/foundation/byte_order.h"
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
@@ -34,30 +35,12 @@ constexpr size_t kRecordHeaderSize = 10;  // Typ, ExtraData, DataSize; no alignm
 
 using HeaderBytes = uint8_t[kUninstallLogHeaderSize];
 
-uint32_t getLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void putLe32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 [[noreturn]] void raiseCorrupted(const std::string& fileName) {
   RaiseMessage(kMsgUninstallDataCorrupted, {fileName});
 }
 
-// Reads until count bytes or the end of the file.
-uint32_t readUpTo(TFile& file, void* buffer, uint32_t count) {
-  uint32_t total = 0;
-  while (total < count) {
-    const uint32_t n = file.Read(static_cast<uint8_t*>(buffer) + total, count - total);
-    if (n == 0) break;
-    total += n;
-  }
-  return total;
-}
-
 bool headerCrcAccepted(const HeaderBytes header) {
-  const uint32_t stored = getLe32(header + kCrcOffset);
+  const uint32_t stored = ReadLe32(header + kCrcOffset);
   return stored == kUninstallLogNoCrc || stored == Crc32(header, kCrcOffset);
 }
 
@@ -91,14 +74,14 @@ TUninstallLogHeader parseHeader(const HeaderBytes header, const std::string& fil
   if (identifier == 0) raiseCorrupted(fileName);
   TUninstallLogHeader result;
   result.Uses64BitIdentifier = identifier == 2;
-  result.FormatVersion = static_cast<int32_t>(getLe32(header + kVersionOffset));
+  result.FormatVersion = static_cast<int32_t>(ReadLe32(header + kVersionOffset));
   if (result.FormatVersion > kUninstallLogVersion) RaiseMessage(kMsgUninstallDataUnknownFormat, {fileName});
   result.AppId = fieldText(header + kAppIdOffset, kNameFieldSize);
   result.AppName = fieldText(header + kAppNameOffset, kNameFieldSize);
-  result.RecordCount = static_cast<int32_t>(getLe32(header + kRecordCountOffset));
-  result.EndOffset = getLe32(header + kEndOffsetOffset);
+  result.RecordCount = static_cast<int32_t>(ReadLe32(header + kRecordCountOffset));
+  result.EndOffset = ReadLe32(header + kEndOffsetOffset);
   result.Flags = header[kFlagsOffset];
-  result.Crc = getLe32(header + kCrcOffset);
+  result.Crc = ReadLe32(header + kCrcOffset);
   // Our writer never stores these; a header with a good CRC that has them
   // was damaged before its CRC was computed, or carries the unchecked CRC.
   if (result.FormatVersion < 0 || result.RecordCount < 0 || result.EndOffset < kUninstallLogHeaderSize) {
@@ -132,9 +115,9 @@ class BlockWriter {
  private:
   void flush() {
     const uint32_t size = static_cast<uint32_t>(used_);
-    putLe32(block_, size);
-    putLe32(block_ + 4, ~size);
-    putLe32(block_ + 8, Crc32(block_ + kBlockHeaderSize, size));
+    WriteLe32(block_, size);
+    WriteLe32(block_ + 4, ~size);
+    WriteLe32(block_ + 8, Crc32(block_ + kBlockHeaderSize, size));
     file_.WriteBuffer(block_, static_cast<uint32_t>(kBlockHeaderSize + size));
     used_ = 0;
   }
@@ -184,12 +167,12 @@ class BlockReader {
     uint8_t header[kBlockHeaderSize];
     file_.ReadBuffer(header, kBlockHeaderSize);
     position_ += kBlockHeaderSize;
-    const uint32_t size = getLe32(header);
-    if (getLe32(header + 4) != ~size || size > kUninstallLogBlockSize) raiseCorrupted(fileName_);
+    const uint32_t size = ReadLe32(header);
+    if (ReadLe32(header + 4) != ~size || size > kUninstallLogBlockSize) raiseCorrupted(fileName_);
     if (position_ + size > endOffset_) raiseCorrupted(fileName_);
     file_.ReadBuffer(block_, size);
     position_ += size;
-    if (verifyCrc_ && Crc32(block_, size) != getLe32(header + 8)) raiseCorrupted(fileName_);
+    if (verifyCrc_ && Crc32(block_, size) != ReadLe32(header + 8)) raiseCorrupted(fileName_);
     size_ = size;
     used_ = 0;
   }
@@ -209,7 +192,7 @@ class BlockReader {
 TUninstallLogHeader ReadUninstallLogHeader(TFile& file, const std::string& fileName) {
   HeaderBytes header;
   file.Seek(0);
-  if (readUpTo(file, header, kUninstallLogHeaderSize) != kUninstallLogHeaderSize) raiseCorrupted(fileName);
+  if (ReadUpTo(file, header, kUninstallLogHeaderSize) != kUninstallLogHeaderSize) raiseCorrupted(fileName);
   return parseHeader(header, fileName);
 }
 
@@ -330,8 +313,8 @@ void TUninstallLog::WriteLogFile(const std::string& fileName, bool append, bool 
     uint8_t recordHeader[kRecordHeaderSize];
     recordHeader[0] = static_cast<uint8_t>(record.Typ);
     recordHeader[1] = static_cast<uint8_t>(record.Typ >> 8);
-    putLe32(recordHeader + 2, static_cast<uint32_t>(record.ExtraData));
-    putLe32(recordHeader + 6, static_cast<uint32_t>(record.Data.size()));
+    WriteLe32(recordHeader + 2, static_cast<uint32_t>(record.ExtraData));
+    WriteLe32(recordHeader + 6, static_cast<uint32_t>(record.Data.size()));
     writer.write(recordHeader, kRecordHeaderSize);
     writer.write(record.Data.data(), record.Data.size());
   }
@@ -342,11 +325,11 @@ void TUninstallLog::WriteLogFile(const std::string& fileName, bool append, bool 
   fillIdentifier(header + kIdentifierOffset, Uses64BitIdentifier);
   fillField(header + kAppIdOffset, kNameFieldSize, AppId);
   if (!append || updateAppName) fillField(header + kAppNameOffset, kNameFieldSize, AppName);
-  putLe32(header + kVersionOffset, static_cast<uint32_t>(std::max(storedVersion, formatVersion_)));
-  putLe32(header + kRecordCountOffset, static_cast<uint32_t>(storedCount + Count()));
-  putLe32(header + kEndOffsetOffset, static_cast<uint32_t>(endOffset));
-  putLe32(header + kFlagsOffset, uint8_t(storedFlags | Flags));
-  putLe32(header + kCrcOffset, Crc32(header, kCrcOffset));
+  WriteLe32(header + kVersionOffset, static_cast<uint32_t>(std::max(storedVersion, formatVersion_)));
+  WriteLe32(header + kRecordCountOffset, static_cast<uint32_t>(storedCount + Count()));
+  WriteLe32(header + kEndOffsetOffset, static_cast<uint32_t>(endOffset));
+  WriteLe32(header + kFlagsOffset, uint8_t(storedFlags | Flags));
+  WriteLe32(header + kCrcOffset, Crc32(header, kCrcOffset));
   // The blocks reach the disk before the header that makes them count.
   file.Flush();
   file.Seek(0);
@@ -361,8 +344,8 @@ void TUninstallLog::ReadLogFile(TFile& file, const std::string& fileName) {
     uint8_t recordHeader[kRecordHeaderSize];
     reader.read(recordHeader, kRecordHeaderSize);
     const uint16_t typ = static_cast<uint16_t>(recordHeader[0] | recordHeader[1] << 8);
-    const int32_t extraData = static_cast<int32_t>(getLe32(recordHeader + 2));
-    const int32_t dataSize = static_cast<int32_t>(getLe32(recordHeader + 6));
+    const int32_t extraData = static_cast<int32_t>(ReadLe32(recordHeader + 2));
+    const int32_t dataSize = static_cast<int32_t>(ReadLe32(recordHeader + 6));
     // Checked before anything is allocated for it.
     if (dataSize < 0 || uint64_t(dataSize) > reader.remainingBound()) raiseCorrupted(fileName);
     std::string data(static_cast<size_t>(dataSize), '\0');
@@ -385,7 +368,7 @@ bool TUninstallLog::IsLogOfSameApp(const std::string& fileName) const {
   try {
     TFile file(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     HeaderBytes header;
-    if (readUpTo(file, header, kUninstallLogHeaderSize) != kUninstallLogHeaderSize) return false;
+    if (ReadUpTo(file, header, kUninstallLogHeaderSize) != kUninstallLogHeaderSize) return false;
     if (!headerCrcAccepted(header)) return false;
     if (identifierKind(header + kIdentifierOffset) != (Uses64BitIdentifier ? 2 : 1)) return false;
     return fieldText(header + kAppIdOffset, kNameFieldSize) == AppId;
