@@ -10,16 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "setup/data/loader_notify.h"
 #include "setup/foundation/messages.h"
 #include "setup/loader/loader_layout.h"
 
 namespace {
-
-// The engine's notifications to its loader: one window message, told apart
-// by wParam.
-constexpr UINT kLoaderNotifyMessage = 1174;
-constexpr WPARAM kNotifyRestartWindows = 10000;
-constexpr WPARAM kNotifyLanguageChanged = 10001;
 
 constexpr wchar_t kWindowClass[] = L"ZelkSetupLoader";
 constexpr int kExitSetupFailed = 1;
@@ -106,11 +101,11 @@ std::wstring AnsiSafePath(const std::wstring& path) {
 
 LRESULT CALLBACK LoaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kLoaderNotifyMessage) {
-    if (wParam == kNotifyLanguageChanged) {
+    if (wParam == kLoaderNotifyLanguageChanged) {
       gActiveLanguage = lParam;
       return 0;
     }
-    if (wParam == kNotifyRestartWindows) {
+    if (wParam == kLoaderNotifyRestart) {
       // The engine leaves the restart to the loader, which still runs once
       // the engine and its files are gone.
       gRestartRequested = true;

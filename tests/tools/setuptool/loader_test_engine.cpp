@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/data/loader_notify.h"
 #include "setup/data/extract.h"
 #include "setup/data/setup_data.h"
 #include "setup/data/setup_location.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr UINT kLoaderNotifyMessage = 1174;
 
 std::string valueOf(const std::vector<std::string>& options, const std::string& prefix) {
   for (const std::string& o : options) {
@@ -145,14 +145,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // Sent with a reply so that the report shows the loader answered; the
     // engine itself only posts this one.
     DWORD_PTR result = 0;
-    const LRESULT sent = SendMessageTimeoutW(loader, kLoaderNotifyMessage, 10001, 3, SMTO_ABORTIFHUNG, 10000, &result);
+    const LRESULT sent = SendMessageTimeoutW(loader, kLoaderNotifyMessage, kLoaderNotifyLanguageChanged, 3, SMTO_ABORTIFHUNG, 10000, &result);
     report += "language_notify=" + std::string(sent ? "answered" : "failed") + " " + std::to_string(result) + "\n";
-    SendNotifyMessageW(loader, kLoaderNotifyMessage, 10001, 0);
+    NotifyLoaderLanguageChanged(location.LoaderWindow, 0);
     if (!valueOf(options, "/RESTART=").empty()) {
       result = 0;
-      const LRESULT restart = SendMessageTimeoutW(loader, kLoaderNotifyMessage, 10000, 0, SMTO_ABORTIFHUNG, 10000,
-                                                  &result);
-      report += "restart_notify=" + std::string(restart ? "answered" : "failed") + " " + std::to_string(result) + "\n";
+      report += "restart_notify=answered " + std::to_string(NotifyLoaderRestart(location.LoaderWindow)) + "\n";
     }
   }
 
