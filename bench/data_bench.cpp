@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -425,7 +426,24 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
-double BestOf(const fs::path& out, const std::function<void()>& work) {
+std::string ReadFile(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Every file of the tree as extracted below out: the same bytes.
+void CheckExtracted(const std::vector<TTreeFile>& files, const fs::path& out, const char* what) {
+  for (const TTreeFile& file : files) {
+    const fs::path got = out / file.relative;
+    if (!fs::exists(got) || ReadFile(got) != ReadFile(file.path))
+      throw std::runtime_error(std::string(what) + ": " + file.relative + " missing or not as in the tree");
+  }
+}
+
+// The best time of work, each run into an empty out; the last run's files are
+// checked against the tree (treeOut: where the tree's files land in out).
+double BestOf(const std::vector<TTreeFile>& files, const fs::path& out, const fs::path& treeOut, const char* what,
+              const std::function<void()>& work) {
   double best = 1e30;
   for (int run = 0; run < kRuns; run++) {
     fs::remove_all(out);
@@ -433,18 +451,17 @@ double BestOf(const fs::path& out, const std::function<void()>& work) {
     Run("sync");
     best = std::min(best, Seconds(work));
   }
+  CheckExtracted(files, treeOut, what);
   fs::remove_all(out);
   return best;
 }
 
-// Every file of the tree as extracted: same size and bytes.
-void CheckExtracted(const std::vector<TTreeFile>& files, const fs::path& out, const char* what) {
-  for (const TTreeFile& file : files) {
-    const fs::path got = out / file.relative;
-    if (!fs::exists(got) || fs::file_size(got) != fs::file_size(file.path))
-      throw std::runtime_error(std::string(what) + ": " + file.relative + " missing or of the wrong size");
-  }
-}
+struct TTarArchive {
+  std::string path;
+  std::string compressor;
+  std::string flag;
+  std::string what;
+};
 
 struct TSevenZipArchive {
   std::string path;
@@ -480,14 +497,28 @@ int main(int argc, char** argv) {
         {(scratch / "tree-bzip2.zip").string(), "-tzip -mm=BZip2 -mx9", "-mmt=1", ".zip, BZip2 -mx9, -mmt=1"},
     };
     const int methods[] = {kCompressLzma, kCompressZlib, kCompressBzip2};
+    const std::vector<TTarArchive> tars = {
+        {(scratch / "tree.tar.gz").string(), "gzip -9", "z", ".tar.gz (gzip -9)"},
+        {(scratch / "tree.tar.bz2").string(), "bzip2 -9", "j", ".tar.bz2 (bzip2 -9)"},
+    };
 
     // Writing is not measured, so everything is written side by side.
     std::printf("compressing (ours and 7z, in parallel)\n");
     std::fflush(stdout);
     std::vector<TOurSetup> ours(3);
     TOurSetup oursFiltered;
-    std::vector<std::exception_ptr> failures(7);
+    std::vector<std::exception_ptr> failures(9);
     std::vector<std::thread> workers;
+    for (size_t i = 0; i < tars.size(); i++) {
+      workers.emplace_back([&, i] {
+        try {
+          Run("cd " + Quote(scratch.string()) + " && tar -cf - tree | " + tars[i].compressor + " > " +
+              Quote(tars[i].path));
+        } catch (...) {
+          failures[7 + i] = std::current_exception();
+        }
+      });
+    }
     workers.emplace_back([&] {
       try {
         oursFiltered = WriteOurSetup(kCompressLzma, true, files, scratch / "ours-LZMA-filtered");
@@ -520,22 +551,25 @@ int main(int argc, char** argv) {
 
     for (size_t i = 0; i < 3; i++) {
       const fs::path out = scratch / "out";
-      const double oursSeconds = BestOf(out, [&] { ExtractOurs(ours[i], files, out); });
-      // Once more, checked, outside the timing.
-      ExtractOurs(ours[i], files, out);
-      CheckExtracted(files, out, "ours");
-      fs::remove_all(out);
+      const double oursSeconds = BestOf(files, out, out, "ours", [&] { ExtractOurs(ours[i], files, out); });
       const std::string command = Quote(sevenZip) + " x -y -bso0 -bsp0 " + archives[i].extractOptions + " -o" +
                                   Quote(out.string()) + " " + Quote(archives[i].path);
-      const double sevenSeconds = BestOf(out, [&] { Run(command); });
-      Run(command);
-      CheckExtracted(files, out / "tree", "7z");
-      fs::remove_all(out);
+      const double sevenSeconds = BestOf(files, out, out / "tree", "7z", [&] { Run(command); });
       char line[256];
       std::snprintf(line, sizeof line, "extraction %s: ours %.3f s, 7z %.3f s, ratio ours/7z %.3f  (7z x of %s)",
                     MethodName(methods[i]), oursSeconds, sevenSeconds, oursSeconds / sevenSeconds,
                     archives[i].what.c_str());
       std::printf("%s\n", line);
+      if (i != 0) {
+        // The same library's own command line, for the method 7z decodes
+        // with an implementation of its own.
+        const TTarArchive& tar = tars[i - 1];
+        const double tarSeconds = BestOf(files, out, out / "tree", "tar", [&] {
+          Run("tar -x" + tar.flag + "f " + Quote(tar.path) + " -C " + Quote(out.string()));
+        });
+        std::printf("  and tar -x%sf of the tree's %s: %.3f s, ratio ours/tar %.3f\n", tar.flag.c_str(),
+                    tar.what.c_str(), tarSeconds, oursSeconds / tarSeconds);
+      }
       std::fflush(stdout);
     }
 
