@@ -40,28 +40,11 @@ namespace {
 // would drop there is marked, not hidden.
 constexpr TWindowsVersion kReferenceWindows{PackWindowsVersion(10, 0, 19045), 0, true};
 
-std::string quoted(const std::string& bytes) {
-  std::string out = "\"";
-  for (const unsigned char c : bytes) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
-    }
-  }
-  return out + '"';
-}
-
 // Long strings (messages blocks, license texts, compiled code) as their size
 // and checksum, so that one entry stays one readable line.
 constexpr size_t kLongStringLimit = 200;
 std::string stringText(const std::string& bytes) {
-  if (bytes.size() <= kLongStringLimit) return quoted(bytes);
+  if (bytes.size() <= kLongStringLimit) return QuotedBytes(bytes);
   char text[64];
   std::snprintf(text, sizeof text, "<%zu bytes, crc32 0x%08X>", bytes.size(),
                 static_cast<unsigned>(Crc32(bytes.data(), bytes.size())));
@@ -455,7 +438,7 @@ int extract(const std::vector<std::string>& args) {
       const auto path = outputPath(outDir, entry.DestName);
       if (!path) {
         std::fprintf(stderr, "setuptool: file entry %zu: destination %s leaves the output folder\n", i,
-                     quoted(entry.DestName).c_str());
+                     QuotedBytes(entry.DestName).c_str());
         return kExitFailed;
       }
       if (!makeFolders(folderOf(*path))) throw EFileError(LastErrorCode());

@@ -15,6 +15,11 @@ struct SetuptoolCommand {
   int (*run)(const std::vector<std::string>& args);
 };
 
+// A stored string in double quotes: printable ASCII as it is; quotes,
+// backslashes and every other byte escaped, so that ANSI text and binary data
+// print the same everywhere.
+std::string QuotedBytes(const std::string& bytes);
+
 // Prints the command's usage lines to stderr and returns kExitUsage.
 int UsageError(const SetuptoolCommand& command);
 

@@ -20,25 +20,6 @@ class DumpedLog : public TUninstallLog {
   void ReportRecordError() override {}
 };
 
-// Printable ASCII as it is; quotes, backslashes and every other byte escaped,
-// so that ANSI text and binary data print the same everywhere.
-std::string quoted(const std::string& bytes) {
-  std::string out = "\"";
-  for (const unsigned char c : bytes) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
-    }
-  }
-  return out + '"';
-}
-
 std::string hexBytes(const std::string& bytes) {
   std::string out;
   for (const unsigned char c : bytes) {
@@ -50,7 +31,7 @@ std::string hexBytes(const std::string& bytes) {
 }
 
 std::string systemTimeText(const std::string& bytes) {
-  if (bytes.size() != 16) return quoted(bytes);
+  if (bytes.size() != 16) return QuotedBytes(bytes);
   uint16_t f[8];
   for (int i = 0; i < 8; ++i) f[i] = uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
   // year, month, day of week, day, hour, minute, second, milliseconds
@@ -61,9 +42,9 @@ std::string systemTimeText(const std::string& bytes) {
 
 std::string valueText(TUninstallStringKind kind, const std::string& value) {
   switch (kind) {
-    case TUninstallStringKind::Text: return quoted(value);
+    case TUninstallStringKind::Text: return QuotedBytes(value);
     case TUninstallStringKind::SystemTime: return systemTimeText(value);
-    case TUninstallStringKind::LeadBytes: return value.size() == 32 ? hexBytes(value) : quoted(value);
+    case TUninstallStringKind::LeadBytes: return value.size() == 32 ? hexBytes(value) : QuotedBytes(value);
     case TUninstallStringKind::Binary: {
       char text[64];
       std::snprintf(text, sizeof text, "<%zu bytes, crc32 0x%08X>", value.size(),
@@ -71,7 +52,7 @@ std::string valueText(TUninstallStringKind kind, const std::string& value) {
       return text;
     }
   }
-  return quoted(value);
+  return QuotedBytes(value);
 }
 
 std::string recordLine(int index, const TUninstallRecord& record) {
@@ -86,7 +67,7 @@ std::string recordLine(int index, const TUninstallRecord& record) {
     if (kind && i < kind->strings.size()) {
       line += std::string(" ") + kind->strings[i].name + "=" + valueText(kind->strings[i].kind, strings[i]);
     } else {
-      line += " string" + std::to_string(i) + "=" + quoted(strings[i]);
+      line += " string" + std::to_string(i) + "=" + QuotedBytes(strings[i]);
     }
   }
   return line;
@@ -144,9 +125,9 @@ int dump(const std::vector<std::string>& args) {
   }
 
   std::printf("identifier: %s\n",
-              quoted(header.Uses64BitIdentifier ? kUninstallLogIdentifier64 : kUninstallLogIdentifier).c_str());
-  std::printf("app id: %s\n", quoted(header.AppId).c_str());
-  std::printf("app name: %s\n", quoted(header.AppName).c_str());
+              QuotedBytes(header.Uses64BitIdentifier ? kUninstallLogIdentifier64 : kUninstallLogIdentifier).c_str());
+  std::printf("app id: %s\n", QuotedBytes(header.AppId).c_str());
+  std::printf("app name: %s\n", QuotedBytes(header.AppName).c_str());
   std::printf("format version: %d\n", static_cast<int>(header.FormatVersion));
   std::printf("records: %d\n", static_cast<int>(header.RecordCount));
   std::printf("end offset: %u\n", static_cast<unsigned>(header.EndOffset));
