@@ -28,6 +28,16 @@ std::string RemovePathSeparator(const std::string& path);  // all trailing ones
 // The full path of a name; the name itself when the system cannot expand it.
 std::string ExpandFileName(const std::string& name);
 
+#ifdef _WIN32
+// The Windows and system folders without a trailing backslash; empty when
+// the system cannot tell.
+std::string GetWinDir();
+std::string GetSystemDir();
+// The folder of a path: "C:\dir\file.dll" gives "C:\dir", "C:\file.dll"
+// gives "C:\".
+std::string ExtractFileDir(const std::string& fileName);
+#endif
+
 bool CreateDirectoryRedir(bool redirectionOff, const std::string& dir);
 bool CopyFileRedir(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
                    bool failIfExists);

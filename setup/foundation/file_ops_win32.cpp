@@ -33,6 +33,25 @@ std::string ExpandFileName(const std::string& name) {
   }
 }
 
+std::string GetWinDir() {
+  char buffer[MAX_PATH];
+  const UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
+  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+std::string GetSystemDir() {
+  char buffer[MAX_PATH];
+  const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
+  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+std::string ExtractFileDir(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of("\\/:");
+  if (slash == std::string::npos) return std::string();
+  if (slash == 0 || fileName[slash] == ':' || fileName[slash - 1] == ':') return fileName.substr(0, slash + 1);
+  return fileName.substr(0, slash);
+}
+
 bool CreateDirectoryRedir(bool redirectionOff, const std::string& dir) {
   TRedirectionScope scope(redirectionOff);
   if (scope.Failed()) return false;

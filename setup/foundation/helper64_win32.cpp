@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "setup/foundation/errors.h"
+#include "setup/foundation/file_ops.h"
 #include "setup/foundation/helper64.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
@@ -22,19 +23,6 @@ std::string g_helperProgram;
 
 [[noreturn]] void raiseFunctionFailed(const char* function, DWORD code) {
   throw ESetupError(Utf16ToUtf8(FunctionFailedMessage(function, code)));
-}
-
-std::string systemDir() {
-  char buffer[MAX_PATH];
-  const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
-std::string fileDir(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("\\/:");
-  if (slash == std::string::npos) return std::string();
-  if (slash == 0 || fileName[slash] == ':' || fileName[slash - 1] == ':') return fileName.substr(0, slash + 1);
-  return fileName.substr(0, slash);
 }
 
 void uniqueStamp(uint32_t& high, uint32_t& low) {
@@ -108,7 +96,7 @@ void THelper::Start() {
       raiseFunctionFailed("SetNamedPipeHandleState", code);
     }
     std::string commandLine = HelperCommandLine(reinterpret_cast<uintptr_t>(client));
-    const std::string currentDir = systemDir();
+    const std::string currentDir = GetSystemDir();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -248,7 +236,7 @@ THelper& currentSharedHelper() {
 
 void HelperRegisterServer(bool unregister, const std::string& fileName, bool quiet) {
   TWaitCursor waitCursor;
-  const std::vector<uint8_t> data = BuildRegisterServerData({unregister, quiet, fileName, fileDir(fileName)});
+  const std::vector<uint8_t> data = BuildRegisterServerData({unregister, quiet, fileName, ExtractFileDir(fileName)});
   // A server's code may leave a process in any state; each one gets a helper
   // of its own.
   THelper helper(g_helperProgram);

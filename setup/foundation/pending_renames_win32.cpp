@@ -13,13 +13,7 @@ namespace {
 bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
 
 
-std::string windowsDir() {
-  char buffer[MAX_PATH];
-  const UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
-std::string wininitPath() { return AddPathSeparator(windowsDir()) + "WININIT.INI"; }
+std::string wininitPath() { return AddPathSeparator(GetWinDir()) + "WININIT.INI"; }
 
 // The raw bytes of a value; false when it is missing or cannot be read.
 bool readValue(HKEY key, const char* name, std::vector<uint8_t>& bytes, DWORD& type) {
@@ -60,14 +54,11 @@ std::string MapSystemFolder(const std::string& path) {
   return path;
 #else
   static const std::pair<std::string, std::string> folders = [] {
-    char system[MAX_PATH];
     char wow64[MAX_PATH];
-    UINT n = GetSystemDirectoryA(system, sizeof system);
-    std::string systemDir = n > 0 && n < sizeof system ? std::string(system, n) : std::string();
     // Fails on 32-bit Windows, which has no SysWOW64.
-    n = GetSystemWow64DirectoryA(wow64, sizeof wow64);
+    const UINT n = GetSystemWow64DirectoryA(wow64, sizeof wow64);
     std::string wow64Dir = n > 0 && n < sizeof wow64 ? std::string(wow64, n) : std::string();
-    return std::make_pair(systemDir, wow64Dir);
+    return std::make_pair(GetSystemDir(), wow64Dir);
   }();
   return MapSystemFolderPath(path, folders.first, folders.second);
 #endif
@@ -92,7 +83,7 @@ void ScheduleRestartRename(bool redirectionOff, const std::string& source, const
   const std::string sourceShort = GetShortNameRedir(false, from);
   const std::string destinationShort = destination != nullptr ? GetShortNameRedir(false, to) : std::string();
   ScheduleRestartRenameInWininit(
-      windowsDir(), WininitRenameLine(destination != nullptr ? &destinationShort : nullptr, sourceShort));
+      GetWinDir(), WininitRenameLine(destination != nullptr ? &destinationShort : nullptr, sourceShort));
 }
 
 void EnumPendingRenames(const PendingRenameFunc& each) {

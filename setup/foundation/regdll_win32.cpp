@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "setup/foundation/errors.h"
+#include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/regdll.h"
 #include "setup/foundation/system_text.h"
@@ -48,20 +49,6 @@ class TMappedView {
   void* view_;
 };
 
-std::string systemDir() {
-  char buffer[MAX_PATH];
-  const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
-// "C:\dir\file.dll" gives "C:\dir", "C:\file.dll" gives "C:\".
-std::string fileDir(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("\\/:");
-  if (slash == std::string::npos) return std::string();
-  if (slash == 0 || fileName[slash] == ':' || fileName[slash - 1] == ':') return fileName.substr(0, slash + 1);
-  return fileName.substr(0, slash);
-}
-
 }  // namespace
 
 void RegisterServerUsingRegDll(const std::string& regDllProgram, bool unregister, const std::string& fileName,
@@ -69,7 +56,7 @@ void RegisterServerUsingRegDll(const std::string& regDllProgram, bool unregister
   TTaskWindowsDisabled windowsDisabled;
 
   // Bad names are refused before anything is made.
-  TRegDllRequest request{unregister, quiet, fileName, fileDir(fileName)};
+  TRegDllRequest request{unregister, quiet, fileName, ExtractFileDir(fileName)};
   std::array<uint8_t, kRegDllBlockSize> check;
   WriteRegDllRequest(check, request);
 
@@ -86,7 +73,7 @@ void RegisterServerUsingRegDll(const std::string& regDllProgram, bool unregister
 
   std::string commandLine = RegDllCommandLine(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mapping.get())),
                                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mutex.get())));
-  const std::string currentDir = systemDir();
+  const std::string currentDir = GetSystemDir();
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -10,12 +10,6 @@
 namespace {
 bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
 
-std::string systemDir() {
-  char buffer[MAX_PATH];
-  const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
 bool enableShutdownPrivilege() {
   if (!isNT()) return true;
   HANDLE token;
@@ -63,7 +57,7 @@ void RestartComputer() {
 bool IsProtectedSystemFile(bool redirectionOff, const std::string& file) {
   static const SfcIsFileProtectedFunc isProtected = [] {
     // From the system folder only: a copy beside the program must not answer.
-    HMODULE sfc = LoadLibraryA((systemDir() + "\\sfc.dll").c_str());
+    HMODULE sfc = LoadLibraryA((GetSystemDir() + "\\sfc.dll").c_str());
     return sfc == nullptr ? nullptr
                           : reinterpret_cast<SfcIsFileProtectedFunc>(
                                 reinterpret_cast<void*>(GetProcAddress(sfc, "SfcIsFileProtected")));

@@ -20,10 +20,6 @@ std::string GetTempDir() {
   std::string dir = environmentFolder("TMP");
   if (dir.empty()) dir = environmentFolder("TEMP");
   if (dir.empty() && isNT()) dir = environmentFolder("USERPROFILE");
-  if (dir.empty()) {
-    char windows[MAX_PATH];
-    const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
-    if (n > 0 && n < sizeof windows) dir.assign(windows, n);
-  }
+  if (dir.empty()) dir = GetWinDir();
   return AddPathSeparator(ExpandFileName(dir));
 }

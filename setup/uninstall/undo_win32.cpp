@@ -18,16 +18,6 @@
 
 namespace {
 
-std::string systemDir() {
-  char buffer[MAX_PATH];
-  return std::string(buffer, GetSystemDirectoryA(buffer, sizeof buffer));
-}
-
-std::string windowsDir() {
-  char buffer[MAX_PATH];
-  return std::string(buffer, GetWindowsDirectoryA(buffer, sizeof buffer));
-}
-
 std::string environmentValue(const char* name) {
   char buffer[MAX_PATH];
   const DWORD length = GetEnvironmentVariableA(name, buffer, sizeof buffer);
@@ -103,10 +93,10 @@ class TWin32UndoSystem final : public TUndoSystem {
  public:
   uint32_t LastError() override { return GetLastError(); }
   bool IsNT() override { return (GetVersion() & 0x80000000) == 0; }
-  void SetCurrentDirToSystem() override { SetCurrentDirectoryA(systemDir().c_str()); }
+  void SetCurrentDirToSystem() override { SetCurrentDirectoryA(GetSystemDir().c_str()); }
 
   std::vector<std::string> ProtectedFolders() override {
-    std::vector<std::string> folders{windowsDir(), systemDir()};
+    std::vector<std::string> folders{GetWinDir(), GetSystemDir()};
     char buffer[MAX_PATH];
     using TGetSystemWow64DirectoryA = UINT(WINAPI*)(LPSTR, UINT);
     const auto getWow64Dir = reinterpret_cast<TGetSystemWow64DirectoryA>(
@@ -265,7 +255,7 @@ class TWin32UndoSystem final : public TUndoSystem {
 
   bool CreateProcessRun(bool redirectionOff, const std::string& file, const std::string& parameters,
                         const std::string& workingDir, int showCommand, TWaitMode wait) override {
-    std::string commandLine = ProcessCommandLine(file, parameters, IsNT(), systemDir(), windowsDir());
+    std::string commandLine = ProcessCommandLine(file, parameters, IsNT(), GetSystemDir(), GetWinDir());
     const std::string dir = workingDir.empty() ? folderOfFile(file) : workingDir;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
