@@ -473,13 +473,15 @@ struct TSevenZipArchive {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: data_bench SCRATCH_DIR 7Z_PROGRAM\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: data_bench SCRATCH_DIR [7Z_PROGRAM]\n");
     return 2;
   }
   try {
     const fs::path scratch = fs::absolute(argv[1]);
-    const std::string sevenZip = argv[2];
+    // 7zz is the current 7-Zip's own name; 7z the older wrapper's.
+    const std::string sevenZip =
+        argc == 3 ? argv[2] : (std::system("command -v 7zz >/dev/null") == 0 ? "7zz" : "7z");
     const fs::path tree = scratch / "tree";
     fs::create_directories(scratch);
     GenerateTree(tree);

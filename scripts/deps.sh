@@ -8,6 +8,7 @@ packages=(
   wine wine64 wine32:i386 xvfb xauth x11-apps
   cmake ninja-build make libz-mingw-w64-dev lzma-dev googletest libgtest-dev
   clang libclang-rt-14-dev imagemagick dpkg-dev
+  libjpeg-turbo-progs ffmpeg 7zip lua5.4 libxml2-utils nodejs
 )
 
 missing=()
@@ -17,11 +18,17 @@ done
 
 srcfile=/etc/apt/sources.list.d/zelk-deb-src.sources
 need_update=0
-if [ ! -f "$srcfile" ]; then
+if ! grep -q bookworm-security "$srcfile" 2>/dev/null; then
   cat > "$srcfile" <<'SRC'
 Types: deb-src
 URIs: http://deb.debian.org/debian
-Suites: bookworm
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
