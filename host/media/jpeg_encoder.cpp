@@ -1,0 +1,360 @@
+// Baseline JPEG encoder: table construction, the colour conversion by lookup,
+// the fast integer forward DCT, quantisation and Huffman coding into the
+// caller's buffer, with no allocation.
+#include "host/media/jpeg_encoder.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Natural position of the k-th coefficient in zigzag order.
+constexpr uint8_t kZigzag[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+constexpr uint8_t kLumaQuant[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+
+constexpr uint8_t kChromaQuant[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+// The fast DCT's scale factors in 14-bit fixed point, 16384 * f(row) * f(col)
+// with f(0) = 1 and f(k) = sqrt(2) cos(k pi / 16), rounded.
+constexpr int16_t kAanScales[64] = {
+    16384, 22725, 21407, 19266, 16384, 12873, 8867,  4520,  22725, 31521, 29692, 26722, 22725,
+    17855, 12299, 6270,  21407, 29692, 27969, 25172, 21407, 16819, 11585, 5906,  19266, 26722,
+    25172, 22654, 19266, 15137, 10426, 5315,  16384, 22725, 21407, 19266, 16384, 12873, 8867,
+    4520,  12873, 17855, 16819, 15137, 12873, 10114, 7094,  3552,  8867,  12299, 11585, 10426,
+    8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
+
+constexpr uint8_t kDcLumaCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+constexpr uint8_t kDcChromaCounts[16] = {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+constexpr uint8_t kDcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+constexpr uint8_t kAcLumaCounts[16] = {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d};
+constexpr uint8_t kAcLumaValues[162] = {
+    0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
+    0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
+    0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25,
+    0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45,
+    0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63, 0x64,
+    0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a, 0x83,
+    0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
+    0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6,
+    0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3,
+    0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
+    0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+
+constexpr uint8_t kAcChromaCounts[16] = {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77};
+constexpr uint8_t kAcChromaValues[162] = {
+    0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
+    0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
+    0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1, 0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18,
+    0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44,
+    0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63,
+    0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a,
+    0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
+    0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4,
+    0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca,
+    0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
+    0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+
+// Colour table rows.
+enum { kRY, kGY, kBY, kRCb, kGCb, kBCb, kRCr, kGCr, kBCr };
+
+// Bytes of everything before the entropy-coded data: SOI, APP0, two DQT,
+// SOF0, four DHT (12, 162, 12, 162 values), SOS.
+constexpr size_t kHeaderBytes = 2 + 18 + 2 * 69 + 19 + (4 * 21 + 2 * 12 + 2 * 162) + 14;
+// The most one unit can take: per block a DC code and value of 11 bits each
+// and 63 AC codes of 16 bits with 10 value bits, every byte possibly stuffed.
+constexpr size_t kMaxBlockBytes = 2 * ((22 + 63 * 26 + 7) / 8);
+constexpr size_t kMaxUnitBytes = 6 * kMaxBlockBytes;
+// Padding byte with its stuffing, then EOI.
+constexpr size_t kTrailerBytes = 2 + 2;
+
+// A bounded output cursor: past the end it writes nothing and remembers that
+// it ran out, so the encoder checks once per unit instead of per byte.
+class Output {
+ public:
+  Output(uint8_t* begin, size_t capacity) : begin_(begin), cursor_(begin), end_(begin + capacity) {}
+
+  void Byte(uint8_t b) {
+    if (cursor_ == end_) {
+      full_ = true;
+      return;
+    }
+    *cursor_++ = b;
+  }
+  void Word(unsigned w) {
+    Byte(static_cast<uint8_t>(w >> 8));
+    Byte(static_cast<uint8_t>(w));
+  }
+  void Bytes(const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) Byte(data[i]);
+  }
+
+  // Entropy-coded bits, most significant first; a 0xFF byte is followed by 0.
+  void Bits(uint32_t value, int count) {
+    pending_ = (pending_ << count) | value;
+    pendingCount_ += count;
+    while (pendingCount_ >= 8) {
+      pendingCount_ -= 8;
+      const uint8_t b = static_cast<uint8_t>(pending_ >> pendingCount_);
+      Byte(b);
+      if (b == 0xFF) Byte(0);
+    }
+  }
+  // Completes the last byte with 1 bits.
+  void FlushBits() {
+    if (pendingCount_ > 0) Bits((1u << (8 - pendingCount_)) - 1, 8 - pendingCount_);
+  }
+
+  bool full() const { return full_; }
+  size_t written() const { return static_cast<size_t>(cursor_ - begin_); }
+
+ private:
+  uint8_t* begin_;
+  uint8_t* cursor_;
+  uint8_t* end_;
+  bool full_ = false;
+  uint64_t pending_ = 0;
+  int pendingCount_ = 0;
+};
+
+inline int32_t Multiply(int32_t value, int32_t constant) { return (value * constant) >> 8; }
+
+// One pass of the fast integer forward DCT over eight values step apart.
+inline void DctPass(int32_t* d, int step) {
+  const int32_t tmp0 = d[0] + d[7 * step];
+  const int32_t tmp7 = d[0] - d[7 * step];
+  const int32_t tmp1 = d[1 * step] + d[6 * step];
+  const int32_t tmp6 = d[1 * step] - d[6 * step];
+  const int32_t tmp2 = d[2 * step] + d[5 * step];
+  const int32_t tmp5 = d[2 * step] - d[5 * step];
+  const int32_t tmp3 = d[3 * step] + d[4 * step];
+  const int32_t tmp4 = d[3 * step] - d[4 * step];
+
+  int32_t tmp10 = tmp0 + tmp3;
+  const int32_t tmp13 = tmp0 - tmp3;
+  int32_t tmp11 = tmp1 + tmp2;
+  int32_t tmp12 = tmp1 - tmp2;
+  d[0] = tmp10 + tmp11;
+  d[4 * step] = tmp10 - tmp11;
+  const int32_t z1 = Multiply(tmp12 + tmp13, 181);
+  d[2 * step] = tmp13 + z1;
+  d[6 * step] = tmp13 - z1;
+
+  tmp10 = tmp4 + tmp5;
+  tmp11 = tmp5 + tmp6;
+  tmp12 = tmp6 + tmp7;
+  const int32_t z5 = Multiply(tmp10 - tmp12, 98);
+  const int32_t z2 = Multiply(tmp10, 139) + z5;
+  const int32_t z4 = Multiply(tmp12, 334) + z5;
+  const int32_t z3 = Multiply(tmp11, 181);
+  const int32_t z11 = tmp7 + z3;
+  const int32_t z13 = tmp7 - z3;
+  d[5 * step] = z13 + z2;
+  d[3 * step] = z13 - z2;
+  d[1 * step] = z11 + z4;
+  d[7 * step] = z11 - z4;
+}
+
+inline int BitLength(uint32_t v) {
+  int n = 0;
+  while (v) {
+    ++n;
+    v >>= 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+CJpegEncoder::CJpegEncoder(int quality) {
+  if (quality <= 0) quality = 1;
+  if (quality > 100) quality = 100;
+  const int scale = quality >= 50 ? 200 - 2 * quality : 5000 / quality;
+
+  for (int i = 0; i < 64; ++i) {
+    const uint8_t* standard[2] = {kLumaQuant, kChromaQuant};
+    for (int t = 0; t < 2; ++t) {
+      long entry = (standard[t][i] * static_cast<long>(scale) + 50) / 100;
+      if (entry < 1) entry = 1;
+      if (entry > 255) entry = 255;
+      quant_[t][i] = static_cast<uint8_t>(entry);
+      divisors_[t][i] = static_cast<uint16_t>((entry * kAanScales[i] + 1024) >> 11);
+    }
+  }
+
+  for (int32_t v = 0; v < 256; ++v) {
+    colour_[kRY][v] = 19595 * v;
+    colour_[kGY][v] = 38470 * v;
+    colour_[kBY][v] = 7471 * v + 32768;
+    colour_[kRCb][v] = -11059 * v;
+    colour_[kGCb][v] = -21709 * v;
+    colour_[kBCb][v] = 32768 * v + 8421375;
+    colour_[kRCr][v] = 32768 * v + 8421375;
+    colour_[kGCr][v] = -27439 * v;
+    colour_[kBCr][v] = -5329 * v;
+  }
+
+  struct Source {
+    HuffmanTable* table;
+    const uint8_t* counts;
+    const uint8_t* values;
+    int valueCount;
+  };
+  const Source sources[4] = {{&dcLuma_, kDcLumaCounts, kDcValues, 12},
+                             {&acLuma_, kAcLumaCounts, kAcLumaValues, 162},
+                             {&dcChroma_, kDcChromaCounts, kDcValues, 12},
+                             {&acChroma_, kAcChromaCounts, kAcChromaValues, 162}};
+  for (const Source& s : sources) {
+    HuffmanTable& h = *s.table;
+    std::memcpy(h.counts, s.counts, 16);
+    h.values = s.values;
+    h.valueCount = s.valueCount;
+    std::memset(h.code, 0, sizeof h.code);
+    std::memset(h.size, 0, sizeof h.size);
+    unsigned code = 0;
+    int k = 0;
+    for (int length = 1; length <= 16; ++length) {
+      for (int n = 0; n < s.counts[length - 1]; ++n, ++k) {
+        h.code[s.values[k]] = static_cast<uint16_t>(code++);
+        h.size[s.values[k]] = static_cast<uint8_t>(length);
+      }
+      code <<= 1;
+    }
+  }
+}
+
+bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, int width, int height,
+                          size_t* length) {
+  if (!pixels || !out || !length) return false;
+  // The file holds both sizes in 16 bits; a larger one must not wrap.
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return false;
+
+  Output o(out, capacity);
+  static constexpr uint8_t kApp0[] = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, 0x01, 0x2C, 0x01, 0x2C, 0, 0};
+  o.Word(0xFFD8);
+  o.Bytes(kApp0, sizeof kApp0);
+  for (int t = 0; t < 2; ++t) {
+    o.Word(0xFFDB);
+    o.Word(67);
+    o.Byte(static_cast<uint8_t>(t));
+    for (int k = 0; k < 64; ++k) o.Byte(quant_[t][kZigzag[k]]);
+  }
+  o.Word(0xFFC0);
+  o.Word(17);
+  o.Byte(8);
+  o.Word(static_cast<unsigned>(height));
+  o.Word(static_cast<unsigned>(width));
+  static constexpr uint8_t kComponents[] = {3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+  o.Bytes(kComponents, sizeof kComponents);
+  const struct {
+    const HuffmanTable* table;
+    uint8_t classAndId;
+  } dhts[4] = {{&dcLuma_, 0x00}, {&acLuma_, 0x10}, {&dcChroma_, 0x01}, {&acChroma_, 0x11}};
+  for (const auto& d : dhts) {
+    o.Word(0xFFC4);
+    o.Word(static_cast<unsigned>(19 + d.table->valueCount));
+    o.Byte(d.classAndId);
+    o.Bytes(d.table->counts, 16);
+    o.Bytes(d.table->values, static_cast<size_t>(d.table->valueCount));
+  }
+  static constexpr uint8_t kSos[] = {0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0};
+  o.Bytes(kSos, sizeof kSos);
+  if (o.full()) return false;
+
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+  int32_t blocks[6][64];
+  int32_t predictors[3] = {0, 0, 0};
+
+  for (int unitTop = 0; unitTop < height; unitTop += 16) {
+    for (int unitLeft = 0; unitLeft < width; unitLeft += 16) {
+      for (int r = 0; r < 16; ++r) {
+        const int imageRow = unitTop + r < height ? unitTop + r : height - 1;
+        const uint8_t* row = pixels + static_cast<size_t>(height - 1 - imageRow) * stride;
+        for (int c = 0; c < 16; ++c) {
+          const int imageColumn = unitLeft + c < width ? unitLeft + c : width - 1;
+          const uint8_t* p = row + 3 * static_cast<size_t>(imageColumn);
+          const int b = p[0], g = p[1], red = p[2];
+          blocks[(r >> 3) * 2 + (c >> 3)][(r & 7) * 8 + (c & 7)] =
+              ((colour_[kBY][b] + colour_[kRY][red] + colour_[kGY][g]) >> 16) - 128;
+          if (!(r & 1) && !(c & 1)) {
+            const int at = (r >> 1) * 8 + (c >> 1);
+            blocks[4][at] = ((colour_[kBCb][b] + colour_[kRCb][red] + colour_[kGCb][g]) >> 16) - 128;
+            blocks[5][at] = ((colour_[kBCr][b] + colour_[kRCr][red] + colour_[kGCr][g]) >> 16) - 128;
+          }
+        }
+      }
+
+      for (int blockIndex = 0; blockIndex < 6; ++blockIndex) {
+        int32_t* d = blocks[blockIndex];
+        const bool chroma = blockIndex >= 4;
+        for (int i = 0; i < 8; ++i) DctPass(d + 8 * i, 1);
+        for (int i = 0; i < 8; ++i) DctPass(d + i, 8);
+        const uint16_t* divisors = divisors_[chroma ? 1 : 0];
+        for (int i = 0; i < 64; ++i) {
+          const int32_t divisor = divisors[i];
+          const int32_t c = d[i];
+          d[i] = c < 0 ? -((-c + (divisor >> 1)) / divisor) : (c + (divisor >> 1)) / divisor;
+        }
+
+        const HuffmanTable& dc = chroma ? dcChroma_ : dcLuma_;
+        const HuffmanTable& ac = chroma ? acChroma_ : acLuma_;
+        int32_t& predictor = predictors[blockIndex < 4 ? 0 : blockIndex - 3];
+        int32_t diff = d[0] - predictor;
+        predictor = d[0];
+        uint32_t magnitude = diff < 0 ? -diff : diff;
+        int bits = BitLength(magnitude);
+        o.Bits(dc.code[bits], dc.size[bits]);
+        if (bits) o.Bits(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << bits) - 1), bits);
+
+        int run = 0;
+        for (int k = 1; k < 64; ++k) {
+          int32_t value = d[kZigzag[k]];
+          if (value == 0) {
+            ++run;
+            continue;
+          }
+          for (; run > 15; run -= 16) o.Bits(ac.code[0xF0], ac.size[0xF0]);
+          // The AC tables code sizes up to 10 bits; the fast DCT can just
+          // exceed 1023 at the finest quantisers, which would leave a
+          // symbol without a code.
+          if (value > 1023) value = 1023;
+          if (value < -1023) value = -1023;
+          magnitude = value < 0 ? -value : value;
+          bits = BitLength(magnitude);
+          const int symbol = (run << 4) + bits;
+          o.Bits(ac.code[symbol], ac.size[symbol]);
+          o.Bits(static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << bits) - 1), bits);
+          run = 0;
+        }
+        if (run > 0) o.Bits(ac.code[0], ac.size[0]);
+      }
+      if (o.full()) return false;
+    }
+  }
+  o.FlushBits();
+  o.Word(0xFFD9);
+  if (o.full()) return false;
+  *length = o.written();
+  return true;
+}
+
+size_t JpegCapacityFor(int width, int height) {
+  if (width <= 0 || height <= 0) return kHeaderBytes;
+  const uint64_t units = ((static_cast<uint64_t>(width) + 15) / 16) * ((static_cast<uint64_t>(height) + 15) / 16);
+  const uint64_t total = kHeaderBytes + kTrailerBytes + units * kMaxUnitBytes;
+  if (total > std::numeric_limits<size_t>::max()) return std::numeric_limits<size_t>::max();
+  return static_cast<size_t>(total);
+}
