@@ -1,0 +1,137 @@
+// The values a script works with: a register is a 64-bit scalar plus an
+// optional reference to a counted heap object (text, array, record, set,
+// host object). Every operation on a reference checks the object's kind, so a
+// damaged program can produce a wrong value but never touch foreign memory.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class HeapKind : uint8_t { String, Array, Set, Object, Ref, Exception };
+
+struct HeapObject {
+  explicit HeapObject(HeapKind k) : kind(k) {}
+  HeapObject(const HeapObject&) = delete;
+  HeapObject& operator=(const HeapObject&) = delete;
+  virtual ~HeapObject() = default;
+
+  uint32_t refs = 0;
+  HeapKind kind;
+};
+
+inline void Retain(HeapObject* o) {
+  if (o) ++o->refs;
+}
+inline void Release(HeapObject* o) {
+  if (o && --o->refs == 0) delete o;
+}
+
+// Intrusive counted pointer for code outside the VM that keeps a heap object.
+template <class T>
+class HeapRef {
+ public:
+  HeapRef() = default;
+  HeapRef(T* p) : p_(p) { Retain(p_); }  // NOLINT: implicit on purpose
+  HeapRef(const HeapRef& o) : p_(o.p_) { Retain(p_); }
+  HeapRef(HeapRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  HeapRef& operator=(HeapRef o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~HeapRef() { Release(p_); }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+struct Value {
+  uint64_t bits = 0;
+  HeapObject* ref = nullptr;
+
+  Value() = default;
+  Value(const Value& o) : bits(o.bits), ref(o.ref) { Retain(ref); }
+  Value(Value&& o) noexcept : bits(o.bits), ref(std::exchange(o.ref, nullptr)) {}
+  Value& operator=(const Value& o) {
+    Retain(o.ref);
+    Release(ref);
+    bits = o.bits;
+    ref = o.ref;
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      Release(ref);
+      bits = o.bits;
+      ref = std::exchange(o.ref, nullptr);
+    }
+    return *this;
+  }
+  ~Value() { Release(ref); }
+
+  int64_t Int() const { return static_cast<int64_t>(bits); }
+  void SetInt(int64_t v) { bits = static_cast<uint64_t>(v); }
+  double Real() const {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }
+  void SetReal(double d) { std::memcpy(&bits, &d, sizeof d); }
+  void SetRef(HeapObject* o) {
+    Retain(o);
+    Release(ref);
+    ref = o;
+  }
+  void Clear() {
+    bits = 0;
+    SetRef(nullptr);
+  }
+};
+
+// Texts are shared and copied on the first write while shared.
+struct StringObject : HeapObject {
+  StringObject() : HeapObject(HeapKind::String) {}
+  explicit StringObject(std::string s) : HeapObject(HeapKind::String), text(std::move(s)) {}
+  std::string text;
+};
+
+// Records and static arrays are values: assignment copies them, with their
+// nested records and static arrays (flag valueType). Dynamic arrays are shared
+// by reference. An `array of const` holds pairs (item kind, item value).
+struct ArrayObject : HeapObject {
+  enum Shape : uint8_t { Dynamic, Static, Record, ConstArray };
+  explicit ArrayObject(Shape s) : HeapObject(HeapKind::Array), shape(s) {}
+  Shape shape;
+  int64_t low = 0;  // first index of a static array
+  std::vector<Value> items;
+  bool valueType() const { return shape == Static || shape == Record; }
+};
+
+// Sets are immutable once made; every set operation makes a new one.
+struct SetObject : HeapObject {
+  SetObject() : HeapObject(HeapKind::Set) {}
+  std::bitset<256> members;
+};
+
+// A script exception in flight or being handled.
+struct ExceptionObject : HeapObject {
+  ExceptionObject() : HeapObject(HeapKind::Exception) {}
+  std::string className = "Exception";
+  std::string message;
+  bool ordinary = true;  // an Exception (or runtime error), not a foreign object
+  int procedure = -1;
+  uint32_t position = 0;
+  int line = 0, column = 0;
+  std::exception_ptr original;  // a host routine's own C++ exception, if any
+};
+
+// Value kinds of the items of an `array of const`.
+enum class ConstItemKind : uint8_t { Integer, Int64, Cardinal, Boolean, Char, String, Extended, Object, Nil };
