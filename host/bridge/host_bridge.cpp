@@ -9,8 +9,8 @@
 #include "host/bridge/placement.h"
 #include "host/lecture/lecture_document.h"
 
-HostBridge::HostBridge(Movie& movie, HostWindow& window, HostSystem& system)
-    : movie_(movie), window_(window), system_(system) {}
+HostBridge::HostBridge(Movie& movie, HostWindow& window, HostSystem& system, HostServices services)
+    : movie_(movie), window_(window), system_(system), services_(services) {}
 
 void HostBridge::OnFSCommand(const std::string& command, const std::string& argument) {
   std::optional<CommandId> id = FindCommand(command);
@@ -38,8 +38,8 @@ void HostBridge::OnFSCommand(const std::string& command, const std::string& argu
     case CommandId::kConvertJpg: ConvertJpg(argument); break;
     case CommandId::kCancelConvert: CancelConvert(); break;
     case CommandId::kCopyFile: CopyMediaFile(argument); break;
-    case CommandId::kReadFile: ReadTextFile(argument); break;
-    case CommandId::kOpenReadFile: OpenAndReadTextFile(argument); break;
+    case CommandId::kReadFile: ReadMediaTextFile(argument); break;
+    case CommandId::kOpenReadFile: OpenAndReadMediaTextFile(argument); break;
     case CommandId::kTrace: system_.ShowMessage(argument); break;
     case CommandId::kLog: WriteLog(system_, programFolder_, argument); break;
     case CommandId::kBug: break;

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "host/bridge/host_services.h"
 #include "host/bridge/host_system.h"
 #include "host/bridge/host_window.h"
 #include "host/bridge/movie.h"
 
 class HostBridge {
  public:
-  HostBridge(Movie& movie, HostWindow& window, HostSystem& system);
+  HostBridge(Movie& movie, HostWindow& window, HostSystem& system, HostServices services = {});
 
   // Once the window exists: folders, the movie, start-up variables, the
   // command line and the ready notification.
@@ -49,27 +50,35 @@ class HostBridge {
   void LayOutMovie(ClientSize client);
   void ReportNormalRectangle(const WindowPlacement& placement);
 
-  // Operations of the package, media, clipboard and help modules, not built
-  // yet (pending_commands.cpp).
+  // Package builder (package_commands.cpp).
   void Pack(const std::string& argument);
-  void Help(const std::string& key);
-  void OpenAnyFile(const std::string& filter);
-  void SelectDir(const std::string& initialFolder);
-  void EditFile(const std::string& path);
-  void GetClipboard();
-  void SetClipboard(const std::string& text);
-  void Retrieve();
-  void Cleanup();
+
+  // Converter runs and picture conversion (conversion_commands.cpp).
   void ConvertFlv(const std::string& source);
   void ConvertJpg(const std::string& source);
   void CancelConvert();
+
+  // Media file operations and clean-up (media_file_commands.cpp).
+  void OpenAnyFile(const std::string& filter);
+  void ReadMediaTextFile(const std::string& path);
+  void OpenAndReadMediaTextFile(const std::string& filter);
   void CopyMediaFile(const std::string& sourceAndTarget);
-  void ReadTextFile(const std::string& path);
-  void OpenAndReadTextFile(const std::string& filter);
+  void Retrieve();
+  void Cleanup();
+
+  // Clipboard exchange (clipboard_commands.cpp).
+  void GetClipboard();
+  void SetClipboard(const std::string& text);
+
+  // Help, folder picker and launching (help_commands.cpp).
+  void Help(const std::string& key);
+  void SelectDir(const std::string& initialFolder);
+  void EditFile(const std::string& path);
 
   Movie& movie_;
   HostWindow& window_;
   HostSystem& system_;
+  HostServices services_;
 
   std::string programFolder_;
   std::string playerBasePath_;

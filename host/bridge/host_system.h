@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct LocalTime {
   int hour = 0;  // 0-23
@@ -30,6 +31,24 @@ class InputFile {
   // Bytes read into buffer; 0 at the end; -1 on a read error.
   virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
 };
+
+// A child process the host started. Dropping it closes the handle; the
+// process itself goes on.
+class HostProcess {
+ public:
+  virtual ~HostProcess() = default;
+  virtual void Wait() = 0;                   // until it ends, no time limit
+  virtual bool WaitFor(int milliseconds) = 0;  // true when it has ended
+  virtual bool Terminate(int exitCode) = 0;    // false when it had ended already
+  virtual int ExitCode() = 0;                  // valid once ended
+};
+
+struct FoundFile {
+  std::string name;  // the bare name, as the system reports it
+  bool folder = false;
+};
+
+enum class PathKind { kMissing, kFile, kFolder };
 
 enum class OutputMode {
   kCreateNew,  // fails when the file exists
@@ -57,6 +76,28 @@ class HostSystem {
   // Moves from over to, replacing an existing to; false when nothing moved.
   virtual bool RenameReplacing(const std::string& from, const std::string& to) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
+
+  // Folders, copies and listings for the package, media and clean-up
+  // commands. Relative paths are taken against the process's current folder,
+  // which these commands change and restore.
+  virtual std::string CurrentFolder() = 0;
+  virtual bool SetCurrentFolder(const std::string& path) = 0;
+  virtual PathKind KindOf(const std::string& path) = 0;
+  virtual bool CreateFolder(const std::string& path) = 0;  // one level
+  virtual bool RemoveFolder(const std::string& path) = 0;  // only an empty one
+  virtual bool CopyFileReplacing(const std::string& from, const std::string& to) = 0;
+  // Moves a file; fails when to exists.
+  virtual bool MoveFileKeeping(const std::string& from, const std::string& to) = 0;
+  // Entries matching a wildcard pattern (with its folder, if any), without
+  // "." and "..", in the system's order.
+  virtual std::vector<FoundFile> FindFiles(const std::string& pattern) = 0;
+  // Whole seconds since 1970, UTC.
+  virtual long long SecondsSince1970() = 0;
+
+  // Starts a command line (program path first) as a new process with no
+  // console window, inheritable handles, this process's environment and
+  // current folder. Null when it could not be started.
+  virtual std::unique_ptr<HostProcess> RunHidden(const std::string& commandLine) = 0;
 
   // Modal dialogs owned by the main window; empty when cancelled.
   // The open dialog only accepts an existing file; the save dialog only an

@@ -14,4 +14,14 @@ class Win32SystemBase : public HostSystem {
   std::unique_ptr<InputFile> OpenInput(const std::string& path) override;
   bool RenameReplacing(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
+  std::string CurrentFolder() override;
+  bool SetCurrentFolder(const std::string& path) override;
+  PathKind KindOf(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  bool CopyFileReplacing(const std::string& from, const std::string& to) override;
+  bool MoveFileKeeping(const std::string& from, const std::string& to) override;
+  std::vector<FoundFile> FindFiles(const std::string& pattern) override;
+  long long SecondsSince1970() override;
+  std::unique_ptr<HostProcess> RunHidden(const std::string& commandLine) override;
 };

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <set>
 #include <deque>
 #include <map>
 #include <memory>
@@ -81,6 +84,8 @@ class FakeSystem : public HostSystem {
     bool failClose = false;
     bool failRename = false;
     bool failRead = false;
+    bool failCopy = false;
+    bool failRun = false;
   };
 
   std::string ExecutablePath() override { return executable; }
@@ -111,7 +116,113 @@ class FakeSystem : public HostSystem {
     files.erase(from);
     return true;
   }
-  bool RemoveFile(const std::string& path) override { return files.erase(path) > 0; }
+  bool RemoveFile(const std::string& path) override {
+    return !readOnly.count(FullPath(path)) && files.erase(FullPath(path)) > 0;
+  }
+
+  std::string CurrentFolder() override { return currentFolder; }
+  bool SetCurrentFolder(const std::string& path) override {
+    std::string full = Canonical(FullPath(path));
+    if (KindOf(full) != PathKind::kFolder) return false;
+    currentFolder = full;
+    return true;
+  }
+  PathKind KindOf(const std::string& path) override {
+    std::string full = Canonical(FullPath(path));
+    if (files.count(full)) return PathKind::kFile;
+    if (!folderExists(full + "\\")) return PathKind::kMissing;
+    if (folders.count(full) || full.size() == 2) return PathKind::kFolder;
+    for (const auto& [name, content] : files)
+      if (name.starts_with(full + "\\")) return PathKind::kFolder;
+    return PathKind::kMissing;
+  }
+  bool CreateFolder(const std::string& path) override {
+    std::string full = Canonical(FullPath(path));
+    if (KindOf(full) != PathKind::kMissing || !folderExists(full)) return false;
+    size_t slash = full.rfind('\\');
+    if (slash == std::string::npos || KindOf(full.substr(0, slash)) != PathKind::kFolder) return false;
+    std::erase(missingFolders, full);
+    folders.insert(full);
+    return true;
+  }
+  bool RemoveFolder(const std::string& path) override {
+    std::string full = Canonical(FullPath(path));
+    if (KindOf(full) != PathKind::kFolder) return false;
+    for (const auto& [name, content] : files)
+      if (name.starts_with(full + "\\")) return false;
+    for (const std::string& folder : folders)
+      if (folder.starts_with(full + "\\")) return false;
+    folders.erase(full);
+    missingFolders.push_back(full);
+    return true;
+  }
+  bool CopyFileReplacing(const std::string& from, const std::string& to) override {
+    std::string source = FullPath(from), target = FullPath(to);
+    copies.push_back({source, target});
+    if (faults.failCopy || !files.count(source) || readOnly.count(target)) return false;
+    size_t slash = target.rfind('\\');
+    if (slash == std::string::npos || KindOf(target.substr(0, slash)) != PathKind::kFolder) return false;
+    files[target] = files[source];
+    return true;
+  }
+  bool MoveFileKeeping(const std::string& from, const std::string& to) override {
+    std::string source = FullPath(from), target = FullPath(to);
+    if (!files.count(source) || KindOf(target) != PathKind::kMissing) return false;
+    size_t slash = target.rfind('\\');
+    if (slash == std::string::npos || KindOf(target.substr(0, slash)) != PathKind::kFolder) return false;
+    files[target] = files[source];
+    files.erase(source);
+    return true;
+  }
+  std::vector<FoundFile> FindFiles(const std::string& pattern) override {
+    std::string full = FullPath(pattern);
+    size_t slash = full.rfind('\\');
+    std::string folder = full.substr(0, slash), mask = full.substr(slash + 1);
+    std::vector<FoundFile> found;
+    if (KindOf(folder) != PathKind::kFolder) return found;
+    std::map<std::string, bool> entries;  // name -> folder
+    auto consider = [&](const std::string& path, bool isFolder) {
+      if (!path.starts_with(folder + "\\")) return;
+      std::string rest = path.substr(folder.size() + 1);
+      size_t next = rest.find('\\');
+      if (next != std::string::npos) entries.emplace(rest.substr(0, next), true);
+      else entries.emplace(rest, isFolder);
+    };
+    for (const auto& [name, content] : files) consider(name, false);
+    for (const std::string& f : folders) consider(f, true);
+    for (const auto& [name, isFolder] : entries)
+      if (folderExists(folder + "\\" + name + "\\") && WildcardMatches(mask, name))
+        found.push_back({name, isFolder});
+    return found;
+  }
+  long long SecondsSince1970() override { return seconds; }
+  std::unique_ptr<HostProcess> RunHidden(const std::string& commandLine) override {
+    commandLines.push_back(commandLine);
+    if (faults.failRun) return nullptr;
+    if (onRun) onRun(commandLine);
+    return std::make_unique<Process>(exitCode);
+  }
+
+  // "*" and "?" as the system's listing matches them, ignoring case; "*.*"
+  // matches every name.
+  static bool WildcardMatches(const std::string& mask, const std::string& name) {
+    if (mask == "*.*") return true;
+    size_t m = 0, n = 0, star = std::string::npos, mark = 0;
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    while (n < name.size()) {
+      if (m < mask.size() && (mask[m] == '?' || lower(mask[m]) == lower(name[n]))) {
+        ++m, ++n;
+      } else if (m < mask.size() && mask[m] == '*') {
+        star = m++, mark = n;
+      } else if (star != std::string::npos) {
+        m = star + 1, n = ++mark;
+      } else {
+        return false;
+      }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+  }
 
   std::optional<std::string> ChooseFileToOpen(const FileDialogOptions& options) override {
     dialogs.push_back({"open", options});
@@ -130,6 +241,12 @@ class FakeSystem : public HostSystem {
   std::map<std::string, std::string> files;
   std::map<std::string, bool> readOnly;
   std::vector<std::string> missingFolders;
+  std::set<std::string> folders;  // created or known to exist, beside those holding files
+  std::vector<std::pair<std::string, std::string>> copies;  // every copy asked for
+  std::vector<std::string> commandLines;                   // every RunHidden
+  std::function<void(const std::string&)> onRun;           // what a started program does
+  int exitCode = 0;
+  long long seconds = 1136642709;  // 2006-01-07 14:05:09 UTC
   Faults faults;
   std::deque<std::optional<std::string>> answers;  // dialog results, in order
   std::vector<std::pair<std::string, FileDialogOptions>> dialogs;
@@ -160,6 +277,23 @@ class FakeSystem : public HostSystem {
     FakeSystem& system_;
     std::string path_;
   };
+  class Process : public HostProcess {
+   public:
+    explicit Process(int exitCode) : exitCode_(exitCode) {}
+    void Wait() override {}
+    bool WaitFor(int) override { return true; }
+    bool Terminate(int) override { return false; }
+    int ExitCode() override { return exitCode_; }
+
+   private:
+    int exitCode_;
+  };
+  // Paths as the fake keeps them: without a trailing backslash.
+  static std::string Canonical(std::string path) {
+    while (path.size() > 3 && path.back() == '\\') path.pop_back();
+    if (path.size() == 3 && path[1] == ':' && path[2] == '\\') path.pop_back();
+    return path;
+  }
   class Input : public InputFile {
    public:
     Input(FakeSystem& system, std::string content) : system_(system), content_(std::move(content)) {}

@@ -126,3 +126,60 @@ TEST(Win32System, LanguageTextsFromTheProgramFolder) {
   EXPECT_EQ(ReadWholeFile(dir.file("Pkg\\Common\\Language.txt")),
             "a\r\n" + std::string(kPlayerTextMarker) + player);
 }
+
+TEST(Win32System, FoldersCopiesAndListings) {
+  TestSystem system;
+  ScratchDir dir;
+  std::string saved = system.CurrentFolder();
+  std::string folder = dir.file("Pack age");
+  EXPECT_EQ(system.KindOf(folder), PathKind::kMissing);
+  ASSERT_TRUE(system.CreateFolder(folder));
+  EXPECT_FALSE(system.CreateFolder(folder));  // exists already
+  EXPECT_FALSE(system.CreateFolder(dir.file("no\\such")));  // one level only
+  EXPECT_EQ(system.KindOf(folder), PathKind::kFolder);
+
+  WriteWholeFile(dir.file("a.jpg"), "picture");
+  ASSERT_TRUE(system.CopyFileReplacing(dir.file("a.jpg"), folder + "\\b.JPG"));
+  WriteWholeFile(dir.file("a.jpg"), "other");
+  ASSERT_TRUE(system.CopyFileReplacing(dir.file("a.jpg"), folder + "\\b.JPG"));  // replaces
+  EXPECT_EQ(ReadWholeFile(folder + "\\b.JPG"), "other");
+  EXPECT_FALSE(system.CopyFileReplacing(dir.file("missing.jpg"), folder + "\\c.jpg"));
+  WriteWholeFile(dir.file("m.flv"), "video");
+  EXPECT_FALSE(system.MoveFileKeeping(dir.file("m.flv"), folder + "\\b.JPG"));  // never replaces
+  EXPECT_TRUE(system.MoveFileKeeping(dir.file("m.flv"), folder + "\\m.flv"));
+  EXPECT_EQ(system.KindOf(dir.file("m.flv")), PathKind::kMissing);
+  EXPECT_TRUE(system.RemoveFile(folder + "\\m.flv"));
+  ASSERT_TRUE(system.CreateFolder(folder + "\\Data"));
+
+  ASSERT_TRUE(system.SetCurrentFolder(folder));
+  std::vector<FoundFile> found = system.FindFiles("*.jpg");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "b.JPG");
+  EXPECT_FALSE(found[0].folder);
+  size_t folders = 0;
+  for (const FoundFile& f : system.FindFiles("*.*")) folders += f.folder && f.name == "Data";
+  EXPECT_EQ(folders, 1u);
+  EXPECT_FALSE(system.RemoveFolder(folder));  // not empty
+  EXPECT_TRUE(system.RemoveFile("b.JPG"));
+  EXPECT_TRUE(system.RemoveFolder("Data"));
+  ASSERT_TRUE(system.SetCurrentFolder(saved));
+  EXPECT_TRUE(system.RemoveFolder(folder));
+  EXPECT_GT(system.SecondsSince1970(), 1700000000);
+}
+
+TEST(Win32System, HiddenProcessesEndOrAreTerminated) {
+  TestSystem system;
+  EXPECT_EQ(system.RunHidden("C:\\no\\such\\program.exe a b"), nullptr);
+  std::unique_ptr<HostProcess> quick = system.RunHidden("cmd.exe /c exit 7");
+  ASSERT_NE(quick, nullptr);
+  quick->Wait();
+  EXPECT_EQ(quick->ExitCode(), 7);
+  EXPECT_FALSE(quick->Terminate(1));  // already ended
+
+  std::unique_ptr<HostProcess> slow = system.RunHidden("cmd.exe /c pause");
+  ASSERT_NE(slow, nullptr);
+  EXPECT_FALSE(slow->WaitFor(200));
+  EXPECT_TRUE(slow->Terminate(1));
+  EXPECT_TRUE(slow->WaitFor(10000));
+  EXPECT_EQ(slow->ExitCode(), 1);
+}
