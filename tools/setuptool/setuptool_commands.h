@@ -26,3 +26,4 @@ int UsageError(const SetuptoolCommand& command);
 extern const SetuptoolCommand kMessagesCommand;
 extern const SetuptoolCommand kUnlogCommand;
 extern const SetuptoolCommand kDataCommand;
+extern const SetuptoolCommand kScriptCommand;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const SetuptoolCommand* const kCommands[] = {&kMessagesCommand, &kUnlogCommand, &kDataCommand};
+const SetuptoolCommand* const kCommands[] = {&kMessagesCommand, &kUnlogCommand, &kDataCommand, &kScriptCommand};
 
 void printUsageLines(const SetuptoolCommand& command) {
   std::string lines = command.usage;
