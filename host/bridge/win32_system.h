@@ -23,5 +23,6 @@ class Win32SystemBase : public HostSystem {
   bool MoveFileKeeping(const std::string& from, const std::string& to) override;
   std::vector<FoundFile> FindFiles(const std::string& pattern) override;
   long long SecondsSince1970() override;
+  LocalDateTime LocalDateAndTime() override;
   std::unique_ptr<HostProcess> RunHidden(const std::string& commandLine) override;
 };
