@@ -97,7 +97,9 @@ TEST(SystemFunctions, StrToIntTakesDelphisNumberTexts) {
     SCOPED_TRACE(c.text);
     int32_t v = 12345;
     EXPECT_EQ(ScriptTryStrToInt(c.text, v), c.ok);
-    if (c.ok) EXPECT_EQ(v, c.value);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value);
+    }
   }
   try {
     ScriptStrToInt("12a");
