@@ -193,6 +193,15 @@ TEST(SystemFunctions, FormatWritesEachSpecifierLikeDelphi) {
   }
 }
 
+// The class library formats long texts through a buffer it doubles; ours
+// has no fixed buffer, so nothing is cut at 4095 or 3072 characters.
+TEST(SystemFunctions, FormatKeepsLongTextsWhole) {
+  const std::string piece(5000, 'a');
+  const std::string format = std::string(3100, 'f') + "%s|%s";
+  const std::vector<A> args = {A::Str(piece), A::Str(piece)};
+  EXPECT_EQ(ScriptFormat(format, args), std::string(3100, 'f') + piece + "|" + piece);
+}
+
 TEST(SystemFunctions, FormatRefusesBadFormatsAndArguments) {
   const FormatCase cases[] = {
       {"%d", {}, nullptr},                       // missing argument
