@@ -1,6 +1,13 @@
-// "Get Clipboard" and "Set Clipboard": text and pictures.
-// Not built yet: each command replies nothing, like a name the host does not know.
+// "Get Clipboard" and "Set Clipboard": text and pictures. A pasted picture
+// is a generated media file like a converted one.
 #include "host/bridge/host_bridge.h"
+#include "host/media/clipboard_exchange.h"
+#include "host/media/media_names.h"
 
-void HostBridge::GetClipboard() {}
-void HostBridge::SetClipboard(const std::string&) {}
+void HostBridge::GetClipboard() {
+  GetClipboardToMovie(movie_, system_, services_.clipboard, [this] {
+    return MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "image", "paste", "jpg");
+  });
+}
+
+void HostBridge::SetClipboard(const std::string& text) { SetClipboardFromMovie(movie_, services_.clipboard, text); }

@@ -323,3 +323,81 @@ class FakeSystem : public HostSystem {
     return a;
   }
 };
+
+// The clipboard commands' fakes: a clipboard with chosen contents that can be
+// held by another program, and a shell that records what it was asked.
+#include "host/bridge/shell_services.h"
+#include "host/media/clipboard_services.h"
+
+class FakeClipboard : public ClipboardServices {
+ public:
+  bool Open() override {
+    calls.push_back("open");
+    if (heldElsewhere || isOpen) return false;
+    isOpen = true;
+    return true;
+  }
+  void Close() override {
+    calls.push_back("close");
+    isOpen = false;
+  }
+  bool Has(ClipboardFormat format) override {
+    switch (format) {
+      case ClipboardFormat::kText: return text.has_value();
+      case ClipboardFormat::kBitmap: return dib.has_value();
+      case ClipboardFormat::kMetafilePicture: return metafile.has_value();
+    }
+    return false;
+  }
+  std::optional<std::string> GetText() override {
+    if (!isOpen) return std::nullopt;
+    return text;
+  }
+  bool ReadBitmap(const std::function<void(std::span<const uint8_t>)>& use) override {
+    if (!isOpen || !dib) return false;
+    use(*dib);
+    return true;
+  }
+  std::optional<Bitmap24> RenderMetafilePicture() override {
+    if (!isOpen) return std::nullopt;
+    return metafile;
+  }
+  bool SetText(const std::string& placed) override {
+    if (!isOpen || failSet) return false;
+    text = placed;
+    dib.reset();
+    metafile.reset();
+    return true;
+  }
+
+  std::optional<std::string> text;
+  std::optional<std::vector<uint8_t>> dib;  // the whole block
+  std::optional<Bitmap24> metafile;          // what rendering the picture gives
+  bool heldElsewhere = false;
+  bool failSet = false;
+  bool isOpen = false;
+  std::vector<std::string> calls;
+};
+
+class FakeShell : public ShellServices {
+ public:
+  bool ShowHelp(const std::string& fileAndTopic, int command) override {
+    help.push_back({fileAndTopic, command});
+    return helpAvailable;
+  }
+  std::optional<std::string> BrowseForFolder(const std::string& initialFolder) override {
+    browsed.push_back(initialFolder);
+    return folder;
+  }
+  bool Launch(const std::string& verb, const std::string& path) override {
+    launched.push_back({verb, path});
+    return std::find(verbs.begin(), verbs.end(), verb) != verbs.end();
+  }
+
+  std::vector<std::pair<std::string, int>> help;
+  bool helpAvailable = true;
+  std::vector<std::string> browsed;
+  std::optional<std::string> folder;              // the browser's answer
+  std::vector<std::pair<std::string, std::string>> launched;
+  std::vector<std::string> verbs = {"edit", "open"};  // the verbs the file's type has
+};
