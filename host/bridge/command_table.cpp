@@ -12,7 +12,7 @@ constexpr std::array<CommandEntry, 27> kCommands = {{
     {"Save", CommandId::kSave, true},
     {"Save As", CommandId::kSaveAs, true},
     {"Quit", CommandId::kQuit, true},
-    {"Pack", CommandId::kPack, false},
+    {"Pack", CommandId::kPack, true},
     {"Help", CommandId::kHelp, true},
     {"Open File", CommandId::kOpenFile, true},
     {"Select Dir", CommandId::kSelectDir, true},

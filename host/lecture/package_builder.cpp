@@ -1,0 +1,309 @@
+// The package builder. A SCORM package is built in a work folder beside the
+// target and only counts as made once the archiver has left a zip behind;
+// the work folder goes whatever happens.
+#include "host/lecture/package_builder.h"
+
+#include <optional>
+#include <vector>
+
+#include "host/bridge/program_folders.h"
+#include "host/lecture/language_texts.h"
+#include "host/lecture/lecture_document.h"
+#include "host/lecture/replacing_writer.h"
+#include "host/lecture/shared_file_operations.h"
+
+namespace {
+
+// Decimal text as the movie writes counts; anything else counts as 0.
+long ReadCount(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value > 100000000) break;
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+// A destination the movie lists must stay inside the package: relative, and
+// no ".." among its parts.
+bool IsInsidePackage(std::string_view destination) {
+  if (destination.empty() || destination[0] == '\\' || destination[0] == '/') return false;
+  if (destination.find(':') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= destination.size()) {
+    size_t end = destination.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = destination.size();
+    std::string_view part = destination.substr(start, end - start);
+    if (part.empty() || part == "..") return false;
+    start = end + 1;
+  }
+  return destination.back() != '\\' && destination.back() != '/';
+}
+
+struct FilePair {
+  std::string source;
+  std::string destination;
+};
+
+// "source,destination,source,destination..." as the movie lists them; an odd
+// source at the end gets an empty destination.
+std::vector<FilePair> SplitFileList(const std::string& fileList) {
+  std::vector<FilePair> pairs;
+  std::string text = fileList + ",";
+  size_t at = 0;
+  while (text.size() - at > 1) {
+    size_t comma = text.find(',', at);
+    FilePair pair;
+    pair.source = text.substr(at, comma - at);
+    at = comma + 1;
+    comma = text.find(',', at);
+    if (comma == std::string::npos) {
+      at = text.size();
+    } else {
+      pair.destination = text.substr(at, comma - at);
+      at = comma + 1;
+    }
+    pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+std::string WithBackslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+bool WriteWholeText(HostSystem& system, const std::string& target, const std::string& text) {
+  ReplacingWriter writer(system, target);
+  return writer.Open() && writer.Write(text) && writer.Commit();
+}
+
+class PackageRun {
+ public:
+  PackageRun(Movie& movie, HostSystem& system, const PackagePlaces& places)
+      : movie_(movie), system_(system), places_(places) {}
+
+  // The status to reply; copyErrors holds the failed sources.
+  std::string Build(const std::string& argument);
+  const std::vector<std::string>& copyErrors() const { return copyErrors_; }
+
+ private:
+  void DeleteOldBuild();
+  void CreateSubfolder(const char* name, long count);
+  void Copy(const std::string& source, const std::string& target);
+  bool WriteIndexPage();
+  void ListResource(const std::string& path);
+  bool ZipWorkFolder();
+
+  Movie& movie_;
+  HostSystem& system_;
+  const PackagePlaces& places_;
+
+  std::string packagePath_;
+  std::string packageType_;
+  std::string appName_;
+  std::string zipPath_;
+  std::string packageFolder_;
+  std::vector<std::string> copyErrors_;
+  std::vector<std::string> resources_;
+  bool scormTemplatesRead_ = true;
+};
+
+void PackageRun::DeleteOldBuild() {
+  bool notExisting = packageType_ != "0";
+  if (notExisting) {
+    DeleteMatchingFiles(system_, "Index.html");
+    if (IsPlainFileName(appName_)) DeleteMatchingFiles(system_, appName_ + ".exe");
+    DeleteMatchingFiles(system_, "Player.swf");
+  }
+  if (system_.SetCurrentFolder(packageFolder_ + "Common")) {
+    DeleteMatchingFiles(system_, "*.swf");
+    DeleteMatchingFiles(system_, "Language.txt");
+  }
+  if (notExisting && system_.SetCurrentFolder(packageFolder_ + "Data")) {
+    for (const char* pattern :
+         {"*.jpeg", "*.jpe", "*.jpg", "*.gif", "*.png", "*.swf", "*.flv", "*.mp3", "*.vs"})
+      DeleteMatchingFiles(system_, pattern);
+  }
+  if (notExisting && system_.SetCurrentFolder(packageFolder_ + "fscommand"))
+    DeleteMatchingFiles(system_, "*.exe");
+}
+
+void PackageRun::CreateSubfolder(const char* name, long count) {
+  if (count <= 0) return;
+  std::string folder = packageFolder_ + name;
+  if (system_.KindOf(folder) != PathKind::kFolder) system_.CreateFolder(folder);
+}
+
+void PackageRun::Copy(const std::string& source, const std::string& target) {
+  if (!system_.CopyFileReplacing(source, target)) copyErrors_.push_back(source);
+}
+
+// A missing SCORM page template leaves the package without its start page,
+// which the manifest names; such a package is not made at all.
+bool PackageRun::WriteIndexPage() {
+  std::string templatePath =
+      packageType_ == "2"
+          ? places_.programFolder + "\\Frame\\Player.html"
+          : ScormTemplateFolder(places_.programFolder, movie_.GetVariable("scormVersion")) +
+                "\\Scorm.html";
+  std::optional<std::string> page = ReadTextFile(system_, templatePath);
+  if (!page) return false;
+  WriteWholeText(system_, packageFolder_ + "Index.html",
+                 ReplaceAll(*page, "{Application Title}", XmlEscape(appName_)));
+  return true;
+}
+
+// Only what is in the package is listed, so the manifest never names a file
+// whose copy failed.
+void PackageRun::ListResource(const std::string& path) {
+  if (system_.KindOf(packageFolder_ + path) == PathKind::kFile) resources_.push_back(path);
+}
+
+bool PackageRun::ZipWorkFolder() {
+  std::string versionFolder =
+      ScormTemplateFolder(places_.programFolder, movie_.GetVariable("scormVersion")) + "\\";
+  std::string resourceList;
+  for (const std::string& path : resources_) {
+    if (!resourceList.empty()) resourceList += "\r\n      ";
+    resourceList += FileElement(path);
+  }
+  if (!scormTemplatesRead_ ||
+      !WriteScormManifest(movie_, system_, places_.programFolder, appName_, resourceList,
+                          packageFolder_, places_.newUuid))
+    return false;
+  CopyMatchingFiles(system_, "*.xsd", versionFolder, packageFolder_);
+  CopyMatchingFiles(system_, "*.dtd", versionFolder, packageFolder_);
+
+  // An old archive that stays would be added to, not replaced.
+  system_.RemoveFile(zipPath_);
+  if (system_.KindOf(zipPath_) != PathKind::kMissing) return false;
+  std::unique_ptr<HostProcess> archiver =
+      system_.RunHidden(ArchiverCommandLine(places_.programFolder, zipPath_, packageFolder_));
+  if (!archiver) return false;
+  archiver->Wait();
+  bool made = archiver->ExitCode() == 0 && system_.KindOf(zipPath_) == PathKind::kFile;
+  if (!made) system_.RemoveFile(zipPath_);  // whatever a failed run left is no package
+  return made;
+}
+
+std::string PackageRun::Build(const std::string& argument) {
+  packagePath_ = movie_.GetVariable("packagePath");
+  packageType_ = movie_.GetVariable("packageType");
+  std::string fileList = movie_.GetVariable("fileList");
+  appName_ = movie_.GetVariable("packXML.firstChild.attributes.AppName");
+  long commonCount = ReadCount(movie_.GetVariable("commonFileNum"));
+  long execCount = ReadCount(movie_.GetVariable("execFileNum"));
+  long dataCount = ReadCount(movie_.GetVariable("dataFileNum"));
+
+  if (packagePath_.empty()) return "Create Error";
+  // Later steps change the current folder; the package stays where the
+  // movie meant it.
+  packagePath_ = system_.FullPath(packagePath_);
+  const bool scorm = packageType_ == "3";
+  if (scorm) {
+    // "C:\Out\Lesson\" is zipped to C:\Out\Lesson.zip, not to a ".zip" inside it.
+    while (packagePath_.size() > 3 && packagePath_.back() == '\\') packagePath_.pop_back();
+    zipPath_ = packagePath_ + ".zip";
+    packagePath_ += "_zip_" + std::to_string(system_.SecondsSince1970()) + ".tmp";
+  } else {
+    zipPath_ = packagePath_ + ".zip";
+  }
+  packageFolder_ = WithBackslash(packagePath_);
+
+  bool created = packageType_ != "0" && system_.CreateFolder(packagePath_);
+  if (!created) {
+    if (!system_.SetCurrentFolder(packagePath_)) return "Create Error";
+    if (argument.empty()) return "Dir Existed";
+    if (argument == "Overwrite") DeleteOldBuild();
+  }
+
+  if (!system_.SetCurrentFolder(packagePath_)) return "Create Error";
+  CreateSubfolder("Data", dataCount);
+  CreateSubfolder("fscommand", execCount);
+  CreateSubfolder("Common", commonCount);
+  system_.SetCurrentFolder(places_.programFolder + "\\Lecture");
+
+  if (!SaveDocument(movie_, system_, packageFolder_ + "Scenario.xvl")) {
+    // A work folder nobody will zip is only litter.
+    if (scorm) RemovePackageFolder(system_, packagePath_);
+    return "Save Error";
+  }
+  MergeLanguageTexts(movie_, system_, places_.programFolder, packageFolder_ + "Common\\Language.txt");
+
+  std::string kind = packageType_;
+  if (kind == "0") {
+    bool program = IsPlainFileName(appName_) &&
+                   system_.KindOf(packageFolder_ + appName_ + ".exe") == PathKind::kFile;
+    kind = program ? "1" : "2";
+  }
+  packageType_ = kind;
+  if (kind == "1") {
+    std::string source = places_.playerBasePath + ".exe";
+    if (IsPlainFileName(appName_)) Copy(source, packageFolder_ + appName_ + ".exe");
+    else copyErrors_.push_back(source);
+  }
+  if (kind == "2" || kind == "3") {
+    if (!WriteIndexPage() && scorm) scormTemplatesRead_ = false;
+    Copy(places_.playerBasePath + ".swf", packageFolder_ + "Player.swf");
+    if (scorm) {
+      ListResource("Player.swf");
+      ListResource("Scenario.xvl");
+    }
+  }
+
+  for (const FilePair& pair : SplitFileList(fileList)) {
+    if (!IsInsidePackage(pair.destination)) {
+      copyErrors_.push_back(pair.source);
+      continue;
+    }
+    std::string target = packageFolder_ + pair.destination;
+    if (pair.source != target) Copy(pair.source, target);
+    if (scorm) ListResource(pair.destination);
+  }
+
+  if (scorm) {
+    bool zipped = ZipWorkFolder();
+    RemovePackageFolder(system_, packagePath_);
+    if (!zipped) return "Create Error";
+  }
+  return copyErrors_.empty() ? "Create OK" : "Copy Error";
+}
+
+}  // namespace
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string ArchiverCommandLine(const std::string& programFolder, const std::string& zipPath,
+                                const std::string& packageFolder) {
+  // The program path is quoted: unquoted, a path with blanks lets
+  // the system try "C:\Program.exe" and the like first.
+  return "\"" + ArchiverPath(programFolder) + "\" a -tzip -r0 \"" + zipPath + "\" \"" + packageFolder +
+         "*.*\"";
+}
+
+void BuildPackage(Movie& movie, HostSystem& system, const PackagePlaces& places,
+                  const std::string& argument) {
+  std::string status;
+  std::string copiedFile;
+  {
+    CurrentFolderGuard restore(system);
+    PackageRun run(movie, system, places);
+    status = run.Build(argument);
+    const std::vector<std::string>& failed = run.copyErrors();
+    for (size_t i = 0; i < failed.size(); ++i) copiedFile += (i > 0 ? ", " : "") + failed[i];
+  }
+  if (status == "Copy Error") movie.SetVariable("copiedFile", copiedFile);
+  movie.SetVariable("command", status);
+}
