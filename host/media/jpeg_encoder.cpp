@@ -3,6 +3,7 @@
 // caller's buffer, with no allocation.
 #include "host/media/jpeg_encoder.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -81,18 +82,21 @@ constexpr size_t kMaxUnitBytes = 6 * kMaxBlockBytes;
 // Padding byte with its stuffing, then EOI.
 constexpr size_t kTrailerBytes = 2 + 2;
 
-// A bounded output cursor: past the end it writes nothing and remembers that
-// it ran out, so the encoder checks once per unit instead of per byte.
+// A bounded output cursor: once the room is used up it writes nothing and
+// remembers that it ran out, so the encoder need only look once per unit.
+// It counts the room left rather than keeping an end pointer, which any
+// capacity, however large, cannot wrap.
 class Output {
  public:
-  Output(uint8_t* begin, size_t capacity) : begin_(begin), cursor_(begin), end_(begin + capacity) {}
+  Output(uint8_t* begin, size_t capacity) : begin_(begin), cursor_(begin), room_(capacity) {}
 
   void Byte(uint8_t b) {
-    if (cursor_ == end_) {
+    if (room_ == 0) {
       full_ = true;
       return;
     }
     *cursor_++ = b;
+    --room_;
   }
   void Word(unsigned w) {
     Byte(static_cast<uint8_t>(w >> 8));
@@ -102,29 +106,55 @@ class Output {
     for (size_t i = 0; i < n; ++i) Byte(data[i]);
   }
 
-  // Entropy-coded bits, most significant first; a 0xFF byte is followed by 0.
+  // Entropy-coded bits, most significant first; a 0xFF byte is followed by
+  // 0. Bits gather in a 64-bit word and leave it 32 at a time, so a count
+  // of up to 32 always fits.
   void Bits(uint32_t value, int count) {
     pending_ = (pending_ << count) | value;
     pendingCount_ += count;
-    while (pendingCount_ >= 8) {
-      pendingCount_ -= 8;
-      const uint8_t b = static_cast<uint8_t>(pending_ >> pendingCount_);
-      Byte(b);
-      if (b == 0xFF) Byte(0);
+    if (pendingCount_ >= 32) {
+      pendingCount_ -= 32;
+      const uint32_t word = static_cast<uint32_t>(pending_ >> pendingCount_);
+      const uint32_t inverted = ~word;
+      const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+      if (!hasFF && room_ >= 4) {
+        cursor_[0] = static_cast<uint8_t>(word >> 24);
+        cursor_[1] = static_cast<uint8_t>(word >> 16);
+        cursor_[2] = static_cast<uint8_t>(word >> 8);
+        cursor_[3] = static_cast<uint8_t>(word);
+        cursor_ += 4;
+        room_ -= 4;
+      } else {
+        for (int shift = 24; shift >= 0; shift -= 8) StuffedByte(static_cast<uint8_t>(word >> shift));
+      }
     }
   }
-  // Completes the last byte with 1 bits.
+  // Writes the whole bytes still pending and completes the last one with
+  // 1 bits.
   void FlushBits() {
-    if (pendingCount_ > 0) Bits((1u << (8 - pendingCount_)) - 1, 8 - pendingCount_);
+    if (pendingCount_ % 8) {
+      const int fill = 8 - pendingCount_ % 8;
+      pending_ = (pending_ << fill) | ((1u << fill) - 1);
+      pendingCount_ += fill;
+    }
+    while (pendingCount_ > 0) {
+      pendingCount_ -= 8;
+      StuffedByte(static_cast<uint8_t>(pending_ >> pendingCount_));
+    }
   }
 
   bool full() const { return full_; }
   size_t written() const { return static_cast<size_t>(cursor_ - begin_); }
 
  private:
+  void StuffedByte(uint8_t b) {
+    Byte(b);
+    if (b == 0xFF) Byte(0);
+  }
+
   uint8_t* begin_;
   uint8_t* cursor_;
-  uint8_t* end_;
+  size_t room_;
   bool full_ = false;
   uint64_t pending_ = 0;
   int pendingCount_ = 0;
@@ -168,14 +198,7 @@ inline void DctPass(int32_t* d, int step) {
   d[7 * step] = z11 - z4;
 }
 
-inline int BitLength(uint32_t v) {
-  int n = 0;
-  while (v) {
-    ++n;
-    v >>= 1;
-  }
-  return n;
-}
+inline int BitLength(uint32_t v) { return static_cast<int>(std::bit_width(v)); }
 
 }  // namespace
 
@@ -275,71 +298,91 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
   if (o.full()) return false;
 
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+  // (|c| + d/2) / d by multiplying with 2^32/d rounded up: exact while
+  // |c| + d/2 stays below 2^32 / d, far above any DCT output (< 2^16).
+  uint64_t reciprocals[2][64];
+  uint32_t halves[2][64];
+  for (int t = 0; t < 2; ++t)
+    for (int i = 0; i < 64; ++i) {
+      reciprocals[t][i] = (uint64_t{1} << 32) / divisors_[t][i] + 1;
+      halves[t][i] = divisors_[t][i] >> 1;
+    }
   int32_t blocks[6][64];
   int32_t predictors[3] = {0, 0, 0};
+  size_t columnOffsets[16];
 
   for (int unitTop = 0; unitTop < height; unitTop += 16) {
     for (int unitLeft = 0; unitLeft < width; unitLeft += 16) {
+      for (int c = 0; c < 16; ++c)
+        columnOffsets[c] = 3 * static_cast<size_t>(unitLeft + c < width ? unitLeft + c : width - 1);
       for (int r = 0; r < 16; ++r) {
         const int imageRow = unitTop + r < height ? unitTop + r : height - 1;
         const uint8_t* row = pixels + static_cast<size_t>(height - 1 - imageRow) * stride;
-        for (int c = 0; c < 16; ++c) {
-          const int imageColumn = unitLeft + c < width ? unitLeft + c : width - 1;
-          const uint8_t* p = row + 3 * static_cast<size_t>(imageColumn);
-          const int b = p[0], g = p[1], red = p[2];
-          blocks[(r >> 3) * 2 + (c >> 3)][(r & 7) * 8 + (c & 7)] =
-              ((colour_[kBY][b] + colour_[kRY][red] + colour_[kGY][g]) >> 16) - 128;
-          if (!(r & 1) && !(c & 1)) {
-            const int at = (r >> 1) * 8 + (c >> 1);
-            blocks[4][at] = ((colour_[kBCb][b] + colour_[kRCb][red] + colour_[kGCb][g]) >> 16) - 128;
-            blocks[5][at] = ((colour_[kBCr][b] + colour_[kRCr][red] + colour_[kGCr][g]) >> 16) - 128;
+        for (int half = 0; half < 2; ++half) {
+          int32_t* y = blocks[(r >> 3) * 2 + half] + (r & 7) * 8;
+          for (int c = 0; c < 8; ++c) {
+            const uint8_t* p = row + columnOffsets[half * 8 + c];
+            y[c] = ((colour_[kBY][p[0]] + colour_[kRY][p[2]] + colour_[kGY][p[1]]) >> 16) - 128;
+          }
+        }
+        if (!(r & 1)) {
+          int32_t* cb = blocks[4] + (r >> 1) * 8;
+          int32_t* cr = blocks[5] + (r >> 1) * 8;
+          for (int c = 0; c < 8; ++c) {
+            const uint8_t* p = row + columnOffsets[2 * c];
+            cb[c] = ((colour_[kBCb][p[0]] + colour_[kRCb][p[2]] + colour_[kGCb][p[1]]) >> 16) - 128;
+            cr[c] = ((colour_[kBCr][p[0]] + colour_[kRCr][p[2]] + colour_[kGCr][p[1]]) >> 16) - 128;
           }
         }
       }
 
       for (int blockIndex = 0; blockIndex < 6; ++blockIndex) {
         int32_t* d = blocks[blockIndex];
-        const bool chroma = blockIndex >= 4;
+        const int table = blockIndex >= 4 ? 1 : 0;
         for (int i = 0; i < 8; ++i) DctPass(d + 8 * i, 1);
         for (int i = 0; i < 8; ++i) DctPass(d + i, 8);
-        const uint16_t* divisors = divisors_[chroma ? 1 : 0];
-        for (int i = 0; i < 64; ++i) {
-          const int32_t divisor = divisors[i];
+
+        // Quantised, in zigzag order, with a bit per non-zero coefficient.
+        int32_t zigzag[64];
+        uint64_t nonZero = 0;
+        for (int k = 0; k < 64; ++k) {
+          const int i = kZigzag[k];
           const int32_t c = d[i];
-          d[i] = c < 0 ? -((-c + (divisor >> 1)) / divisor) : (c + (divisor >> 1)) / divisor;
+          const uint32_t magnitude = static_cast<uint32_t>(c < 0 ? -c : c) + halves[table][i];
+          const int32_t q = static_cast<int32_t>((magnitude * reciprocals[table][i]) >> 32);
+          zigzag[k] = c < 0 ? -q : q;
+          nonZero |= static_cast<uint64_t>(q != 0) << k;
         }
 
-        const HuffmanTable& dc = chroma ? dcChroma_ : dcLuma_;
-        const HuffmanTable& ac = chroma ? acChroma_ : acLuma_;
+        const HuffmanTable& dc = table ? dcChroma_ : dcLuma_;
+        const HuffmanTable& ac = table ? acChroma_ : acLuma_;
         int32_t& predictor = predictors[blockIndex < 4 ? 0 : blockIndex - 3];
-        int32_t diff = d[0] - predictor;
-        predictor = d[0];
-        uint32_t magnitude = diff < 0 ? -diff : diff;
-        int bits = BitLength(magnitude);
-        o.Bits(dc.code[bits], dc.size[bits]);
-        if (bits) o.Bits(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << bits) - 1), bits);
+        const int32_t diff = zigzag[0] - predictor;
+        predictor = zigzag[0];
+        int bits = BitLength(static_cast<uint32_t>(diff < 0 ? -diff : diff));
+        o.Bits(static_cast<uint32_t>(dc.code[bits]) << bits |
+                   (static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << bits) - 1)),
+               dc.size[bits] + bits);
 
-        int run = 0;
-        for (int k = 1; k < 64; ++k) {
-          int32_t value = d[kZigzag[k]];
-          if (value == 0) {
-            ++run;
-            continue;
-          }
+        int last = 0;
+        for (uint64_t rest = nonZero & ~uint64_t{1}; rest; rest &= rest - 1) {
+          const int k = std::countr_zero(rest);
+          int run = k - last - 1;
+          last = k;
           for (; run > 15; run -= 16) o.Bits(ac.code[0xF0], ac.size[0xF0]);
-          // The AC tables code sizes up to 10 bits; the fast DCT can just
-          // exceed 1023 at the finest quantisers, which would leave a
-          // symbol without a code.
+          // The AC tables code sizes up to 10 bits; the fast DCT stays just
+          // below 1024 even at the finest quantisers, and the limit keeps
+          // any stray value from becoming a symbol without a code.
+          int32_t value = zigzag[k];
           if (value > 1023) value = 1023;
           if (value < -1023) value = -1023;
-          magnitude = value < 0 ? -value : value;
-          bits = BitLength(magnitude);
+          bits = BitLength(static_cast<uint32_t>(value < 0 ? -value : value));
           const int symbol = (run << 4) + bits;
-          o.Bits(ac.code[symbol], ac.size[symbol]);
-          o.Bits(static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << bits) - 1), bits);
-          run = 0;
+          o.Bits(static_cast<uint32_t>(ac.code[symbol]) << bits |
+                     (static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << bits) - 1)),
+                 ac.size[symbol] + bits);
         }
-        if (run > 0) o.Bits(ac.code[0], ac.size[0]);
+        if (last < 63) o.Bits(ac.code[0], ac.size[0]);
       }
       if (o.full()) return false;
     }
