@@ -11,7 +11,11 @@
 #include "host/window/resource_ids.h"
 
 MainWindow::MainWindow(HINSTANCE instance)
-    : instance_(instance), system_([this] { return window_; }), bridge_(movie_, *this, system_) {}
+    : instance_(instance),
+      system_([this] { return window_; }),
+      clipboard_([this] { return window_; }),
+      shell_([this] { return window_; }),
+      bridge_(movie_, *this, system_, HostServices{.clipboard = &clipboard_, .shell = &shell_}) {}
 
 MainWindow::~MainWindow() {
   if (site_) site_->Destroy();
@@ -149,6 +153,7 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return TRUE;
     case WM_DESTROY:
+      if (ready_) bridge_.OnWindowDestroyed();
       if (site_) site_->Destroy();
       movie_.Attach(nullptr);
       return TRUE;

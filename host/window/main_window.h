@@ -11,8 +11,10 @@
 
 #include "host/bridge/host_bridge.h"
 #include "host/bridge/host_window.h"
+#include "host/window/clipboard_services_win32.h"
 #include "host/window/control_site.h"
 #include "host/window/flash_movie.h"
+#include "host/window/shell_services_win32.h"
 #include "host/window/win32_system.h"
 
 class MainWindow : public HostWindow {
@@ -58,6 +60,8 @@ class MainWindow : public HostWindow {
   std::unique_ptr<ControlSite> site_;
   FlashMovie movie_;
   Win32System system_;
+  Win32Clipboard clipboard_;
+  Win32Shell shell_;
   HostBridge bridge_;
   bool ready_ = false;  // the bridge has been initialised
   bool ended_ = false;
