@@ -60,18 +60,26 @@ struct Value {
   Value() = default;
   Value(const Value& o) : bits(o.bits), ref(o.ref) { Retain(ref); }
   Value(Value&& o) noexcept : bits(o.bits), ref(std::exchange(o.ref, nullptr)) {}
+  // The source may live inside the object this value releases (an element
+  // of the array it held), so it is read before anything is released.
   Value& operator=(const Value& o) {
-    Retain(o.ref);
-    Release(ref);
-    bits = o.bits;
-    ref = o.ref;
+    uint64_t b = o.bits;
+    HeapObject* r = o.ref;
+    Retain(r);
+    HeapObject* old = ref;
+    bits = b;
+    ref = r;
+    Release(old);
     return *this;
   }
   Value& operator=(Value&& o) noexcept {
     if (this != &o) {
-      Release(ref);
-      bits = o.bits;
-      ref = std::exchange(o.ref, nullptr);
+      uint64_t b = o.bits;
+      HeapObject* r = std::exchange(o.ref, nullptr);
+      HeapObject* old = ref;
+      bits = b;
+      ref = r;
+      Release(old);
     }
     return *this;
   }
@@ -87,8 +95,9 @@ struct Value {
   void SetReal(double d) { std::memcpy(&bits, &d, sizeof d); }
   void SetRef(HeapObject* o) {
     Retain(o);
-    Release(ref);
+    HeapObject* old = ref;
     ref = o;
+    Release(old);
   }
   void Clear() {
     bits = 0;

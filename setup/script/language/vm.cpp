@@ -1,19 +1,1320 @@
-// The VM: loading byte code, the dispatch loop, calls and exceptions.
+// The VM: a register machine over a fixed stack of values. Frames overlap
+// their caller's registers (result in R0, arguments from R1), script
+// exceptions unwind through a handler stack, and a host routine may call back
+// into the script.
 #include "setup/script/language/vm.h"
 
-struct ScriptVm::Impl {};
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
 
-ScriptVm::ScriptVm(std::span<const uint8_t>, const HostLibrary&, ScriptVmHooks) {
-  throw ScriptLoadError("not supported yet: loading byte code");
+#include "setup/script/language/bytecode.h"
+
+namespace {
+
+constexpr size_t kStackSlots = 1 << 18;
+constexpr size_t kMaxFrames = 20000;
+constexpr uint64_t kMaxTemplateValues = 1 << 22;
+const char kNoCurrentException[] = "(There is no current exception)";
+
+// An exception object on its way to a handler.
+struct VmThrow {
+  HeapRef<ExceptionObject> exc;
+};
+
+inline int64_t Normalize(int64_t v, uint8_t kind) {
+  switch (kind) {
+    case NormInt32: return static_cast<int32_t>(v);
+    case NormUInt32: return static_cast<uint32_t>(v);
+    case NormUInt8: return static_cast<uint8_t>(v);
+    case NormUInt16: return static_cast<uint16_t>(v);
+    case NormInt8: return static_cast<int8_t>(v);
+    case NormInt16: return static_cast<int16_t>(v);
+    default: return v;
+  }
 }
+
+inline bool Compare(int64_t l, int64_t r, uint8_t cmp) {
+  switch (cmp) {
+    case CmpEq: return l == r;
+    case CmpNe: return l != r;
+    case CmpLt: return l < r;
+    case CmpLe: return l <= r;
+    case CmpGt: return l > r;
+    default: return l >= r;
+  }
+}
+
+template <class T>
+inline bool CompareAny(const T& l, const T& r, uint8_t cmp) {
+  switch (cmp) {
+    case CmpEq: return l == r;
+    case CmpNe: return l != r;
+    case CmpLt: return l < r;
+    case CmpLe: return l <= r;
+    case CmpGt: return l > r;
+    default: return l >= r;
+  }
+}
+
+const std::string kEmpty;
+
+inline const std::string& StrOf(const Value& v) {
+  if (v.ref && v.ref->kind == HeapKind::String) return static_cast<StringObject*>(v.ref)->text;
+  return kEmpty;
+}
+
+inline void SetStr(Value& v, std::string s) {
+  v.bits = 0;
+  if (s.empty()) {
+    v.SetRef(nullptr);
+    return;
+  }
+  if (s.size() > static_cast<size_t>(kMaxArrayLength)) VmRaise("Out of memory");
+  v.SetRef(new StringObject(std::move(s)));
+}
+
+inline ArrayObject* ArrOf(const Value& v) {
+  if (v.ref && v.ref->kind == HeapKind::Array) return static_cast<ArrayObject*>(v.ref);
+  return nullptr;
+}
+
+inline const std::bitset<256>& SetOf(const Value& v) {
+  static const std::bitset<256> empty;
+  if (v.ref && v.ref->kind == HeapKind::Set) return static_cast<SetObject*>(v.ref)->members;
+  return empty;
+}
+
+void StoreSet(Value& v, const std::bitset<256>& members) {
+  v.bits = 0;
+  if (members.none()) {
+    v.SetRef(nullptr);
+    return;
+  }
+  auto* s = new SetObject;
+  s->members = members;
+  v.SetRef(s);
+}
+
+size_t SetIndex(int64_t v) {
+  if (v < 0 || v > 255) VmRaise("Out of range");
+  return static_cast<size_t>(v);
+}
+
+ArrayObject* DeepCopy(const ArrayObject& src) {
+  auto* a = new ArrayObject(src.shape);
+  a->low = src.low;
+  a->items.reserve(src.items.size());
+  for (const Value& item : src.items) {
+    ArrayObject* child = ArrOf(item);
+    if (child && child->valueType()) {
+      Value v;
+      v.SetRef(DeepCopy(*child));
+      a->items.push_back(std::move(v));
+    } else {
+      a->items.push_back(item);
+    }
+  }
+  return a;
+}
+
+std::string RealText(double d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", d);
+  return buf;
+}
+
+}  // namespace
+
+struct ScriptVm::Impl {
+  struct Frame {
+    int32_t proc;
+    uint32_t base;
+    uint32_t pc;
+    int32_t staticLink;
+  };
+  enum HandlerKind : uint8_t { Except, Finally, InExcept };
+  struct Handler {
+    HandlerKind kind;
+    uint32_t frame;
+    uint32_t pc;
+    uint16_t modeReg;
+    HeapRef<ExceptionObject> exc;
+  };
+
+  Impl(ScriptVm& vm, const HostLibrary& library, ScriptVmHooks h) : self(vm), lib(library), hooks(std::move(h)) {}
+
+  ScriptVm& self;
+  const HostLibrary& lib;
+  ScriptVmHooks hooks;
+  Program prog;
+  std::vector<Value> constValues;
+  std::vector<Value> stack;
+  std::vector<Value> globals;
+  std::vector<Frame> frames;
+  std::vector<Handler> handlers;
+  std::unordered_map<std::string, int> exported;
+  bool stepping = false;
+
+  void Prepare();
+  ArrayObject* MakeInstance(uint32_t templ);
+  uint32_t TopOfStack() const {
+    if (frames.empty()) return 0;
+    const Frame& f = frames.back();
+    return f.base + prog.procs[f.proc].frameSize;
+  }
+  void PushFrame(uint32_t procIndex, uint32_t base, int32_t staticLink);
+  int32_t StaticLinkFor(const Procedure& callee) const;
+  Value& Outer(uint16_t slot, uint16_t hops);
+  Value* Deref(const Value& ref);
+  HeapRef<ExceptionObject> NewError(const std::string& message, std::exception_ptr original = nullptr);
+  void Position(ExceptionObject& e) const;
+  bool Unwind(const HeapRef<ExceptionObject>& exc, size_t stopDepth);
+  void Run(size_t stopDepth);
+  ScriptResult Invoke(int procIndex, std::span<ScriptArg> args);
+  const ExceptionObject* Current() const {
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+      if (it->kind == InExcept) return it->exc.get();
+    return nullptr;
+  }
+  void CallHost(const Import& im, Value* R, const Instr& in);
+  std::string ValueText(const Value& v, int32_t type, int depth) const;
+};
+
+void ScriptVm::Impl::Prepare() {
+  // Template sizes, so a program cannot ask for a record of a billion values.
+  std::vector<uint64_t> sizes(prog.constants.size(), 0);
+  for (size_t i = 0; i < prog.constants.size(); ++i) {
+    const Constant& k = prog.constants[i];
+    Value v;
+    switch (k.kind) {
+      case Constant::Int:
+        v.SetInt(k.i);
+        break;
+      case Constant::Real:
+        v.SetReal(k.r);
+        break;
+      case Constant::String:
+        if (!k.s.empty()) v.SetRef(new StringObject(k.s));
+        break;
+      case Constant::Set: {
+        std::bitset<256> m;
+        for (size_t b = 0; b < 256; ++b)
+          if (static_cast<uint8_t>(k.s[b / 8]) & (1u << (b % 8))) m.set(b);
+        StoreSet(v, m);
+        break;
+      }
+      case Constant::Template: {
+        uint64_t total = 1;
+        if (k.shape == ArrayObject::Record) {
+          for (int32_t c : k.children) total += c < 0 ? 1 : sizes[c];
+        } else {
+          uint64_t each = k.children[0] < 0 ? 1 : sizes[k.children[0]];
+          total += each * k.count;
+        }
+        if (total > kMaxTemplateValues) throw ScriptLoadError("The compiled script declares too large a variable");
+        sizes[i] = total;
+        break;
+      }
+    }
+    constValues.push_back(std::move(v));
+  }
+  stack.resize(kStackSlots);
+  globals.resize(prog.globalCount);
+  for (size_t i = 0; i < prog.procs.size(); ++i)
+    if (prog.procs[i].exported) exported.emplace(UpperName(prog.procs[i].name), static_cast<int>(i));
+}
+
+ArrayObject* ScriptVm::Impl::MakeInstance(uint32_t templ) {
+  const Constant& k = prog.constants[templ];
+  auto* a = new ArrayObject(static_cast<ArrayObject::Shape>(k.shape));
+  a->low = k.low;
+  a->items.resize(k.count);
+  for (uint32_t i = 0; i < k.count; ++i) {
+    int32_t child = k.shape == ArrayObject::Record ? k.children[i] : k.children[0];
+    if (child >= 0) a->items[i].SetRef(MakeInstance(static_cast<uint32_t>(child)));
+  }
+  return a;
+}
+
+void ScriptVm::Impl::PushFrame(uint32_t procIndex, uint32_t base, int32_t staticLink) {
+  const Procedure& callee = prog.procs[procIndex];
+  if (frames.size() >= kMaxFrames || static_cast<size_t>(base) + callee.frameSize > stack.size())
+    VmRaise("Out of stack range");
+  Value* R = stack.data() + base;
+  R[0].Clear();
+  for (uint32_t i = callee.paramCount + 1u; i < callee.frameSize; ++i) R[i].Clear();
+  frames.push_back({static_cast<int32_t>(procIndex), base, 0, staticLink});
+}
+
+int32_t ScriptVm::Impl::StaticLinkFor(const Procedure& callee) const {
+  if (callee.level == 0) return -1;
+  int32_t link = static_cast<int32_t>(frames.size()) - 1;
+  int hops = prog.procs[frames.back().proc].level - callee.level + 1;
+  for (int i = 0; i < hops; ++i) {
+    link = frames[link].staticLink;
+    if (link < 0) VmRaise("Bad nested call");
+  }
+  if (frames[link].proc != callee.parent) VmRaise("Bad nested call");
+  return link;
+}
+
+Value& ScriptVm::Impl::Outer(uint16_t slot, uint16_t hops) {
+  int32_t link = static_cast<int32_t>(frames.size()) - 1;
+  for (int i = 0; i < hops; ++i) {
+    link = frames[link].staticLink;
+    if (link < 0) VmRaise("Bad outer variable");
+  }
+  const Frame& f = frames[link];
+  if (slot >= prog.procs[f.proc].frameSize) VmRaise("Bad outer variable");
+  return stack[f.base + slot];
+}
+
+Value* ScriptVm::Impl::Deref(const Value& ref) {
+  if (!ref.ref || ref.ref->kind != HeapKind::Ref) VmRaise("Bad variable reference");
+  auto* r = static_cast<RefObject*>(ref.ref);
+  switch (r->where) {
+    case RefObject::Stack:
+      if (r->index >= stack.size()) VmRaise("Bad variable reference");
+      return &stack[r->index];
+    case RefObject::Global:
+      if (r->index >= globals.size()) VmRaise("Bad variable reference");
+      return &globals[r->index];
+    case RefObject::Element: {
+      auto* a = static_cast<ArrayObject*>(r->container);
+      if (!a || r->index >= a->items.size()) VmRaise("Out of range");
+      return &a->items[r->index];
+    }
+    case RefObject::Box:
+      return &r->box;
+  }
+  VmRaise("Bad variable reference");
+}
+
+Value* DerefSlot(ScriptVm& vm, const Value& ref) { return vm.impl().Deref(ref); }
+
+void ScriptVm::Impl::Position(ExceptionObject& e) const {
+  if (frames.empty()) return;
+  const Frame& f = frames.back();
+  const Procedure& proc = prog.procs[f.proc];
+  e.procedure = f.proc;
+  e.position = f.pc;
+  if (f.pc < proc.lines.size()) {
+    e.line = static_cast<int>(proc.lines[f.pc]);
+    e.column = static_cast<int>(proc.columns[f.pc]);
+  }
+}
+
+HeapRef<ExceptionObject> ScriptVm::Impl::NewError(const std::string& message, std::exception_ptr original) {
+  HeapRef<ExceptionObject> e(new ExceptionObject);
+  e->message = message;
+  e->original = std::move(original);
+  Position(*e);
+  return e;
+}
+
+bool ScriptVm::Impl::Unwind(const HeapRef<ExceptionObject>& exc, size_t stopDepth) {
+  if (hooks.exception) {
+    SourcePosition pos{exc->procedure, exc->position, exc->line, exc->column};
+    hooks.exception(exc->message, pos);
+    stepping = false;
+  }
+  while (!handlers.empty() && handlers.back().frame >= stopDepth) {
+    Handler h = std::move(handlers.back());
+    handlers.pop_back();
+    if (h.kind == InExcept) continue;
+    uint32_t top = TopOfStack();
+    frames.resize(h.frame + 1);
+    Frame& f = frames.back();
+    uint32_t newTop = TopOfStack();
+    for (uint32_t i = newTop; i < top && i < stack.size(); ++i) stack[i].Clear();
+    f.pc = h.pc;
+    if (h.kind == Except) {
+      handlers.push_back({InExcept, h.frame, 0, 0, exc});
+    } else {
+      Value& mode = stack[f.base + h.modeReg];
+      mode.SetInt(1);
+      mode.SetRef(exc.get());
+    }
+    return true;
+  }
+  return false;
+}
+
+void ScriptVm::Impl::CallHost(const Import& im, Value* R, const Instr& in) {
+  Value* args = R + in.a + 1;
+  int count = in.c;
+  ScriptObject* self = nullptr;
+  if (im.kind == Import::Method || im.kind == Import::Getter || im.kind == Import::Setter) {
+    if (count < 1) VmRaise("Bad host call");
+    const Value& s = args[0];
+    if (!s.ref || s.ref->kind != HeapKind::Object) VmRaise("Could not call " + im.name + ": the object is nil");
+    self = static_cast<ScriptObject*>(s.ref);
+    if (!self->Class().InheritsFrom(*im.cls)) VmRaise("Could not call " + im.name + ": wrong class");
+    ++args;
+    --count;
+  }
+  if (!im.body) VmRaise("Could not call " + im.name + ": it is not available");
+  R[in.a].Clear();
+  HeapRef<ScriptObject> keep(self);
+  HostCall call(this->self, args, count, R + in.a, self);
+  im.body(call);
+}
+
+void ScriptVm::Impl::Run(size_t stopDepth) {
+  for (;;) {
+    Frame* f = &frames.back();
+    const Procedure* proc = &prog.procs[f->proc];
+    const Instr* code = proc->code.data();
+    const Instr* ip = code + f->pc;
+    Value* R = stack.data() + f->base;
+    Value* K = constValues.data();
+#define RELOAD()                                 \
+  do {                                           \
+    f = &frames.back();                          \
+    proc = &prog.procs[f->proc];                 \
+    code = proc->code.data();                    \
+    ip = code + f->pc;                           \
+    R = stack.data() + f->base;                  \
+  } while (0)
+#define SAVEPC() (f->pc = static_cast<uint32_t>(ip - code - 1))
+    HeapRef<ExceptionObject> thrown;
+    try {
+      for (;;) {
+        const Instr in = *ip++;
+        switch (static_cast<Op>(in.op)) {
+          case Op::Nop:
+            break;
+          case Op::Move:
+            R[in.a] = R[in.b];
+            break;
+          case Op::LoadInt:
+            R[in.a].bits = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(in.bc())));
+            break;
+          case Op::LoadConst:
+            R[in.a] = K[in.b];
+            break;
+          case Op::LoadNil:
+            R[in.a].Clear();
+            break;
+          case Op::GetGlobal:
+            R[in.a] = globals[in.b];
+            break;
+          case Op::SetGlobal:
+            globals[in.b] = R[in.a];
+            break;
+          case Op::GetUp:
+            R[in.a] = Outer(in.b, in.c);
+            break;
+          case Op::SetUp:
+            Outer(in.b, in.c) = R[in.a];
+            break;
+          case Op::CopyValue: {
+            ArrayObject* a = ArrOf(R[in.b]);
+            if (a && a->valueType()) {
+              Value v;
+              v.SetRef(DeepCopy(*a));
+              R[in.a] = std::move(v);
+            } else {
+              R[in.a] = R[in.b];
+            }
+            break;
+          }
+          case Op::AssignInto: {
+            ArrayObject* dst = ArrOf(R[in.a]);
+            ArrayObject* src = ArrOf(R[in.b]);
+            if (!dst || !src || !dst->valueType() || dst->shape != src->shape ||
+                dst->items.size() != src->items.size())
+              VmRaise("Type mismatch");
+            if (dst != src) {
+              HeapRef<ArrayObject> copy(DeepCopy(*src));
+              dst->items.swap(copy->items);
+            }
+            break;
+          }
+          case Op::Init: {
+            Value v;
+            v.SetRef(MakeInstance(in.b));
+            R[in.a] = std::move(v);
+            break;
+          }
+          case Op::Add:
+            R[in.a].bits = static_cast<uint64_t>(Normalize(static_cast<int64_t>(R[in.b].bits + R[in.c].bits), in.x));
+            break;
+          case Op::Sub:
+            R[in.a].bits = static_cast<uint64_t>(Normalize(static_cast<int64_t>(R[in.b].bits - R[in.c].bits), in.x));
+            break;
+          case Op::Mul:
+            R[in.a].bits = static_cast<uint64_t>(Normalize(static_cast<int64_t>(R[in.b].bits * R[in.c].bits), in.x));
+            break;
+          case Op::Div:
+          case Op::Mod: {
+            int64_t l = R[in.b].Int(), r = R[in.c].Int();
+            if (r == 0) {
+              SAVEPC();
+              VmRaise("Division by zero");
+            }
+            int64_t v;
+            if (r == -1)
+              v = static_cast<Op>(in.op) == Op::Div ? static_cast<int64_t>(0 - static_cast<uint64_t>(l)) : 0;
+            else
+              v = static_cast<Op>(in.op) == Op::Div ? l / r : l % r;
+            R[in.a].SetInt(Normalize(v, in.x));
+            break;
+          }
+          case Op::AddImm:
+            R[in.a].bits = static_cast<uint64_t>(
+                Normalize(static_cast<int64_t>(R[in.b].bits + static_cast<uint64_t>(static_cast<int16_t>(in.c))), in.x));
+            break;
+          case Op::AddI32:
+            R[in.a].SetInt(static_cast<int32_t>(static_cast<uint32_t>(R[in.b].bits) + static_cast<uint32_t>(R[in.c].bits)));
+            break;
+          case Op::SubI32:
+            R[in.a].SetInt(static_cast<int32_t>(static_cast<uint32_t>(R[in.b].bits) - static_cast<uint32_t>(R[in.c].bits)));
+            break;
+          case Op::And:
+            R[in.a].bits = R[in.b].bits & R[in.c].bits;
+            break;
+          case Op::Or:
+            R[in.a].bits = R[in.b].bits | R[in.c].bits;
+            break;
+          case Op::Xor:
+            R[in.a].bits = R[in.b].bits ^ R[in.c].bits;
+            break;
+          case Op::Shl:
+            R[in.a].SetInt(Normalize(static_cast<int64_t>(R[in.b].bits << (R[in.c].bits & 63)), in.x));
+            break;
+          case Op::Shr: {
+            uint64_t v = R[in.b].bits;
+            if (in.x == NormInt32 || in.x == NormUInt32) v = static_cast<uint32_t>(v);
+            R[in.a].SetInt(Normalize(static_cast<int64_t>(v >> (R[in.c].bits & 63)), in.x));
+            break;
+          }
+          case Op::Neg:
+            R[in.a].SetInt(Normalize(static_cast<int64_t>(0 - R[in.b].bits), in.x));
+            break;
+          case Op::BitNot:
+            R[in.a].SetInt(Normalize(static_cast<int64_t>(~R[in.b].bits), in.x));
+            break;
+          case Op::Norm:
+            R[in.a].SetInt(Normalize(R[in.b].Int(), in.x));
+            break;
+          case Op::BoolNot:
+            R[in.a].bits = R[in.b].bits == 0 ? 1 : 0;
+            break;
+          case Op::Abs: {
+            int64_t v = R[in.b].Int();
+            R[in.a].SetInt(Normalize(v < 0 ? static_cast<int64_t>(0 - static_cast<uint64_t>(v)) : v, in.x));
+            break;
+          }
+          case Op::IntCmp:
+            R[in.a].bits = Compare(R[in.b].Int(), R[in.c].Int(), in.x);
+            break;
+          case Op::RealAdd:
+            R[in.a].SetReal(R[in.b].Real() + R[in.c].Real());
+            break;
+          case Op::RealSub:
+            R[in.a].SetReal(R[in.b].Real() - R[in.c].Real());
+            break;
+          case Op::RealMul:
+            R[in.a].SetReal(R[in.b].Real() * R[in.c].Real());
+            break;
+          case Op::RealDiv: {
+            double d = R[in.c].Real();
+            if (d == 0) {
+              SAVEPC();
+              VmRaise("Floating point division by zero");
+            }
+            R[in.a].SetReal(R[in.b].Real() / d);
+            break;
+          }
+          case Op::RealNeg:
+            R[in.a].SetReal(-R[in.b].Real());
+            break;
+          case Op::RealAbs:
+            R[in.a].SetReal(std::fabs(R[in.b].Real()));
+            break;
+          case Op::RealCmp:
+            R[in.a].bits = CompareAny(R[in.b].Real(), R[in.c].Real(), in.x);
+            break;
+          case Op::IntToReal:
+            R[in.a].SetReal(static_cast<double>(R[in.b].Int()));
+            break;
+          case Op::Trunc:
+          case Op::Round: {
+            double d = R[in.b].Real();
+            d = static_cast<Op>(in.op) == Op::Trunc ? std::trunc(d) : std::nearbyint(d);
+            if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)) {
+              SAVEPC();
+              VmRaise("Invalid floating point operation");
+            }
+            R[in.a].SetInt(static_cast<int64_t>(d));
+            break;
+          }
+          case Op::StrCmp:
+            R[in.a].bits = CompareAny(StrOf(R[in.b]), StrOf(R[in.c]), in.x);
+            break;
+          case Op::Concat: {
+            const std::string& r = StrOf(R[in.c]);
+            Value& dst = R[in.a];
+            if (in.a == in.b && dst.ref && dst.ref->kind == HeapKind::String && dst.ref->refs == 1 &&
+                dst.ref != R[in.c].ref) {
+              std::string& t = static_cast<StringObject*>(dst.ref)->text;
+              if (t.size() + r.size() > static_cast<size_t>(kMaxArrayLength)) {
+                SAVEPC();
+                VmRaise("Out of memory");
+              }
+              t += r;
+              break;
+            }
+            const std::string& l = StrOf(R[in.b]);
+            if (r.empty()) {
+              dst = R[in.b];
+              break;
+            }
+            if (l.empty()) {
+              dst = R[in.c];
+              break;
+            }
+            SAVEPC();
+            std::string s;
+            s.reserve(l.size() + r.size());
+            s += l;
+            s += r;
+            SetStr(dst, std::move(s));
+            break;
+          }
+          case Op::CharToStr:
+            SetStr(R[in.a], std::string(1, static_cast<char>(R[in.b].bits)));
+            break;
+          case Op::StrLen:
+            R[in.a].SetInt(static_cast<int64_t>(StrOf(R[in.b]).size()));
+            break;
+          case Op::StrGetChar: {
+            const std::string& s = StrOf(R[in.b]);
+            int64_t i = R[in.c].Int();
+            if (i < 1 || i > static_cast<int64_t>(s.size())) {
+              SAVEPC();
+              VmRaise("Out of string range");
+            }
+            R[in.a].SetInt(static_cast<unsigned char>(s[static_cast<size_t>(i - 1)]));
+            break;
+          }
+          case Op::StrSetChar: {
+            Value& dst = R[in.a];
+            int64_t i = R[in.b].Int();
+            int64_t len = static_cast<int64_t>(StrOf(dst).size());
+            if (i < 1 || i > len) {
+              SAVEPC();
+              VmRaise("Out of string range");
+            }
+            if (dst.ref->refs > 1) SetStr(dst, StrOf(dst));
+            static_cast<StringObject*>(dst.ref)->text[static_cast<size_t>(i - 1)] = static_cast<char>(R[in.c].bits);
+            break;
+          }
+          case Op::StrSetLength: {
+            int64_t n = R[in.b].Int();
+            if (n < 0) n = 0;
+            if (n > kMaxArrayLength) {
+              SAVEPC();
+              VmRaise("Out of memory");
+            }
+            std::string s = StrOf(R[in.a]);
+            s.resize(static_cast<size_t>(n), ' ');
+            SetStr(R[in.a], std::move(s));
+            break;
+          }
+          case Op::StrToChar: {
+            const std::string& s = StrOf(R[in.b]);
+            if (s.size() != 1) {
+              SAVEPC();
+              VmRaise("Type mismatch");
+            }
+            R[in.a].SetInt(static_cast<unsigned char>(s[0]));
+            break;
+          }
+          case Op::RefEq: {
+            bool eq = R[in.b].ref == R[in.c].ref && R[in.b].bits == R[in.c].bits;
+            R[in.a].bits = in.x ? !eq : eq;
+            break;
+          }
+          case Op::IsNil:
+            R[in.a].bits = R[in.b].ref == nullptr && R[in.b].bits == 0;
+            break;
+          case Op::GetElem: {
+            ArrayObject* a = ArrOf(R[in.b]);
+            int64_t i = R[in.c].Int() - (a ? a->low : 0);
+            if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
+              SAVEPC();
+              VmRaise("Out of range");
+            }
+            R[in.a] = a->items[static_cast<size_t>(i)];
+            break;
+          }
+          case Op::SetElem: {
+            ArrayObject* a = ArrOf(R[in.a]);
+            int64_t i = R[in.b].Int() - (a ? a->low : 0);
+            if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
+              SAVEPC();
+              VmRaise("Out of range");
+            }
+            a->items[static_cast<size_t>(i)] = R[in.c];
+            break;
+          }
+          case Op::GetField: {
+            ArrayObject* a = ArrOf(R[in.b]);
+            if (!a || a->shape != ArrayObject::Record || in.c >= a->items.size()) {
+              SAVEPC();
+              VmRaise("Bad record access");
+            }
+            R[in.a] = a->items[in.c];
+            break;
+          }
+          case Op::SetField: {
+            ArrayObject* a = ArrOf(R[in.a]);
+            if (!a || a->shape != ArrayObject::Record || in.b >= a->items.size()) {
+              SAVEPC();
+              VmRaise("Bad record access");
+            }
+            a->items[in.b] = R[in.c];
+            break;
+          }
+          case Op::ArrLen: {
+            ArrayObject* a = ArrOf(R[in.b]);
+            size_t n = a ? a->items.size() : 0;
+            if (a && a->shape == ArrayObject::ConstArray) n /= 2;
+            R[in.a].SetInt(static_cast<int64_t>(n));
+            break;
+          }
+          case Op::ArrSetLength: {
+            SAVEPC();
+            int64_t n = R[in.b].Int();
+            if (n < 0) VmRaise("Out of range");
+            if (n > kMaxArrayLength) VmRaise("Out of memory");
+            Value& slot = R[in.a];
+            ArrayObject* a = ArrOf(slot);
+            if (!a) {
+              if (slot.ref) VmRaise("Type mismatch");
+              if (n == 0) break;
+              a = new ArrayObject(ArrayObject::Dynamic);
+              slot.SetRef(a);
+            }
+            if (a->shape != ArrayObject::Dynamic) VmRaise("Type mismatch");
+            size_t old = a->items.size();
+            a->items.resize(static_cast<size_t>(n));
+            if (in.c)
+              for (size_t i = old; i < a->items.size(); ++i) a->items[i].SetRef(MakeInstance(in.c - 1u));
+            break;
+          }
+          case Op::NewConstArray: {
+            auto* a = new ArrayObject(ArrayObject::ConstArray);
+            a->items.resize(static_cast<size_t>(in.b) * 2);
+            Value v;
+            v.SetRef(a);
+            R[in.a] = std::move(v);
+            break;
+          }
+          case Op::ConstArrayPut: {
+            ArrayObject* a = ArrOf(R[in.a]);
+            if (!a || a->shape != ArrayObject::ConstArray || static_cast<size_t>(in.b) * 2 + 1 >= a->items.size()) {
+              SAVEPC();
+              VmRaise("Out of range");
+            }
+            a->items[static_cast<size_t>(in.b) * 2].bits = in.x;
+            a->items[static_cast<size_t>(in.b) * 2 + 1] = R[in.c];
+            break;
+          }
+          case Op::SetInclude:
+          case Op::SetExclude: {
+            SAVEPC();
+            std::bitset<256> m = SetOf(R[in.b]);
+            size_t i = SetIndex(R[in.c].Int());
+            m.set(i, static_cast<Op>(in.op) == Op::SetInclude);
+            StoreSet(R[in.a], m);
+            break;
+          }
+          case Op::SetRange: {
+            SAVEPC();
+            std::bitset<256> m = SetOf(R[in.a]);
+            int64_t lo = R[in.b].Int(), hi = R[in.c].Int();
+            if (lo <= hi) {
+              size_t l = SetIndex(lo), h = SetIndex(hi);
+              for (size_t i = l; i <= h; ++i) m.set(i);
+            }
+            StoreSet(R[in.a], m);
+            break;
+          }
+          case Op::SetUnion:
+            StoreSet(R[in.a], SetOf(R[in.b]) | SetOf(R[in.c]));
+            break;
+          case Op::SetDiff:
+            StoreSet(R[in.a], SetOf(R[in.b]) & ~SetOf(R[in.c]));
+            break;
+          case Op::SetIntersect:
+            StoreSet(R[in.a], SetOf(R[in.b]) & SetOf(R[in.c]));
+            break;
+          case Op::SetIn: {
+            int64_t v = R[in.b].Int();
+            R[in.a].bits = v >= 0 && v <= 255 && SetOf(R[in.c]).test(static_cast<size_t>(v));
+            break;
+          }
+          case Op::SetCmp: {
+            const auto& l = SetOf(R[in.b]);
+            const auto& r = SetOf(R[in.c]);
+            bool v = false;
+            switch (in.x) {
+              case CmpEq: v = l == r; break;
+              case CmpNe: v = l != r; break;
+              case CmpLe: v = (l & ~r).none(); break;
+              case CmpGe: v = (r & ~l).none(); break;
+              default: v = false; break;
+            }
+            R[in.a].bits = v;
+            break;
+          }
+          case Op::Jump:
+            ip = code + in.bc();
+            break;
+          case Op::JumpIf:
+            if (R[in.a].bits) ip = code + in.bc();
+            break;
+          case Op::JumpIfNot:
+            if (!R[in.a].bits) ip = code + in.bc();
+            break;
+          case Op::JumpIntCmp:
+            if (Compare(R[in.a].Int(), R[in.b].Int(), in.x)) ip = code + in.c;
+            break;
+          case Op::JumpIntCmpImm:
+            if (Compare(R[in.a].Int(), static_cast<int16_t>(in.b), in.x)) ip = code + in.c;
+            break;
+          case Op::Call: {
+            f->pc = static_cast<uint32_t>(ip - code);
+            const Procedure& callee = prog.procs[in.b];
+            int32_t link = StaticLinkFor(callee);
+            PushFrame(in.b, f->base + in.a, link);
+            RELOAD();
+            break;
+          }
+          case Op::CallIndirect: {
+            f->pc = static_cast<uint32_t>(ip - code);
+            uint64_t r = R[in.b].bits;
+            if (r == 0 || r > prog.procs.size()) {
+              SAVEPC();
+              VmRaise(r == 0 ? "Could not call a nil routine" : "Bad routine value");
+            }
+            if (prog.procs[r - 1].level != 0) VmRaise("Bad routine value");
+            PushFrame(static_cast<uint32_t>(r - 1), f->base + in.a, -1);
+            RELOAD();
+            break;
+          }
+          case Op::HostCall: {
+            SAVEPC();
+            CallHost(prog.imports[in.b], R, in);
+            f = &frames.back();
+            break;
+          }
+          case Op::Return: {
+            uint32_t frameIndex = static_cast<uint32_t>(frames.size() - 1);
+            while (!handlers.empty() && handlers.back().frame >= frameIndex) handlers.pop_back();
+            frames.pop_back();
+            if (frames.size() <= stopDepth) return;
+            RELOAD();
+            break;
+          }
+          case Op::RefLocal: {
+            auto* r = new RefObject(RefObject::Stack);
+            r->index = f->base + in.b;
+            Value v;
+            v.SetRef(r);
+            R[in.a] = std::move(v);
+            break;
+          }
+          case Op::RefGlobal: {
+            auto* r = new RefObject(RefObject::Global);
+            r->index = in.b;
+            Value v;
+            v.SetRef(r);
+            R[in.a] = std::move(v);
+            break;
+          }
+          case Op::RefUp: {
+            Value& target = Outer(in.b, in.c);
+            auto* r = new RefObject(RefObject::Stack);
+            r->index = static_cast<uint32_t>(&target - stack.data());
+            Value v;
+            v.SetRef(r);
+            R[in.a] = std::move(v);
+            break;
+          }
+          case Op::RefElem:
+          case Op::RefField: {
+            ArrayObject* a = ArrOf(R[in.b]);
+            int64_t i = static_cast<Op>(in.op) == Op::RefElem ? R[in.c].Int() - (a ? a->low : 0) : in.c;
+            if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
+              SAVEPC();
+              VmRaise("Out of range");
+            }
+            auto* r = new RefObject(RefObject::Element);
+            r->index = static_cast<uint32_t>(i);
+            r->container = a;
+            Retain(a);
+            Value v;
+            v.SetRef(r);
+            R[in.a] = std::move(v);
+            break;
+          }
+          case Op::LoadRef: {
+            SAVEPC();
+            Value* slot = Deref(R[in.b]);
+            R[in.a] = *slot;
+            break;
+          }
+          case Op::StoreRef: {
+            SAVEPC();
+            Value* slot = Deref(R[in.a]);
+            *slot = R[in.b];
+            break;
+          }
+          case Op::Try:
+            handlers.push_back({in.x == 0 ? Except : Finally, static_cast<uint32_t>(frames.size() - 1), in.bc(), in.a, {}});
+            break;
+          case Op::EndTry:
+          case Op::EndExcept: {
+            HandlerKind want = static_cast<Op>(in.op) == Op::EndTry ? Except : InExcept;
+            if (handlers.empty() || handlers.back().frame != frames.size() - 1 ||
+                (handlers.back().kind == InExcept) != (want == InExcept)) {
+              SAVEPC();
+              VmRaise("Bad handler nesting");
+            }
+            handlers.pop_back();
+            break;
+          }
+          case Op::EndFinally:
+          case Op::Leave: {
+            uint64_t remaining;
+            uint32_t target;
+            if (static_cast<Op>(in.op) == Op::EndFinally) {
+              Value& mode = R[in.a];
+              uint64_t m = mode.bits & 0xFF;
+              if (m == 1) {
+                SAVEPC();
+                if (!mode.ref || mode.ref->kind != HeapKind::Exception) VmRaise("Bad handler state");
+                HeapRef<ExceptionObject> exc(static_cast<ExceptionObject*>(mode.ref));
+                mode.Clear();
+                throw VmThrow{exc};
+              }
+              if (m != 2) break;
+              remaining = (mode.bits >> 8) & 0xFFFFFF;
+              target = static_cast<uint32_t>(mode.bits >> 32);
+              mode.Clear();
+              if (target >= proc->code.size()) {
+                SAVEPC();
+                VmRaise("Bad handler state");
+              }
+            } else {
+              remaining = in.a;
+              target = in.bc();
+            }
+            bool jumped = false;
+            while (remaining > 0) {
+              if (handlers.empty() || handlers.back().frame != frames.size() - 1) {
+                SAVEPC();
+                VmRaise("Bad handler nesting");
+              }
+              Handler h = std::move(handlers.back());
+              handlers.pop_back();
+              --remaining;
+              if (h.kind == Finally) {
+                Value& mode = R[h.modeReg];
+                mode.Clear();
+                mode.bits = 2 | (remaining << 8) | (static_cast<uint64_t>(target) << 32);
+                ip = code + h.pc;
+                jumped = true;
+                break;
+              }
+            }
+            if (!jumped) ip = code + target;
+            break;
+          }
+          case Op::Raise: {
+            SAVEPC();
+            const Value& v = R[in.a];
+            if (!v.ref || v.ref->kind != HeapKind::Exception) VmRaise("Could not raise a nil exception");
+            HeapRef<ExceptionObject> exc(static_cast<ExceptionObject*>(v.ref));
+            Position(*exc);
+            throw VmThrow{exc};
+          }
+          case Op::Reraise: {
+            SAVEPC();
+            const ExceptionObject* cur = Current();
+            if (!cur) VmRaise(kNoCurrentException);
+            throw VmThrow{HeapRef<ExceptionObject>(const_cast<ExceptionObject*>(cur))};
+          }
+          case Op::NewException: {
+            auto* e = new ExceptionObject;
+            e->message = StrOf(R[in.b]);
+            Value v;
+            v.SetRef(e);
+            R[in.a] = std::move(v);
+            break;
+          }
+          case Op::ExceptionMessage: {
+            const Value& v = R[in.b];
+            if (!v.ref || v.ref->kind != HeapKind::Exception) {
+              SAVEPC();
+              VmRaise("Could not read the message of a nil exception");
+            }
+            SetStr(R[in.a], static_cast<ExceptionObject*>(v.ref)->message);
+            break;
+          }
+          case Op::CurrentException: {
+            const ExceptionObject* cur = Current();
+            R[in.a].bits = 0;
+            R[in.a].SetRef(const_cast<ExceptionObject*>(cur));
+            break;
+          }
+          case Op::CurrentMessage: {
+            const ExceptionObject* cur = Current();
+            SetStr(R[in.a], cur ? cur->message : std::string(kNoCurrentException));
+            break;
+          }
+          case Op::IsClass:
+          case Op::CastClass: {
+            const Value& v = R[in.b];
+            bool isObject = v.ref && v.ref->kind == HeapKind::Object;
+            bool is = isObject && static_cast<ScriptObject*>(v.ref)->Class().InheritsFrom(*prog.classRefs[in.c]);
+            if (static_cast<Op>(in.op) == Op::IsClass) {
+              R[in.a].Clear();
+              R[in.a].bits = is;
+            } else {
+              if (v.ref && !is) {
+                SAVEPC();
+                VmRaise("Invalid class typecast");
+              }
+              R[in.a] = v;
+            }
+            break;
+          }
+          case Op::Statement:
+            if (hooks.sourcePosition) {
+              SAVEPC();
+              SourcePosition pos{f->proc, f->pc, 0, 0};
+              if (f->pc < proc->lines.size()) {
+                pos.line = static_cast<int>(proc->lines[f->pc]);
+                pos.column = static_cast<int>(proc->columns[f->pc]);
+              }
+              DebugAction action = hooks.sourcePosition(pos, stepping);
+              if (action == DebugAction::Step) stepping = true;
+              if (action == DebugAction::Run) stepping = false;
+              f = &frames.back();
+            }
+            break;
+          case Op::RaiseRuntime:
+            SAVEPC();
+            VmRaise(StrOf(R[in.a]));
+          case Op::Count:
+          default:
+            SAVEPC();
+            VmRaise("Bad instruction");
+        }
+      }
+    } catch (VmThrow& t) {
+      thrown = t.exc;
+    } catch (VmError& e) {
+      thrown = NewError(e.message);
+    } catch (ScriptException& e) {
+      // From a nested call of the script made by a host routine: keep the
+      // inner exception as it was.
+      thrown = HeapRef<ExceptionObject>(new ExceptionObject);
+      thrown->message = e.Message();
+      thrown->className = e.ClassName();
+      thrown->ordinary = e.Ordinary();
+      thrown->procedure = e.ProcedureNumber();
+      thrown->position = e.Position();
+      thrown->line = e.Line();
+      thrown->column = e.Column();
+      thrown->original = e.Original();
+    } catch (std::bad_alloc&) {
+      thrown = NewError("Out of memory");
+    } catch (std::exception& e) {
+      thrown = NewError(e.what(), std::current_exception());
+    }
+#undef RELOAD
+#undef SAVEPC
+    if (!Unwind(thrown, stopDepth)) {
+      uint32_t top = TopOfStack();
+      frames.resize(stopDepth);
+      uint32_t newTop = TopOfStack();
+      for (uint32_t i = newTop; i < top && i < stack.size(); ++i) stack[i].Clear();
+      throw ScriptException(thrown->message, thrown->className, thrown->ordinary, thrown->procedure,
+                            thrown->position, thrown->line, thrown->column, thrown->original);
+    }
+  }
+}
+
+ScriptResult ScriptVm::Impl::Invoke(int procIndex, std::span<ScriptArg> args) {
+  const Procedure& proc = prog.procs[static_cast<size_t>(procIndex)];
+  if (proc.level != 0) throw std::invalid_argument("Routine " + proc.name + " is nested");
+  if (args.size() != proc.paramCount)
+    throw std::invalid_argument("Routine " + proc.name + " takes " + std::to_string(proc.paramCount) +
+                                " arguments, not " + std::to_string(args.size()));
+  uint32_t base = TopOfStack();
+  if (static_cast<size_t>(base) + proc.frameSize > stack.size()) throw ScriptException(
+      "Out of stack range", "Exception", true, procIndex, 0, 0, 0, nullptr);
+  std::vector<Value> argValues(args.size());
+  for (size_t i = 0; i < args.size(); ++i) {
+    const ScriptArg& a = args[i];
+    VType t = proc.paramTypes[i];
+    bool byRef = proc.paramModes[i] == ParamMode::Var;
+    auto mismatch = [&] {
+      throw std::invalid_argument("Argument " + std::to_string(i + 1) + " does not fit parameter of " + proc.name);
+    };
+    bool ordinal = t == VType::Integer || t == VType::Cardinal || t == VType::Int64 || t == VType::Byte ||
+                   t == VType::Word || t == VType::ShortInt || t == VType::SmallInt || t == VType::Enum;
+    Value v;
+    switch (a.kind) {
+      case ScriptArg::Integer:
+        if (byRef || !ordinal) mismatch();
+        v.SetInt(a.integer);
+        break;
+      case ScriptArg::Boolean:
+        if (byRef || t != VType::Boolean) mismatch();
+        v.SetInt(a.boolean);
+        break;
+      case ScriptArg::Char:
+        if (byRef || t != VType::Char) mismatch();
+        v.SetInt(static_cast<unsigned char>(a.integer));
+        break;
+      case ScriptArg::String:
+        if (byRef || t != VType::String) mismatch();
+        SetStr(v, a.string);
+        break;
+      case ScriptArg::Object:
+        if (byRef || t != VType::Object) mismatch();
+        v.SetRef(a.object);
+        break;
+      case ScriptArg::VarBoolean:
+      case ScriptArg::VarInteger:
+      case ScriptArg::VarString: {
+        if (!byRef) mismatch();
+        auto* r = new RefObject(RefObject::Box);
+        if (a.kind == ScriptArg::VarBoolean) {
+          if (t != VType::Boolean || !a.varBoolean) mismatch();
+          r->box.SetInt(*a.varBoolean);
+        } else if (a.kind == ScriptArg::VarInteger) {
+          if (!ordinal || !a.varInteger) mismatch();
+          r->box.SetInt(*a.varInteger);
+        } else {
+          if (t != VType::String || !a.varString) mismatch();
+          SetStr(r->box, *a.varString);
+        }
+        v.SetRef(r);
+        break;
+      }
+    }
+    argValues[i] = std::move(v);
+  }
+  for (size_t i = 0; i < args.size(); ++i) stack[base + 1 + i] = std::move(argValues[i]);
+  size_t stopDepth = frames.size();
+  try {
+    PushFrame(static_cast<uint32_t>(procIndex), base, -1);
+  } catch (VmError& e) {
+    throw ScriptException(e.message, "Exception", true, procIndex, 0, 0, 0, nullptr);
+  }
+  Run(stopDepth);
+  ScriptResult result;
+  Value& r = stack[base];
+  switch (proc.resultType) {
+    case VType::Extended:
+      result.real = r.Real();
+      break;
+    case VType::String:
+      result.string = StrOf(r);
+      break;
+    case VType::Object:
+      if (r.ref && r.ref->kind == HeapKind::Object) result.object = HeapRef<ScriptObject>(static_cast<ScriptObject*>(r.ref));
+      break;
+    default:
+      result.integer = r.Int();
+      break;
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    const ScriptArg& a = args[i];
+    const Value& slot = stack[base + 1 + i];
+    if (!slot.ref || slot.ref->kind != HeapKind::Ref) continue;
+    const Value& box = static_cast<RefObject*>(slot.ref)->box;
+    if (a.kind == ScriptArg::VarBoolean) *a.varBoolean = box.bits != 0;
+    if (a.kind == ScriptArg::VarInteger) *a.varInteger = box.Int();
+    if (a.kind == ScriptArg::VarString) *a.varString = StrOf(box);
+  }
+  for (uint32_t i = base; i < base + proc.frameSize; ++i) stack[i].Clear();
+  return result;
+}
+
+std::string ScriptVm::Impl::ValueText(const Value& raw, int32_t type, int depth) const {
+  const Value* v = &raw;
+  if (v->ref && v->ref->kind == HeapKind::Ref) v = const_cast<Impl*>(this)->Deref(raw);
+  if (type < 0 || static_cast<size_t>(type) >= prog.debugTypes.size() || depth > 8) return "?";
+  const DebugType& t = prog.debugTypes[type];
+  switch (t.kind) {
+    case VType::Integer: case VType::Int64: case VType::Cardinal: case VType::Byte: case VType::Word:
+    case VType::ShortInt: case VType::SmallInt:
+      return std::to_string(v->Int());
+    case VType::Boolean:
+      return v->bits ? "True" : "False";
+    case VType::Char:
+      return "'" + std::string(1, static_cast<char>(v->bits)) + "'";
+    case VType::Extended:
+      return RealText(v->Real());
+    case VType::String: {
+      std::string s = "'";
+      for (char c : StrOf(*v)) {
+        s += c;
+        if (c == '\'') s += c;
+      }
+      return s + "'";
+    }
+    case VType::Enum:
+      if (v->bits < t.enumNames.size()) return t.enumNames[v->bits];
+      return std::to_string(v->Int());
+    case VType::Set: {
+      std::string s = "[";
+      const auto& m = SetOf(*v);
+      bool first = true;
+      for (size_t i = 0; i < 256; ++i) {
+        if (!m.test(i)) continue;
+        if (!first) s += ", ";
+        first = false;
+        s += std::to_string(i);
+      }
+      return s + "]";
+    }
+    case VType::Record: {
+      ArrayObject* a = ArrOf(*v);
+      std::string s = "(";
+      for (size_t i = 0; a && i < a->items.size(); ++i) {
+        if (i) s += ", ";
+        s += ValueText(a->items[i], i < t.fieldTypes.size() ? t.fieldTypes[i] : -1, depth + 1);
+      }
+      return s + ")";
+    }
+    case VType::StaticArray:
+    case VType::DynArray: {
+      ArrayObject* a = ArrOf(*v);
+      std::string s = "[";
+      for (size_t i = 0; a && i < a->items.size(); ++i) {
+        if (i) s += ", ";
+        if (i >= 100) {
+          s += "...";
+          break;
+        }
+        s += ValueText(a->items[i], t.fieldTypes.empty() ? -1 : t.fieldTypes[0], depth + 1);
+      }
+      return s + "]";
+    }
+    case VType::Object:
+      if (v->ref && v->ref->kind == HeapKind::Object) return "(" + static_cast<ScriptObject*>(v->ref)->Class().Name() + ")";
+      return "nil";
+    case VType::Procedural:
+      if (v->bits && v->bits <= prog.procs.size()) return prog.procs[v->bits - 1].name;
+      return "nil";
+    default:
+      return "?";
+  }
+}
+
+// --- ScriptVm ---
+
+ScriptVm::ScriptVm(std::span<const uint8_t> code, const HostLibrary& library, ScriptVmHooks hooks)
+    : impl_(std::make_unique<Impl>(*this, library, std::move(hooks))) {
+  impl_->prog = LoadProgram(code, library, impl_->hooks.externalImports);
+  impl_->Prepare();
+  if (impl_->prog.initProc >= 0) impl_->Invoke(impl_->prog.initProc, {});
+}
+
 ScriptVm::~ScriptVm() = default;
-bool ScriptVm::FunctionExists(std::string_view) const { return false; }
-int ScriptVm::FindRoutine(std::string_view) const { return -1; }
-ScriptResult ScriptVm::Call(std::string_view, std::span<ScriptArg>) { throw std::invalid_argument("not supported yet"); }
-ScriptResult ScriptVm::Call(ScriptRoutine, std::span<ScriptArg>) { throw std::invalid_argument("not supported yet"); }
-std::string ScriptVm::EvaluateVariable(int, int, int, std::string_view) const { return {}; }
-bool ScriptVm::HasDebugData() const { return false; }
-bool ScriptVm::Running() const { return false; }
-void ScriptVm::SetHooks(ScriptVmHooks) {}
-std::string ScriptVm::CurrentExceptionMessage() const { return "(There is no current exception)"; }
-Value* DerefSlot(ScriptVm&, const Value&) { VmRaise("not supported yet: var parameters"); }
+
+int ScriptVm::FindRoutine(std::string_view name) const {
+  auto it = impl_->exported.find(UpperName(name));
+  return it == impl_->exported.end() ? -1 : it->second;
+}
+
+bool ScriptVm::FunctionExists(std::string_view name) const { return FindRoutine(name) >= 0; }
+
+ScriptResult ScriptVm::Call(std::string_view name, std::span<ScriptArg> args) {
+  int proc = FindRoutine(name);
+  if (proc < 0) throw std::invalid_argument("Unknown routine " + std::string(name));
+  return impl_->Invoke(proc, args);
+}
+
+ScriptResult ScriptVm::Call(ScriptRoutine routine, std::span<ScriptArg> args) {
+  if (!routine || static_cast<size_t>(routine.procedure) >= impl_->prog.procs.size())
+    throw std::invalid_argument("Not a routine of this script");
+  return impl_->Invoke(routine.procedure, args);
+}
+
+std::string ScriptVm::EvaluateVariable(int kind, int procedure, int index, std::string_view subName) const {
+  const Impl& m = *impl_;
+  const DebugVar* var = nullptr;
+  const Value* value = nullptr;
+  if (kind == 0) {
+    if (index < 0 || static_cast<size_t>(index) >= m.prog.globals.size()) return {};
+    var = &m.prog.globals[static_cast<size_t>(index)];
+    value = &m.globals[var->slot];
+  } else if (kind == 1 || kind == 2) {
+    if (m.frames.empty() || m.frames.back().proc != procedure) return {};
+    const Procedure& proc = m.prog.procs[static_cast<size_t>(procedure)];
+    const auto& list = kind == 1 ? proc.locals : proc.params;
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return {};
+    var = &list[static_cast<size_t>(index)];
+    value = &m.stack[m.frames.back().base + var->slot];
+  } else {
+    return {};
+  }
+  std::string name = var->name;
+  int32_t type = var->type;
+  if (!subName.empty()) {
+    name += ".";
+    name += subName;
+    const Value* v = value;
+    if (v->ref && v->ref->kind == HeapKind::Ref) v = const_cast<Impl&>(m).Deref(*v);
+    ArrayObject* a = ArrOf(*v);
+    const DebugType* t = type >= 0 ? &m.prog.debugTypes[static_cast<size_t>(type)] : nullptr;
+    const Value* element = nullptr;
+    int32_t elementType = -1;
+    if (a && t && t->kind == VType::Record) {
+      for (size_t i = 0; i < t->fieldNames.size() && i < a->items.size(); ++i)
+        if (UpperName(t->fieldNames[i]) == UpperName(subName)) {
+          element = &a->items[i];
+          elementType = i < t->fieldTypes.size() ? t->fieldTypes[i] : -1;
+        }
+    } else if (a && t && (t->kind == VType::StaticArray || t->kind == VType::DynArray)) {
+      char* end = nullptr;
+      std::string text(subName);
+      long long i = std::strtoll(text.c_str(), &end, 10);
+      i -= a->low;
+      if (end && *end == 0 && i >= 0 && static_cast<size_t>(i) < a->items.size()) {
+        element = &a->items[static_cast<size_t>(i)];
+        elementType = t->fieldTypes.empty() ? -1 : t->fieldTypes[0];
+      }
+    }
+    if (!element) return name + " = (unknown)";
+    return name + " = " + m.ValueText(*element, elementType, 0);
+  }
+  return name + " = " + m.ValueText(*value, type, 0);
+}
+
+bool ScriptVm::HasDebugData() const { return impl_->prog.hasDebug; }
+bool ScriptVm::Running() const { return !impl_->frames.empty(); }
+void ScriptVm::SetHooks(ScriptVmHooks hooks) {
+  ExternalImportHook* keep = impl_->hooks.externalImports;
+  impl_->hooks = std::move(hooks);
+  if (!impl_->hooks.externalImports) impl_->hooks.externalImports = keep;
+}
+
+std::string ScriptVm::CurrentExceptionMessage() const {
+  const ExceptionObject* cur = impl_->Current();
+  return cur ? cur->message : kNoCurrentException;
+}

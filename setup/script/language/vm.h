@@ -17,5 +17,19 @@ struct VmError {
 
 [[noreturn]] inline void VmRaise(const std::string& message) { throw VmError{message}; }
 
+// A var parameter's target: a slot of the VM's stack or globals (by index, so
+// a stale reference reads a wrong value at worst), an element or field of a
+// kept container (index checked at each use), or a box of its own (arguments
+// from the host).
+struct RefObject : HeapObject {
+  enum Where : uint8_t { Stack, Global, Element, Box };
+  explicit RefObject(Where w) : HeapObject(HeapKind::Ref), where(w) {}
+  ~RefObject() override { Release(container); }
+  Where where;
+  uint32_t index = 0;
+  HeapObject* container = nullptr;  // Element: the ArrayObject, retained
+  Value box;
+};
+
 // The slot a var-parameter reference designates (checked).
 Value* DerefSlot(ScriptVm& vm, const Value& ref);
