@@ -15,7 +15,8 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/zelk/$name-$version
 definitions=package/lib/schemas/definitionFiles
 
 if [ ! -f "$cache/done" ]; then
-  command -v npm >/dev/null || fail "npm is missing (scripts/deps.sh installs nodejs with npm)"
+  # Debian's own nodejs comes without npm; its npm package has it.
+  command -v npm >/dev/null || fail "npm is missing: install nodejs with npm (Debian: apt-get install npm)"
   work=$(mktemp -d "${TMPDIR:-/tmp}/zelk-scorm.XXXXXX")
   trap 'rm -rf "$work"' EXIT
   (cd "$work" && npm pack --silent "$name@$version") >"$work/npm.log" 2>&1 ||
