@@ -543,6 +543,8 @@ Ex Compiler::Binary(Tok op, Ex l, Ex r, const Token& at) {
   if (!lt || !rt || lt->kind == TK::Void || rt->kind == TK::Void) FailAt(at, "Expression has no value");
   if (l.kind == Ex::Cmp) ToAnyReg(l);
   if (r.kind == Ex::Cmp) ToAnyReg(r);
+  posLine_ = at.line;
+  posColumn_ = at.column;
   auto dest = [&]() {
     int d = l.kind == Ex::Reg && l.temp ? l.reg : (r.kind == Ex::Reg && r.temp ? r.reg : -1);
     if (d < 0) return Temp();

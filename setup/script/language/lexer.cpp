@@ -132,9 +132,10 @@ Token Lexer::Next() {
     std::string value;
     while (Peek() == '\'' || Peek() == '#') {
       if (Peek() == '\'') {
+        int startColumn = Column();
         Advance();
         for (;;) {
-          if (pos_ >= src_.size() || Peek() == '\n') Fail("Unterminated string");
+          if (pos_ >= src_.size() || Peek() == '\n') throw CompileError{line_, startColumn, "Unterminated string"};
           if (Peek() == '\'') {
             if (Peek(1) == '\'') {
               value += '\'';
