@@ -1,6 +1,7 @@
-// JPEG benchmark: our encoder (in-process) against libjpeg-turbo's cjpeg at
-// quality 90 on a generated photo-like and screenshot-like picture of several
-// megapixels, best of several runs, time and size as side-by-side ratios.
+// JPEG benchmark: our encoder against libjpeg-turbo's cjpeg at quality 90 on
+// a generated photo-like and screenshot-like picture of several megapixels,
+// best of several runs, time (in-process, and jpegenc against cjpeg as
+// programs) and size as side-by-side ratios.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 struct Picture {
   int width, height;
@@ -27,6 +28,7 @@ struct Picture {
 
   Picture(int w, int h) : width(w), height(h), stride((size_t(w) * 3 + 3) & ~size_t(3)), pixels(stride * size_t(h)) {}
   uint8_t* at(int x, int y) { return &pixels[size_t(height - 1 - y) * stride + size_t(x) * 3]; }
+  const uint8_t* at(int x, int y) const { return &pixels[size_t(height - 1 - y) * stride + size_t(x) * 3]; }
   void set(int x, int y, int b, int g, int r) {
     uint8_t* p = at(x, y);
     p[0] = uint8_t(std::clamp(b, 0, 255));
@@ -94,7 +96,7 @@ Picture ScreenshotLike(int w, int h) {
         if (ly < 28) {
           p.set(x, y, 200 - ly, 120 - ly, 60);
         } else if (window == 5 && lx >= 10 && ly >= 40 && lx < 650 && ly < 440) {
-          const uint8_t* q = const_cast<Picture&>(photo).at(lx - 10, ly - 40);
+          const uint8_t* q = photo.at(lx - 10, ly - 40);
           p.set(x, y, q[0], q[1], q[2]);
         } else {
           int b = 250, g = 250, r = 250;
@@ -178,7 +180,20 @@ int main(int argc, char** argv) {
     const size_t capacity = JpegCapacityFor(p.width, p.height);
     std::unique_ptr<uint8_t[]> out(new uint8_t[capacity]);
     size_t length = 0;
-    double oursBest = 1e9;
+    // Best wall time of a command, process start included.
+    auto timeCommand = [](const std::string& command) {
+      const auto start = std::chrono::steady_clock::now();
+      if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "jpeg_bench: %s failed\n", command.c_str());
+        std::exit(1);
+      }
+      return Seconds(start);
+    };
+    const std::string cjpeg = "cjpeg -quality 90 -baseline -outfile '" + theirs + "' '" + bmp + "'";
+    const std::string jpegenc = std::string("'") + ZELK_JPEGENC + "' '" + bmp + "' '" + stem + "-jpegenc.jpg'";
+    // The three take turns, so that a busy moment of the machine does not
+    // fall on one of them only.
+    double oursBest = 1e9, theirsBest = 1e9, toolBest = 1e9;
     for (int run = 0; run < kRuns; ++run) {
       const auto start = std::chrono::steady_clock::now();
       if (!encoder.Encode(p.pixels.data(), out.get(), capacity, p.width, p.height, &length)) {
@@ -186,28 +201,22 @@ int main(int argc, char** argv) {
         return 1;
       }
       oursBest = std::min(oursBest, Seconds(start));
+      theirsBest = std::min(theirsBest, timeCommand(cjpeg));
+      toolBest = std::min(toolBest, timeCommand(jpegenc));
     }
     std::FILE* f = std::fopen(ours.c_str(), "wb");
     std::fwrite(out.get(), 1, length, f);
     std::fclose(f);
 
-    const std::string command = "cjpeg -quality 90 -baseline -outfile '" + theirs + "' '" + bmp + "'";
-    double theirsBest = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-      const auto start = std::chrono::steady_clock::now();
-      if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "jpeg_bench: %s failed\n", command.c_str());
-        return 1;
-      }
-      theirsBest = std::min(theirsBest, Seconds(start));
-    }
     const double theirSize = double(fs::file_size(theirs));
     const double megapixels = double(p.width) * p.height / 1e6;
-    std::printf("%-22s time: ours %.1f ms, cjpeg %.1f ms, ratio ours/cjpeg %.3f   size: ours %zu, cjpeg %.0f bytes, ratio %.3f\n",
-                c.name, oursBest * 1e3, theirsBest * 1e3, oursBest / theirsBest, length, theirSize,
+    std::printf("%s (%.1f MP)\n", c.name, megapixels);
+    std::printf("  time in-process: ours %.1f ms, cjpeg %.1f ms, ratio ours/cjpeg %.3f\n", oursBest * 1e3,
+                theirsBest * 1e3, oursBest / theirsBest);
+    std::printf("  time as programs (start, read the BMP, write): jpegenc %.1f ms, cjpeg %.1f ms, ratio %.3f\n",
+                toolBest * 1e3, theirsBest * 1e3, toolBest / theirsBest);
+    std::printf("  size: ours %zu bytes, cjpeg %.0f bytes, ratio ours/cjpeg %.3f\n", length, theirSize,
                 double(length) / theirSize);
-    std::printf("%-22s (%.1f MP; ours %.0f MP/s; cjpeg's time includes starting it and reading the BMP)\n", "",
-                megapixels, megapixels / oursBest);
   }
   return 0;
 }

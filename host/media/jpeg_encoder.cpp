@@ -69,6 +69,22 @@ constexpr uint8_t kAcChromaValues[162] = {
     0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
     0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
+// Zigzag position of each natural position, and for each byte of a mask
+// over natural positions the same bits over zigzag positions.
+constexpr auto kZigzagBits = [] {
+  uint8_t zigzagOf[64] = {};
+  for (int k = 0; k < 64; ++k) zigzagOf[kZigzag[k]] = static_cast<uint8_t>(k);
+  struct Table {
+    uint64_t bits[8][256];
+    constexpr const uint64_t* operator[](int b) const { return bits[b]; }
+  } table = {};
+  for (int b = 0; b < 8; ++b)
+    for (int v = 0; v < 256; ++v)
+      for (int bit = 0; bit < 8; ++bit)
+        if (v >> bit & 1) table.bits[b][v] |= uint64_t{1} << zigzagOf[8 * b + bit];
+  return table;
+}();
+
 // Colour table rows.
 enum { kRY, kGY, kBY, kRCb, kGCb, kBCb, kRCr, kGCr, kBCr };
 
@@ -298,13 +314,14 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
   if (o.full()) return false;
 
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-  // (|c| + d/2) / d by multiplying with 2^32/d rounded up: exact while
-  // |c| + d/2 stays below 2^32 / d, far above any DCT output (< 2^16).
-  uint64_t reciprocals[2][64];
+  // (|c| + d/2) / d by multiplying with 2^31/d rounded up and shifting: the
+  // error stays below 1/d, so the quotient is exact, while (|c| + d/2) * d
+  // is below 2^31; DCT outputs stay below 2^15 and divisors below 2^12.
+  uint32_t reciprocals[2][64];
   uint32_t halves[2][64];
   for (int t = 0; t < 2; ++t)
     for (int i = 0; i < 64; ++i) {
-      reciprocals[t][i] = (uint64_t{1} << 32) / divisors_[t][i] + 1;
+      reciprocals[t][i] = static_cast<uint32_t>((uint32_t{1} << 31) / divisors_[t][i] + 1);
       halves[t][i] = divisors_[t][i] >> 1;
     }
   int32_t blocks[6][64];
@@ -318,20 +335,22 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
       for (int r = 0; r < 16; ++r) {
         const int imageRow = unitTop + r < height ? unitTop + r : height - 1;
         const uint8_t* row = pixels + static_cast<size_t>(height - 1 - imageRow) * stride;
+        // Blocks are filled transposed (column by column) so that both DCT
+        // passes run across eight lanes at once.
         for (int half = 0; half < 2; ++half) {
-          int32_t* y = blocks[(r >> 3) * 2 + half] + (r & 7) * 8;
+          int32_t* y = blocks[(r >> 3) * 2 + half] + (r & 7);
           for (int c = 0; c < 8; ++c) {
             const uint8_t* p = row + columnOffsets[half * 8 + c];
-            y[c] = ((colour_[kBY][p[0]] + colour_[kRY][p[2]] + colour_[kGY][p[1]]) >> 16) - 128;
+            y[c * 8] = ((colour_[kBY][p[0]] + colour_[kRY][p[2]] + colour_[kGY][p[1]]) >> 16) - 128;
           }
         }
         if (!(r & 1)) {
-          int32_t* cb = blocks[4] + (r >> 1) * 8;
-          int32_t* cr = blocks[5] + (r >> 1) * 8;
+          int32_t* cb = blocks[4] + (r >> 1);
+          int32_t* cr = blocks[5] + (r >> 1);
           for (int c = 0; c < 8; ++c) {
             const uint8_t* p = row + columnOffsets[2 * c];
-            cb[c] = ((colour_[kBCb][p[0]] + colour_[kRCb][p[2]] + colour_[kGCb][p[1]]) >> 16) - 128;
-            cr[c] = ((colour_[kBCr][p[0]] + colour_[kRCr][p[2]] + colour_[kGCr][p[1]]) >> 16) - 128;
+            cb[c * 8] = ((colour_[kBCb][p[0]] + colour_[kRCb][p[2]] + colour_[kGCb][p[1]]) >> 16) - 128;
+            cr[c * 8] = ((colour_[kBCr][p[0]] + colour_[kRCr][p[2]] + colour_[kGCr][p[1]]) >> 16) - 128;
           }
         }
       }
@@ -339,26 +358,35 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
       for (int blockIndex = 0; blockIndex < 6; ++blockIndex) {
         int32_t* d = blocks[blockIndex];
         const int table = blockIndex >= 4 ? 1 : 0;
-        for (int i = 0; i < 8; ++i) DctPass(d + 8 * i, 1);
+        // Rows (stored as columns), then, after turning the block, columns.
         for (int i = 0; i < 8; ++i) DctPass(d + i, 8);
+        int32_t turned[64];
+        for (int i = 0; i < 8; ++i)
+          for (int j = 0; j < 8; ++j) turned[i * 8 + j] = d[j * 8 + i];
+        for (int i = 0; i < 8; ++i) DctPass(turned + i, 8);
+        d = turned;
 
-        // Quantised, in zigzag order, with a bit per non-zero coefficient.
-        int32_t zigzag[64];
-        uint64_t nonZero = 0;
-        for (int k = 0; k < 64; ++k) {
-          const int i = kZigzag[k];
+        // Quantised in natural order; the coder visits only the non-zero
+        // ones, by a mask over zigzag positions, and reads them through the
+        // zigzag table.
+        int32_t quantised[64];
+        for (int i = 0; i < 64; ++i) {
           const int32_t c = d[i];
-          const uint32_t magnitude = static_cast<uint32_t>(c < 0 ? -c : c) + halves[table][i];
-          const int32_t q = static_cast<int32_t>((magnitude * reciprocals[table][i]) >> 32);
-          zigzag[k] = c < 0 ? -q : q;
-          nonZero |= static_cast<uint64_t>(q != 0) << k;
+          const int32_t sign = c >> 31;
+          const uint32_t magnitude = static_cast<uint32_t>((c ^ sign) - sign) + halves[table][i];
+          const int32_t q = static_cast<int32_t>((uint64_t{magnitude} * reciprocals[table][i]) >> 31);
+          quantised[i] = (q ^ sign) - sign;
         }
+        uint64_t natural = 0;
+        for (int i = 0; i < 64; ++i) natural |= static_cast<uint64_t>(quantised[i] != 0) << i;
+        uint64_t nonZero = 0;
+        for (int b = 0; b < 8; ++b) nonZero |= kZigzagBits[b][(natural >> (8 * b)) & 0xFF];
 
         const HuffmanTable& dc = table ? dcChroma_ : dcLuma_;
         const HuffmanTable& ac = table ? acChroma_ : acLuma_;
         int32_t& predictor = predictors[blockIndex < 4 ? 0 : blockIndex - 3];
-        const int32_t diff = zigzag[0] - predictor;
-        predictor = zigzag[0];
+        const int32_t diff = quantised[0] - predictor;
+        predictor = quantised[0];
         int bits = BitLength(static_cast<uint32_t>(diff < 0 ? -diff : diff));
         o.Bits(static_cast<uint32_t>(dc.code[bits]) << bits |
                    (static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << bits) - 1)),
@@ -373,7 +401,7 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
           // The AC tables code sizes up to 10 bits; the fast DCT stays just
           // below 1024 even at the finest quantisers, and the limit keeps
           // any stray value from becoming a symbol without a code.
-          int32_t value = zigzag[k];
+          int32_t value = quantised[kZigzag[k]];
           if (value > 1023) value = 1023;
           if (value < -1023) value = -1023;
           bits = BitLength(static_cast<uint32_t>(value < 0 ? -value : value));

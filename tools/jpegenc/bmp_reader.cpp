@@ -73,10 +73,19 @@ bool ReadBmp(std::FILE* file, BmpPicture* picture, std::string* error) {
     if (std::fread(skip, 1, n, file) != n) return Fail(error, "the BMP file ends before its pixels");
     left -= n;
   }
-  for (size_t row = 0; row < static_cast<size_t>(height); ++row) {
-    const size_t target = topDown ? static_cast<size_t>(height) - 1 - row : row;
-    if (std::fread(picture->pixels.get() + target * rowSize, 1, rowSize, file) != rowSize)
-      return Fail(error, "the BMP file ends at pixel row " + std::to_string(row) + " of " + std::to_string(height));
+  // Bottom-up rows are the encoder's layout already: one read takes them
+  // all. Top-down rows go in one by one from the end.
+  const size_t rows = static_cast<size_t>(height);
+  if (!topDown) {
+    const size_t got = std::fread(picture->pixels.get(), 1, rowSize * rows, file);
+    if (got != rowSize * rows)
+      return Fail(error, "the BMP file ends at pixel row " + std::to_string(got / rowSize) + " of " +
+                             std::to_string(rows));
+    return true;
+  }
+  for (size_t row = 0; row < rows; ++row) {
+    if (std::fread(picture->pixels.get() + (rows - 1 - row) * rowSize, 1, rowSize, file) != rowSize)
+      return Fail(error, "the BMP file ends at pixel row " + std::to_string(row) + " of " + std::to_string(rows));
   }
   return true;
 }

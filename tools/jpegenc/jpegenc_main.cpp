@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
   {
     std::FILE* in = std::fopen(inPath.c_str(), "rb");
     if (!in) return Fail("cannot open " + inPath);
+    // Top-down rows are read one at a time; a large buffer keeps that to a
+    // few system calls.
+    std::setvbuf(in, nullptr, _IOFBF, 1 << 20);
     std::string error;
     const bool read = ReadBmp(in, &picture, &error);
     std::fclose(in);
