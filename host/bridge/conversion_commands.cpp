@@ -1,7 +1,42 @@
-// "Convert FLV", "Convert JPG" and "Cancel Convert": media conversion.
-// Not built yet: each command replies nothing, like a name the host does not know.
+// "Convert FLV", "Convert JPG" and "Cancel Convert": media conversion. A video
+// runs in the background and reports through convert_command when it ends;
+// a picture is converted on the spot.
 #include "host/bridge/host_bridge.h"
+#include "host/media/media_names.h"
+#include "host/media/picture_converter.h"
 
-void HostBridge::ConvertFlv(const std::string&) {}
-void HostBridge::ConvertJpg(const std::string&) {}
-void HostBridge::CancelConvert() {}
+void HostBridge::ConvertFlv(const std::string& source) {
+  std::string target =
+      MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "video", MediaSourceName(source), "flv");
+  // The ".flv" extension of the target picks the output format.
+  std::string commandLine =
+      programFolder_ + "\\Support\\ffmpeg.exe -i \"" + source + "\" -ar 44100 \"" + target + "\"";
+  if (!converterRuns_ && services_.conversion != nullptr)
+    converterRuns_ = std::make_unique<ConverterRuns>(system_, *services_.conversion);
+  int run = converterRuns_ ? converterRuns_->Start(commandLine, target) : 0;
+  movie_.SetVariable("externalFile", target);
+  // Without a worker no end will ever be handed back.
+  if (run == 0) movie_.SetVariable("convert_command", "Convert Error");
+}
+
+void HostBridge::OnConverterEnded(int runId, int exitCode) {
+  if (!converterRuns_) return;
+  if (std::optional<std::string> status = converterRuns_->Ended(runId, exitCode))
+    movie_.SetVariable("convert_command", *status);
+}
+
+void HostBridge::CancelConvert() {
+  if (converterRuns_) converterRuns_->CancelNewest();
+  movie_.SetVariable("convert_command", "Convert Cancel");
+}
+
+void HostBridge::ConvertJpg(const std::string& source) {
+  std::string target =
+      MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "image", MediaSourceName(source), "jpg");
+  if (services_.conversion != nullptr && CPictureConverter(*services_.conversion, system_).ConvertToJpeg(source, target)) {
+    movie_.SetVariable("externalFile", target);
+    movie_.SetVariable("convert_command", "Convert OK");
+  } else {
+    movie_.SetVariable("convert_command", "Convert Error");
+  }
+}

@@ -3,6 +3,7 @@
 // and reaches the movie, the window and the system only through interfaces.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "host/bridge/host_system.h"
 #include "host/bridge/host_window.h"
 #include "host/bridge/movie.h"
+#include "host/media/converter_run.h"
 
 class HostBridge {
  public:
@@ -27,6 +29,8 @@ class HostBridge {
   void OnMoved();
   void OnSized(ClientSize client);
   void OnWindowDestroyed();  // before the window goes: generated media clean-up
+  // A converter run's end, handed back by its worker (ConversionServices::HandBack).
+  void OnConverterEnded(int runId, int exitCode);
 
   // What the window paints around the movie when not minimised.
   std::vector<Box> BandsToPaint(ClientSize client) const;
@@ -57,6 +61,7 @@ class HostBridge {
   void ConvertFlv(const std::string& source);
   void ConvertJpg(const std::string& source);
   void CancelConvert();
+  std::unique_ptr<ConverterRuns> converterRuns_;  // made with the first run
 
   // Media file operations and clean-up (media_file_commands.cpp).
   void OpenAnyFile(const std::string& filter);
