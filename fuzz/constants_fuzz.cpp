@@ -13,8 +13,11 @@
 namespace {
 class Lookups : public SystemLookups {
  public:
-  std::string ShellFolderPath(int csidl) override { return csidl % 3 == 0 ? "" : "C:\\Shell\\" + std::to_string(csidl) + "\\"; }
-  bool ReadRegistryString(TRegView, uint32_t, const std::string& subkey, const std::string&, std::string& value) override {
+  std::string ShellFolderPath(int csidl) override {
+    return csidl % 3 == 0 ? "" : "C:\\Shell\\" + std::to_string(csidl) + "\\";
+  }
+  bool ReadRegistryString(TRegView, uint32_t, const std::string& subkey, const std::string&,
+                          std::string& value) override {
     if (subkey.size() % 2 == 0) return false;
     value = "{reg value}";
     return true;

@@ -2,10 +2,9 @@
 // folders and the prefixed forms with their own parts and escapes.
 #include "setup/install/constants.h"
 
-#include <charconv>
-
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
+#include "setup/install/name_list.h"
 
 namespace {
 constexpr size_t npos = std::string_view::npos;
@@ -28,18 +27,6 @@ int hexDigit(char c) {
   return -1;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Splits at the first ch outside constants: the part before, and after it
@@ -60,7 +47,7 @@ struct RootName {
   uint32_t key;
 };
 constexpr RootName kRootNames[] = {
-    {"HKCR", kHKeyClassesRoot}, {"HKCU", kHKeyCurrentUser}, {"HKLM", kHKeyLocalMachine},
+    {"HKCR", kHKeyClassesRoot}, {"HKCU", kHKeyCurrentUser},   {"HKLM", kHKeyLocalMachine},
     {"HKU", kHKeyUsers},        {"HKCC", kHKeyCurrentConfig},
 };
 }  // namespace
@@ -231,7 +218,8 @@ std::string TConstants::simpleConstant(std::string_view body, int depth, bool& f
       }
       return stored;
     }
-    if (v.GroupName.empty()) internalError("An attempt was made to expand the \"", body, "\" constant before it was initialized");
+    if (v.GroupName.empty())
+      internalError("An attempt was made to expand the \"", body, "\" constant before it was initialized");
     if (body == "groupname") return v.GroupName;
     const std::string programs = GetShellFolder(!v.PersonalGroupAlways, TShellFolderID::Programs);
     if (programs.empty()) internalError("Failed to expand \"group\" constant");
@@ -301,13 +289,14 @@ std::string TConstants::expandRegistry(std::string_view body, std::span<const TC
       view = TRegView::View32;
       root.remove_suffix(2);
     } else if (root.size() >= 2 && root.substr(root.size() - 2) == "64") {
-      if (!values_.IsWin64) internalError("Cannot access a 64-bit key in a \"reg\" constant on this version of Windows");
+      if (!values_.IsWin64)
+        internalError("Cannot access a 64-bit key in a \"reg\" constant on this version of Windows");
       view = TRegView::View64;
       root.remove_suffix(2);
     }
     uint32_t rootKey = 0;
     for (const RootName& r : kRootNames) {
-      if (sameText(root, r.name)) rootKey = r.key;
+      if (SameTextAscii(root, r.name)) rootKey = r.key;
     }
     const Split keyAndDefault = splitAt('|', rootAndRest.after, leadBytes);
     const Split subkeyAndValue = splitAt(',', keyAndDefault.before, leadBytes);
@@ -362,7 +351,7 @@ std::string TConstants::expandParam(std::string_view body, std::span<const TCust
   defaultValue = expand(defaultValue, extra, depth);
   const std::string prefix = "/" + name + "=";
   for (const std::string& option : values_.InstallerOptions) {
-    if (option.size() >= prefix.size() && sameText(std::string_view(option).substr(0, prefix.size()), prefix)) {
+    if (option.size() >= prefix.size() && SameTextAscii(std::string_view(option).substr(0, prefix.size()), prefix)) {
       return option.substr(prefix.size());
     }
   }
@@ -387,8 +376,7 @@ std::string TConstants::expandDrive(std::string_view body, std::span<const TCust
   return PathExtractDrive(expand(path, extra, depth), values_.LeadBytes);
 }
 
-std::string TConstants::expandCustomMessage(std::string_view body, std::span<const TCustomConstant> extra,
-                                            int depth) {
+std::string TConstants::expandCustomMessage(std::string_view body, std::span<const TCustomConstant> extra, int depth) {
   const TLeadBytes& leadBytes = values_.LeadBytes;
   Split parts = splitAt(',', body, leadBytes);
   const std::string_view name = parts.before;
@@ -403,7 +391,7 @@ std::string TConstants::expandCustomMessage(std::string_view body, std::span<con
 
   const TSetupCustomMessageEntry* chosen = nullptr;
   for (const TSetupCustomMessageEntry& entry : values_.CustomMessages) {
-    if (sameText(entry.Name, name) &&
+    if (SameTextAscii(entry.Name, name) &&
         (entry.LanguageIndex == -1 || entry.LanguageIndex == values_.ActiveLanguage)) {
       chosen = &entry;
     }

@@ -7,17 +7,12 @@
 #include "setup/install/name_list.h"
 
 namespace {
-constexpr TSimpleExpressionOptions kNameOptions{.Lazy = true, .ParametersAllowed = false,
-                                                .SilentOrAllowed = true, .SingleIdentifierMode = false};
-constexpr TSimpleExpressionOptions kCheckOptions{.Lazy = true, .ParametersAllowed = true,
-                                                 .SilentOrAllowed = false, .SingleIdentifierMode = false};
-constexpr TSimpleExpressionOptions kInstallCallOptions{.Lazy = false, .ParametersAllowed = true,
-                                                       .SilentOrAllowed = false, .SingleIdentifierMode = true};
-
-bool sameText(std::string_view a, std::string_view b) {
-  const std::string items[] = {std::string(a)};
-  return NameListContains(items, b);
-}
+constexpr TSimpleExpressionOptions kNameOptions{
+    .Lazy = true, .ParametersAllowed = false, .SilentOrAllowed = true, .SingleIdentifierMode = false};
+constexpr TSimpleExpressionOptions kCheckOptions{
+    .Lazy = true, .ParametersAllowed = true, .SilentOrAllowed = false, .SingleIdentifierMode = false};
+constexpr TSimpleExpressionOptions kInstallCallOptions{
+    .Lazy = false, .ParametersAllowed = true, .SilentOrAllowed = false, .SingleIdentifierMode = true};
 
 void show(const TConditionContext& context, const std::exception& e) {
   if (context.ShowError) context.ShowError(e);
@@ -36,12 +31,11 @@ bool EvaluateTasksExpression(std::string_view expression, std::span<const std::s
 }
 
 bool EvaluateLanguagesExpression(std::string_view expression, std::string_view activeLanguageName) {
-  return EvaluateExpression(
-      expression, kNameOptions,
-      [activeLanguageName](const std::string& name, std::span<const TScriptValue>) {
-        return sameText(name, activeLanguageName);
-      },
-      {});
+  return EvaluateExpression(expression, kNameOptions,
+                            [activeLanguageName](const std::string& name, std::span<const TScriptValue>) {
+                              return SameTextAscii(name, activeLanguageName);
+                            },
+                            {});
 }
 
 bool EvaluateCheck(std::string_view check, const TConditionContext& context) {
@@ -64,8 +58,8 @@ bool ShouldProcessEntry(const TEntryConditions& conditions, const TConditionCont
                               EvaluateComponentsExpression(conditions.Components, *context.SelectedComponents);
   const bool tasksHold = conditions.Tasks.empty() || context.SelectedTasks == nullptr ||
                          EvaluateTasksExpression(conditions.Tasks, *context.SelectedTasks);
-  const bool languagesHold = conditions.Languages.empty() ||
-                             EvaluateLanguagesExpression(conditions.Languages, context.ActiveLanguageName);
+  const bool languagesHold =
+      conditions.Languages.empty() || EvaluateLanguagesExpression(conditions.Languages, context.ActiveLanguageName);
   if (!(componentsHold && tasksHold && languagesHold)) return false;
   if (!includeCheck || conditions.Check.empty()) return true;
   try {

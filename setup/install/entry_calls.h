@@ -43,15 +43,13 @@ bool EvaluateCheck(std::string_view check, const TConditionContext& context);
 // The combined rule; includeCheck false for the disk space and progress
 // totals, which must not run script code. An error in Check is shown and
 // counts as false; EAbort passes through.
-bool ShouldProcessEntry(const TEntryConditions& conditions, const TConditionContext& context,
-                        bool includeCheck = true);
+bool ShouldProcessEntry(const TEntryConditions& conditions, const TConditionContext& context, bool includeCheck = true);
 
 // Kind-specific rules on top of the combined one.
 bool ShouldProcessFileEntry(const TSetupFileEntry& entry, const TConditionContext& context, bool includeCheck,
                             std::string* currentFileName);
 bool ShouldProcessRunEntry(const TSetupRunEntry& entry, const TConditionContext& context, bool silent);
-bool ShouldProcessIconEntry(const TSetupShortcutEntry& entry, const TConditionContext& context,
-                            bool noShortcutsChosen);
+bool ShouldProcessIconEntry(const TSetupShortcutEntry& entry, const TConditionContext& context, bool noShortcutsChosen);
 
 template <class R>
 TEntryConditions EntryConditions(const R& entry) {

@@ -44,8 +44,8 @@ TFolderValues PrepareFolderValues(SystemLookups& lookups, bool isNT, bool isWin6
     }
   }
 
-  v.CmdFilename = isNT ? AddBackslash(v.SystemDir, kNoLeadBytes) + "cmd.exe"
-                       : AddBackslash(v.WinDir, kNoLeadBytes) + "COMMAND.COM";
+  v.CmdFilename =
+      isNT ? AddBackslash(v.SystemDir, kNoLeadBytes) + "cmd.exe" : AddBackslash(v.WinDir, kNoLeadBytes) + "COMMAND.COM";
 
   const char* ownerKey = isNT ? kNTCurrentVersionKey : kCurrentVersionKey;
   lookups.ReadRegistryString(TRegView::View32, kHKeyLocalMachine, ownerKey, "RegisteredOwner", v.RegisteredOwner);

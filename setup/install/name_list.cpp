@@ -61,12 +61,17 @@ std::string JoinNameList(std::span<const std::string> items) {
   return out;
 }
 
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 bool NameListContains(std::span<const std::string> items, std::string_view name) {
   for (const std::string& item : items) {
-    if (item.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i) same = lower(item[i]) == lower(name[i]);
-    if (same) return true;
+    if (SameTextAscii(item, name)) return true;
   }
   return false;
 }

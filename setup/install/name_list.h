@@ -14,5 +14,6 @@ std::vector<std::string> ParseNameList(std::string_view text);
 // "," between items; an item with a blank, quote or comma is quoted; one
 // empty item is written as two quotes.
 std::string JoinNameList(std::span<const std::string> items);
-// ASCII case-insensitive membership, as names are compared.
+// ASCII case-insensitive equality and membership, as names are compared.
+bool SameTextAscii(std::string_view a, std::string_view b);
 bool NameListContains(std::span<const std::string> items, std::string_view name);

@@ -20,6 +20,6 @@ class ScriptCalls {
   virtual void RunProcedure(const std::string& name, std::span<const TScriptValue> params, bool mustExist) = 0;
   virtual bool RunBooleanFunction(const std::string& name, std::span<const TScriptValue> params, bool mustExist,
                                   bool defaultResult) = 0;
-  virtual std::string RunStringFunction(const std::string& name, std::span<const TScriptValue> params,
-                                        bool mustExist, const std::string& defaultResult) = 0;
+  virtual std::string RunStringFunction(const std::string& name, std::span<const TScriptValue> params, bool mustExist,
+                                        const std::string& defaultResult) = 0;
 };

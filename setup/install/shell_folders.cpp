@@ -8,19 +8,29 @@ struct FolderName {
 };
 
 constexpr FolderName kUserNames[] = {
-    {"userdesktop", TShellFolderID::Desktop},    {"userstartmenu", TShellFolderID::StartMenu},
-    {"userprograms", TShellFolderID::Programs},  {"userstartup", TShellFolderID::Startup},
-    {"sendto", TShellFolderID::SendTo},          {"fonts", TShellFolderID::Fonts},
-    {"userappdata", TShellFolderID::AppData},    {"userdocs", TShellFolderID::Docs},
-    {"usertemplates", TShellFolderID::Templates}, {"userfavorites", TShellFolderID::Favorites},
+    {"userdesktop", TShellFolderID::Desktop},
+    {"userstartmenu", TShellFolderID::StartMenu},
+    {"userprograms", TShellFolderID::Programs},
+    {"userstartup", TShellFolderID::Startup},
+    {"sendto", TShellFolderID::SendTo},
+    {"fonts", TShellFolderID::Fonts},
+    {"userappdata", TShellFolderID::AppData},
+    {"userdocs", TShellFolderID::Docs},
+    {"usertemplates", TShellFolderID::Templates},
+    {"userfavorites", TShellFolderID::Favorites},
     {"localappdata", TShellFolderID::LocalAppData},
 };
 constexpr FolderName kCommonNames[] = {
-    {"commondesktop", TShellFolderID::Desktop},     {"commonstartmenu", TShellFolderID::StartMenu},
-    {"commonprograms", TShellFolderID::Programs},   {"commonstartup", TShellFolderID::Startup},
-    {"sendto", TShellFolderID::SendTo},             {"fonts", TShellFolderID::Fonts},
-    {"commonappdata", TShellFolderID::AppData},     {"commondocs", TShellFolderID::Docs},
-    {"commontemplates", TShellFolderID::Templates}, {"commonfavorites", TShellFolderID::Favorites},
+    {"commondesktop", TShellFolderID::Desktop},
+    {"commonstartmenu", TShellFolderID::StartMenu},
+    {"commonprograms", TShellFolderID::Programs},
+    {"commonstartup", TShellFolderID::Startup},
+    {"sendto", TShellFolderID::SendTo},
+    {"fonts", TShellFolderID::Fonts},
+    {"commonappdata", TShellFolderID::AppData},
+    {"commondocs", TShellFolderID::Docs},
+    {"commontemplates", TShellFolderID::Templates},
+    {"commonfavorites", TShellFolderID::Favorites},
     {"localappdata", TShellFolderID::LocalAppData},
 };
 

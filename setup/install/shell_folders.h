@@ -11,8 +11,19 @@
 #include "setup/install/path_parts.h"
 #include "setup/install/system_lookups.h"
 
-enum class TShellFolderID { Desktop, StartMenu, Programs, Startup, SendTo, Fonts, AppData, Docs, Templates,
-                            Favorites, LocalAppData };
+enum class TShellFolderID {
+  Desktop,
+  StartMenu,
+  Programs,
+  Startup,
+  SendTo,
+  Fonts,
+  AppData,
+  Docs,
+  Templates,
+  Favorites,
+  LocalAppData
+};
 inline constexpr size_t kShellFolderCount = 11;
 
 struct TShellFolderConstant {

@@ -8,6 +8,7 @@
 
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
+#include "setup/install/name_list.h"
 
 namespace {
 // Parentheses and "not" nest by recursion; a stored text must not be able to
@@ -20,18 +21,6 @@ std::string ansiToUtf8(std::string_view ansi) { return Utf16ToUtf8(AnsiToUtf16(a
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 class TSimpleExpression {
  public:
@@ -56,9 +45,7 @@ class TSimpleExpression {
   }
 
  private:
-  [[noreturn]] void invalidToken() {
-    throw EExpressionError("Invalid token '" + ansiToUtf8(tokenText_) + "' found");
-  }
+  [[noreturn]] void invalidToken() { throw EExpressionError("Invalid token '" + ansiToUtf8(tokenText_) + "' found"); }
 
   void next() {
     while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) < '!') ++pos_;
@@ -80,11 +67,11 @@ class TSimpleExpression {
     } else if (isLetter(c)) {
       while (pos_ < text_.size() && (isLetter(text_[pos_]) || isDigit(text_[pos_]) || text_[pos_] == '\\')) ++pos_;
       const std::string_view word = text_.substr(start, pos_ - start);
-      token_ = sameText(word, "not")                               ? Token::Not
-               : sameText(word, "and")                             ? Token::And
-               : sameText(word, "or")                              ? Token::Or
-               : sameText(word, "true") || sameText(word, "false") ? Token::Boolean
-                                                                   : Token::Identifier;
+      token_ = SameTextAscii(word, "not")                                    ? Token::Not
+               : SameTextAscii(word, "and")                                  ? Token::And
+               : SameTextAscii(word, "or")                                   ? Token::Or
+               : SameTextAscii(word, "true") || SameTextAscii(word, "false") ? Token::Boolean
+                                                                             : Token::Identifier;
     } else {
       throw EExpressionError("Invalid symbol '" + ansiToUtf8(text_.substr(pos_, 1)) + "' found");
     }
@@ -211,12 +198,12 @@ class TSimpleExpression {
         return number;
       }
       case Token::Boolean: {
-        const bool value = sameText(tokenText_, "true");
+        const bool value = SameTextAscii(tokenText_, "true");
         next();
         return value;
       }
       case Token::Identifier: {
-        if (!sameText(tokenText_, "ExpandConstant")) {
+        if (!SameTextAscii(tokenText_, "ExpandConstant")) {
           throw EExpressionError("Can only call function \"ExpandConstant\" within parameter lists");
         }
         next();

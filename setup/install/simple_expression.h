@@ -18,10 +18,10 @@ class EExpressionError : public ESetupError {
 };
 
 struct TSimpleExpressionOptions {
-  bool Lazy = true;                  // identifiers that cannot change the result are not asked
-  bool ParametersAllowed = false;    // "F('x', 2, True)"
-  bool SilentOrAllowed = false;      // "a b" means "a or b"
-  bool SingleIdentifierMode = false; // the whole text is one call
+  bool Lazy = true;                   // identifiers that cannot change the result are not asked
+  bool ParametersAllowed = false;     // "F('x', 2, True)"
+  bool SilentOrAllowed = false;       // "a b" means "a or b"
+  bool SingleIdentifierMode = false;  // the whole text is one call
 };
 
 using TIdentifierCallback = std::function<bool(const std::string& name, std::span<const TScriptValue> params)>;

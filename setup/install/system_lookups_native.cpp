@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "setup/foundation/file_class.h"
+#include "setup/install/name_list.h"
 #include "setup/install/system_lookups.h"
 
 namespace {
@@ -15,18 +16,6 @@ std::string trimmed(std::string_view text) {
   while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
   return std::string(text.substr(begin, end - begin));
-}
-
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 class NativeLookups : public SystemLookups {
@@ -48,11 +37,11 @@ class NativeLookups : public SystemLookups {
         const std::string line = trimmed(reader.ReadLine());
         if (!line.empty() && line.front() == '[') {
           const size_t close = line.find(']');
-          inSection = close != std::string::npos && sameText(trimmed(line.substr(1, close - 1)), trimmed(section));
+          inSection = close != std::string::npos && SameTextAscii(trimmed(line.substr(1, close - 1)), trimmed(section));
           continue;
         }
         const size_t equals = line.find('=');
-        if (inSection && equals != std::string::npos && sameText(trimmed(line.substr(0, equals)), trimmed(key))) {
+        if (inSection && equals != std::string::npos && SameTextAscii(trimmed(line.substr(0, equals)), trimmed(key))) {
           value = trimmed(line.substr(equals + 1));
           if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'')) {
             value = value.substr(1, value.size() - 2);

@@ -92,8 +92,9 @@ TEST_F(ConstantsTest, ExpandsEveryConstantOfTheInstaller) {
       {"{\\}", "\\"},
       {"{win}|{sys}|{syswow64}", "C:\\WINDOWS|C:\\WINDOWS\\system32|C:\\WINDOWS\\system32"},
       {"{src}|{srcexe}|{tmp}|{sd}", "E:\\|E:\\setup.exe|C:\\Temp\\is-1|C:"},
-      {"{pf}|{cf}|{pf32}|{cf32}", "C:\\Program Files|C:\\Program Files\\Common Files|C:\\Program Files|"
-                                  "C:\\Program Files\\Common Files"},
+      {"{pf}|{cf}|{pf32}|{cf32}",
+       "C:\\Program Files|C:\\Program Files\\Common Files|C:\\Program Files|"
+       "C:\\Program Files\\Common Files"},
       {"{dao}", "C:\\Program Files\\Common Files\\Microsoft Shared\\DAO"},
       {"{cmd}", "C:\\WINDOWS\\system32\\cmd.exe"},
       {"{computername}/{username}", "BUILDBOX/alice"},
@@ -221,7 +222,8 @@ TEST_F(ConstantsTest, BadConstantsRaiseTheirInternalErrors) {
       {"{reg:HKCU\\Key}", Internal("Failed to parse \"reg\" constant")},
       {"{reg:HKCU\\Key,Val%G0}", Internal("Failed to parse \"reg\" constant")},
       {"{reg:HKCU\\Key,Value|%}", Internal("Failed to parse \"reg\" constant")},
-      {"{reg:HKLM64\\Key,Value}", Internal("Cannot access a 64-bit key in a \"reg\" constant on this version of Windows")},
+      {"{reg:HKLM64\\Key,Value}",
+       Internal("Cannot access a 64-bit key in a \"reg\" constant on this version of Windows")},
       {"{ini:,Section,Key}", Internal("Failed to parse \"ini\" constant")},
       {"{ini:file.ini,Section}", Internal("Failed to parse \"ini\" constant")},
       {"{ini:file%1.ini,Section,Key}", Internal("Failed to parse \"ini\" constant")},

@@ -1,8 +1,7 @@
 // Constants on a real system: the folders resolve to existing folders, and
 // registry, INI and environment constants read what the test wrote.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/helper64.h"
@@ -51,10 +50,25 @@ class RealConstantsTest : public ::testing::Test {
 
 TEST_F(RealConstantsTest, FolderConstantsNameExistingFolders) {
   TConstants constants(values, PlatformLookups());
-  std::vector<std::string> folders = {"{win}", "{sys}", "{syswow64}", "{pf}", "{cf}", "{tmp}", "{userdocs}",
-                                      "{commondocs}", "{userappdata}", "{commonappdata}", "{localappdata}",
-                                      "{userdesktop}", "{userprograms}", "{userstartmenu}", "{fonts}",
-                                      "{sendto}", "{commonprograms}", "{app}", "{sd}\\"};
+  std::vector<std::string> folders = {"{win}",
+                                      "{sys}",
+                                      "{syswow64}",
+                                      "{pf}",
+                                      "{cf}",
+                                      "{tmp}",
+                                      "{userdocs}",
+                                      "{commondocs}",
+                                      "{userappdata}",
+                                      "{commonappdata}",
+                                      "{localappdata}",
+                                      "{userdesktop}",
+                                      "{userprograms}",
+                                      "{userstartmenu}",
+                                      "{fonts}",
+                                      "{sendto}",
+                                      "{commonprograms}",
+                                      "{app}",
+                                      "{sd}\\"};
   if (values.IsWin64) folders.insert(folders.end(), {"{pf64}", "{cf64}"});
   constants.Values().TempDir = dir.path();
   for (const std::string& folder : folders) {

@@ -74,8 +74,8 @@ TEST_F(EntryCallsTest, CheckIsOnlyCalledWhenTheOtherConditionsHold) {
 }
 
 TEST_F(EntryCallsTest, CheckCallsTheScriptWithItsArgumentsLazily) {
-  EXPECT_TRUE(ShouldProcessEntry(TEntryConditions{"", "", "", "Yes('x', 5, False, ExpandConstant('{app}')) or No"},
-                                 context));
+  EXPECT_TRUE(
+      ShouldProcessEntry(TEntryConditions{"", "", "", "Yes('x', 5, False, ExpandConstant('{app}')) or No"}, context));
   ASSERT_EQ(script.calls.size(), 1u);  // No is never called once Yes answered
   EXPECT_EQ(script.calls[0].kind, "boolean");
   EXPECT_EQ(script.calls[0].name, "Yes");
@@ -127,9 +127,13 @@ TEST_F(EntryCallsTest, AnAbortInCheckIsNoError) {
 }
 
 TEST_F(EntryCallsTest, SyntaxErrorsInNameConditionsRaise) {
-  EXPECT_EQ(SetupErrorText([&] { ShouldProcessEntry(TEntryConditions{"main &", "", "", ""}, context); }),
+  EXPECT_EQ(SetupErrorText([&] {
+              ShouldProcessEntry(TEntryConditions{"main &", "", "", ""}, context);
+            }),
             Internal("Expression error 'Invalid symbol '&' found'"));
-  EXPECT_EQ(SetupErrorText([&] { ShouldProcessEntry(TEntryConditions{"", "", "(english", ""}, context); }),
+  EXPECT_EQ(SetupErrorText([&] {
+              ShouldProcessEntry(TEntryConditions{"", "", "(english", ""}, context);
+            }),
             Internal("Expression error 'Invalid token '' found'"));
 }
 

@@ -20,8 +20,8 @@
 
 inline void LoadEnglishMessages() {
   const std::string sep(1, PathSeparator());
-  ActiveMessages().ParseMessagesBlock(
-      BuildMessagesBlock(CompileMessagesSource(ReadWholeFile(BuildDir() + sep + "languages" + sep + "English.msgtxt"))));
+  ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(
+      CompileMessagesSource(ReadWholeFile(BuildDir() + sep + "languages" + sep + "English.msgtxt"))));
 }
 
 inline std::string Internal(const std::string& text) { return "Internal error: " + text; }

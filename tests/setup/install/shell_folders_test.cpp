@@ -11,12 +11,12 @@ TEST(ShellFolders, EveryNameHasItsFolder) {
     int csidl;
   };
   const Case cases[] = {
-      {"userdesktop", false, 0x10},     {"userstartmenu", false, 0x0B},   {"userprograms", false, 0x02},
-      {"userstartup", false, 0x07},     {"sendto", false, 0x09},          {"fonts", false, 0x14},
-      {"userappdata", false, 0x1A},     {"userdocs", false, 0x05},        {"usertemplates", false, 0x15},
-      {"userfavorites", false, 0x06},   {"localappdata", false, 0x1C},    {"commondesktop", true, 0x19},
-      {"commonstartmenu", true, 0x16},  {"commonprograms", true, 0x17},   {"commonstartup", true, 0x18},
-      {"commonappdata", true, 0x23},    {"commondocs", true, 0x2E},       {"commontemplates", true, 0x2D},
+      {"userdesktop", false, 0x10},    {"userstartmenu", false, 0x0B}, {"userprograms", false, 0x02},
+      {"userstartup", false, 0x07},    {"sendto", false, 0x09},        {"fonts", false, 0x14},
+      {"userappdata", false, 0x1A},    {"userdocs", false, 0x05},      {"usertemplates", false, 0x15},
+      {"userfavorites", false, 0x06},  {"localappdata", false, 0x1C},  {"commondesktop", true, 0x19},
+      {"commonstartmenu", true, 0x16}, {"commonprograms", true, 0x17}, {"commonstartup", true, 0x18},
+      {"commonappdata", true, 0x23},   {"commondocs", true, 0x2E},     {"commontemplates", true, 0x2D},
       {"commonfavorites", true, 0x1F},
   };
   for (const Case& c : cases) {

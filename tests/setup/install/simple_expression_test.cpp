@@ -9,12 +9,12 @@
 #include "tests/setup/install/install_fakes.h"
 
 namespace {
-constexpr TSimpleExpressionOptions kNames{.Lazy = true, .ParametersAllowed = false, .SilentOrAllowed = true,
-                                          .SingleIdentifierMode = false};
-constexpr TSimpleExpressionOptions kCheck{.Lazy = true, .ParametersAllowed = true, .SilentOrAllowed = false,
-                                          .SingleIdentifierMode = false};
-constexpr TSimpleExpressionOptions kSingle{.Lazy = false, .ParametersAllowed = true, .SilentOrAllowed = false,
-                                           .SingleIdentifierMode = true};
+constexpr TSimpleExpressionOptions kNames{
+    .Lazy = true, .ParametersAllowed = false, .SilentOrAllowed = true, .SingleIdentifierMode = false};
+constexpr TSimpleExpressionOptions kCheck{
+    .Lazy = true, .ParametersAllowed = true, .SilentOrAllowed = false, .SingleIdentifierMode = false};
+constexpr TSimpleExpressionOptions kSingle{
+    .Lazy = false, .ParametersAllowed = true, .SilentOrAllowed = false, .SingleIdentifierMode = true};
 
 struct Recorder {
   std::set<std::string> trueNames;
@@ -73,14 +73,9 @@ TEST(SimpleExpression, LazyEvaluationSkipsOperandsThatCannotMatter) {
     std::vector<std::string> asked;
   };
   const Lazy cases[] = {
-      {"T or F", {"T"}},
-      {"F or T", {"F", "T"}},
-      {"F and T", {"F"}},
-      {"T and F", {"T", "F"}},
-      {"T or (F and G)", {"T"}},
-      {"F and (T or G) or T", {"F", "T"}},
-      {"T T2 T3", {"T"}},
-      {"not T and G", {"T"}},
+      {"T or F", {"T"}},       {"F or T", {"F", "T"}},    {"F and T", {"F"}},
+      {"T and F", {"T", "F"}}, {"T or (F and G)", {"T"}}, {"F and (T or G) or T", {"F", "T"}},
+      {"T T2 T3", {"T"}},      {"not T and G", {"T"}},
   };
   for (const Lazy& c : cases) {
     SCOPED_TRACE(c.expression);
@@ -112,9 +107,8 @@ TEST(SimpleExpression, ParameterListsCarryStringsNumbersBooleansAndConstants) {
   EXPECT_TRUE(EvaluateSimpleExpression("F('it''s', 42, True, false, ExpandConstant('{app}'), expandconstant(''), '')",
                                        kCheck, recorder.callback(), expand));
   ASSERT_EQ(recorder.params.size(), 1u);
-  const std::vector<TScriptValue> expected = {std::string("it's"), int32_t(42),       true,
-                                              false,               std::string("<{app}>"), std::string("<>"),
-                                              std::string()};
+  const std::vector<TScriptValue> expected = {std::string("it's"),    int32_t(42),       true,         false,
+                                              std::string("<{app}>"), std::string("<>"), std::string()};
   EXPECT_EQ(recorder.params[0], expected);
 
   // Without a constant callback the text stays as written.

@@ -11,8 +11,7 @@ namespace {
 TEST(SystemLookups, ReadsIniValues) {
   ScratchDir dir;
   const std::string file = dir.file("values.ini");
-  WriteWholeFile(file,
-                 "[Options]\r\nColor = blue\r\nEmpty=\r\nQuoted=\"two words\"\r\n\r\n[Other]\r\nColor=red\r\n");
+  WriteWholeFile(file, "[Options]\r\nColor = blue\r\nEmpty=\r\nQuoted=\"two words\"\r\n\r\n[Other]\r\nColor=red\r\n");
   struct Case {
     const char* section;
     const char* key;
@@ -20,9 +19,8 @@ TEST(SystemLookups, ReadsIniValues) {
     const char* value;
   };
   const Case cases[] = {
-      {"Options", "Color", true, "blue"},  {"options", "COLOR", true, "blue"},
-      {"Options", "Empty", true, ""},      {"Options", "Quoted", true, "two words"},
-      {"Other", "Color", true, "red"},     {"Options", "Missing", false, ""},
+      {"Options", "Color", true, "blue"},       {"options", "COLOR", true, "blue"}, {"Options", "Empty", true, ""},
+      {"Options", "Quoted", true, "two words"}, {"Other", "Color", true, "red"},    {"Options", "Missing", false, ""},
       {"Missing", "Color", false, ""},
   };
   for (const Case& c : cases) {
