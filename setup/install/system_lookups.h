@@ -39,3 +39,10 @@ class SystemLookups {
 
 // The running system's lookups (one per process).
 SystemLookups& PlatformLookups();
+
+#ifdef _WIN32
+// The SHGetFolderPathA that the driver bound from the shell-folder module it
+// chose; until it sets one (or after it sets null), shell32's or
+// shfolder.dll's own.
+void SetShGetFolderPathFunction(void* function);
+#endif

@@ -1,6 +1,7 @@
 // The system lookups of the constants on Windows.
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
@@ -10,7 +11,10 @@ namespace {
 constexpr int kCsidlFlagCreate = 0x8000;
 using ShGetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
 
+std::atomic<ShGetFolderPathFunction> g_chosenShGetFolderPath{nullptr};
+
 ShGetFolderPathFunction shGetFolderPath() {
+  if (const ShGetFolderPathFunction chosen = g_chosenShGetFolderPath.load()) return chosen;
   static const ShGetFolderPathFunction function = [] {
     for (const char* module : {"shell32.dll", "shfolder.dll"}) {
       if (HMODULE handle = LoadLibraryA(module)) {
@@ -136,6 +140,10 @@ class Win32Lookups : public SystemLookups {
   }
 };
 }  // namespace
+
+void SetShGetFolderPathFunction(void* function) {
+  g_chosenShGetFolderPath = reinterpret_cast<ShGetFolderPathFunction>(function);
+}
 
 SystemLookups& PlatformLookups() {
   static Win32Lookups lookups;

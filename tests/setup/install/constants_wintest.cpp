@@ -86,6 +86,24 @@ TEST_F(RealConstantsTest, FolderConstantsNameExistingFolders) {
   EXPECT_EQ(constants.ExpandConst("{drive:{win}}"), constants.ExpandConst("{sd}"));
 }
 
+HRESULT WINAPI fixedFolder(HWND, int csidl, HANDLE, DWORD, LPSTR path) {
+  if ((csidl & 0xFF) != 0x05) return E_FAIL;
+  lstrcpyA(path, "C:\\Chosen\\Documents\\");
+  return S_OK;
+}
+
+TEST_F(RealConstantsTest, TheDriversShellFolderFunctionIsUsed) {
+  SetShGetFolderPathFunction(reinterpret_cast<void*>(&fixedFolder));
+  TConstants constants(values, PlatformLookups());
+  const std::string docs = constants.ExpandConst("{userdocs}");
+  const std::string error = SetupErrorText([&] { constants.ExpandConst("{userdesktop}"); });
+  SetShGetFolderPathFunction(nullptr);
+  EXPECT_EQ(docs, "C:\\Chosen\\Documents");
+  EXPECT_EQ(error, Internal("Failed to expand shell folder constant \"userdesktop\""));
+  TConstants afterwards(values, PlatformLookups());
+  EXPECT_TRUE(DirExistsRedir(false, afterwards.ExpandConst("{userdesktop}")));
+}
+
 TEST_F(RealConstantsTest, RegistryConstantsReadStringValues) {
   writeString(HKEY_CURRENT_USER, 0, "Name", "written value");
   writeString(HKEY_CURRENT_USER, 0, "", "default value");
