@@ -2,6 +2,7 @@
 // folder browser with its initial folder (chosen, then cancelled), launching
 // a file that has no edit verb, and a help request that answers nothing.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,39 @@ HWND WaitForFolderBrowser(TesvelSession& session, DWORD timeoutMs = 30000) {
   return nullptr;
 }
 
+// The text of the browser's selected folder, or why there is none. The tree
+// view is in another process, so the item record and its text live in
+// memory allocated there.
+std::string SelectedFolderName(HWND browser, DWORD processId) {
+  HWND tree = nullptr;
+  for (const testdriver::ControlInfo& control : testdriver::ListControls(browser))
+    if (control.className == "SysTreeView32") tree = control.hwnd;
+  if (tree == nullptr) return "<no tree>";
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (item == nullptr) return "<no item>";
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (process == nullptr) return "<no process>";
+  char* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
+  std::string name;
+  if (remote != nullptr) {
+    TVITEMA record{};
+    record.mask = TVIF_TEXT;
+    record.hItem = item;
+    record.pszText = remote + sizeof record;
+    record.cchTextMax = 260;
+    char text[261] = {};
+    if (WriteProcessMemory(process, remote, &record, sizeof record, nullptr) &&
+        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote)) &&
+        ReadProcessMemory(process, remote + sizeof record, text, 260, nullptr))
+      name = text;
+    else
+      name = "<no text " + std::to_string(GetLastError()) + ">";
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return name;
+}
+
 void Press(HWND dialog, int button) {
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                reinterpret_cast<LPARAM>(testdriver::FindControlById(dialog, button)));
@@ -61,8 +95,13 @@ Lines RepliesAfterInit(const TesvelSession& session) {
 
 TEST(TesvelHelp, SelectDirStartsAtTheInitialFolderAndCancelGivesAStar) {
   TesvelSession session("");
-  const std::string initial = session.file("picked folder");
+  // Near the root, so the browser has few levels to open on its way there.
+  const std::string initial = "C:\\picked folder " + std::to_string(GetCurrentProcessId());
   ASSERT_TRUE(CreateDirectoryA(initial.c_str(), nullptr));
+  struct RemoveAtEnd {
+    std::string folder;
+    ~RemoveAtEnd() { RemoveDirectoryA(folder.c_str()); }
+  } removeAtEnd{initial};
   session.SetScenario("wait command=Init OK\n"
                       "command Select Dir|" + initial + "\n" +
                       "command Select Dir|" + initial + "\n" +
@@ -70,8 +109,14 @@ TEST(TesvelHelp, SelectDirStartsAtTheInitialFolderAndCancelGivesAStar) {
   session.Start();
   HWND browser = WaitForFolderBrowser(session);
   ASSERT_NE(browser, nullptr) << "no folder browser";
-  // The initial folder is selected once the browser is up.
-  Sleep(500);
+  // The initial folder is selected once the browser has filled its tree.
+  std::string selected;
+  const std::string name = initial.substr(3);
+  for (int waited = 0; waited < 30000 && selected != name; waited += 100) {
+    Sleep(100);
+    selected = SelectedFolderName(browser, session.process().pid());
+  }
+  ASSERT_EQ(selected, name);
   Press(browser, IDOK);
   ASSERT_TRUE(testdriver::WaitWindowClosed(browser, 10000));
   browser = WaitForFolderBrowser(session);
