@@ -114,8 +114,9 @@ class PackageRun {
 };
 
 void PackageRun::DeleteOldBuild() {
-  bool notExisting = packageType_ != "0";
-  if (notExisting) {
+  // Kind "0" refreshes a folder of unknown kind: only what Common holds goes.
+  bool kindGiven = packageType_ != "0";
+  if (kindGiven) {
     DeleteMatchingFiles(system_, "Index.html");
     if (IsPlainFileName(appName_)) DeleteMatchingFiles(system_, appName_ + ".exe");
     DeleteMatchingFiles(system_, "Player.swf");
@@ -124,12 +125,12 @@ void PackageRun::DeleteOldBuild() {
     DeleteMatchingFiles(system_, "*.swf");
     DeleteMatchingFiles(system_, "Language.txt");
   }
-  if (notExisting && system_.SetCurrentFolder(packageFolder_ + "Data")) {
+  if (kindGiven && system_.SetCurrentFolder(packageFolder_ + "Data")) {
     for (const char* pattern :
          {"*.jpeg", "*.jpe", "*.jpg", "*.gif", "*.png", "*.swf", "*.flv", "*.mp3", "*.vs"})
       DeleteMatchingFiles(system_, pattern);
   }
-  if (notExisting && system_.SetCurrentFolder(packageFolder_ + "fscommand"))
+  if (kindGiven && system_.SetCurrentFolder(packageFolder_ + "fscommand"))
     DeleteMatchingFiles(system_, "*.exe");
 }
 

@@ -270,10 +270,6 @@ void CheckScormPackage(PackageSession& lecture, const std::string& version, cons
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, names) << listing.output;
 
-  WriteWholeFile(lecture.program() + "\\manifest.xml", manifest);
-  NativeRun validation = RunNative(lecture.program(), scorm_checks::ValidatorPath() + " " + validatorName + " " +
-                                                          Quoted(UnixPath(lecture.program() + "\\manifest.xml")));
-  EXPECT_EQ(validation.status, 0) << validation.output << manifest;
   EXPECT_NE(manifest.find("<title>Lesson 1: Parts &amp; &lt;wholes&gt;</title>"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("<file href=\"Data/clip &amp; co.flv\" />"), std::string::npos) << manifest;
   EXPECT_EQ(scorm_checks::ManifestProblems(manifest, version,
@@ -281,6 +277,15 @@ void CheckScormPackage(PackageSession& lecture, const std::string& version, cons
                                              return fs::is_regular_file(unpacked + "\\" + ReplaceAll(href, "/", "\\"));
                                            }),
             std::vector<std::string>{});
+
+  // The schemas last: without the validator the rest still counts.
+  std::string validator = scorm_checks::ValidatorPath();
+  if (RunNative(lecture.program(), "test -x " + Quoted(validator)).status != 0)
+    GTEST_SKIP() << "no SCORM schema validator at " << validator;
+  WriteWholeFile(lecture.program() + "\\manifest.xml", manifest);
+  NativeRun validation = RunNative(lecture.program(), scorm_checks::ValidatorPath() + " " + validatorName + " " +
+                                                          Quoted(UnixPath(lecture.program() + "\\manifest.xml")));
+  EXPECT_EQ(validation.status, 0) << validation.output << manifest;
 }
 
 TEST(TesvelPackage, Scorm12Package) {
