@@ -2,7 +2,9 @@
 // while it runs, or holds the clipboard open as another program would:
 //   clipboard_feeder READY_FILE ITEM...
 // ITEM: text=TEXT | dib=BITSxWIDTHxHEIGHT (negative height: top-down) |
-//       metafile=WIDTHxHEIGHT (0.01 mm; 0x0 gives no size) | hold | empty
+//       metafile=WIDTHxHEIGHT (0.01 mm; 0x0 gives no size) |
+//       bitmap=WIDTHxHEIGHT (a device-dependent bitmap, as a screenshot puts
+//       there; the system offers it as a DIB too) | hold | empty
 // READY_FILE is made once the clipboard is as asked; then the program waits
 // to be ended. Pictures are red on the left half and blue on the right.
 #include <windows.h>
@@ -71,6 +73,24 @@ bool PutDib(int bits, int width, int height) {
   return memory != nullptr && SetClipboardData(CF_DIB, memory) != nullptr ? true : Fail("dib");
 }
 
+bool PutBitmap(int width, int height) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(nullptr, screen);
+  if (memory == nullptr || bitmap == nullptr) return Fail("CreateCompatibleBitmap");
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT left{0, 0, width / 2, height}, right{width / 2, 0, width, height};
+  FillRect(memory, &left, red);
+  FillRect(memory, &right, blue);
+  SelectObject(memory, previous);
+  DeleteObject(red);
+  DeleteObject(blue);
+  DeleteDC(memory);
+  return SetClipboardData(CF_BITMAP, bitmap) != nullptr ? true : Fail("bitmap");
+}
+
 bool PutMetafile(long width, long height) {
   HDC recorder = CreateMetaFileA(nullptr);
   if (recorder == nullptr) return Fail("CreateMetaFile");
@@ -109,6 +129,7 @@ int main(int argc, char** argv) {
     if (item.rfind("text=", 0) == 0) ok = PutText(item.substr(5));
     else if (std::sscanf(item.c_str(), "dib=%dx%dx%d", &a, &b, &c) == 3) ok = PutDib(a, b, c);
     else if (std::sscanf(item.c_str(), "metafile=%dx%d", &a, &b) == 2) ok = PutMetafile(a, b);
+    else if (std::sscanf(item.c_str(), "bitmap=%dx%d", &a, &b) == 2) ok = PutBitmap(a, b);
     else if (item == "hold") hold = true;
     else if (item == "empty") ok = true;
     else ok = Fail(item.c_str());

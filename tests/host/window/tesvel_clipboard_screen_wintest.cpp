@@ -157,6 +157,7 @@ TEST(TesvelClipboard, PicturesOfEveryKindBecomeJpegFilesOfTheirSize) {
       {"large", {"dib=24x3000x2000"}, 3000, 2000, true},
       {"metafile picture", {"metafile=5080x2540"}, ScreenPixels(5080, LOGPIXELSX), ScreenPixels(2540, LOGPIXELSY), true},
       {"metafile picture without a size", {"metafile=0x0"}, 400, 400, true},
+      {"screenshot bitmap", {"bitmap=50x20"}, 50, 20, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
