@@ -47,3 +47,9 @@ if [ $need_update = 1 ] || [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
 fi
+
+# Debian's nodejs comes without npm; the NodeSource build some machines carry
+# has its own, and Debian's npm package would conflict with it.
+if ! command -v npm >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends npm
+fi
