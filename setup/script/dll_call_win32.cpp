@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "setup/foundation/errors.h"
@@ -32,9 +31,10 @@ struct TLibrary {
   }
 };
 
+// Paths and system texts are ANSI; exception texts are UTF-8.
 std::string LoadFailure(const std::string& what, DWORD code) {
   std::string text = SystemErrorText(code);
-  return what + (text.empty() ? "" : ": " + text);
+  return Utf16ToUtf8(AnsiToUtf16(what + (text.empty() ? "" : ": " + text)));
 }
 
 HMODULE LoadDll(TLibrary& library) {

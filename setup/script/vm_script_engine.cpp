@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "setup/foundation/errors.h"
+#include "setup/foundation/system_text.h"
 #include "setup/script/dll_call.h"
 #include "setup/script/language/script_vm.h"
 
@@ -100,6 +101,9 @@ class TVmScriptEngine : public TScriptEngine {
       } catch (const EAbort&) {
         error.className = "EAbort";
         error.ordinary = true;
+      } catch (const std::exception& original) {
+        // A host routine's own text is UTF-8; the script's texts are ANSI.
+        error.message = Utf16ToAnsi(Utf8ToUtf16(original.what()));
       } catch (...) {
       }
     }

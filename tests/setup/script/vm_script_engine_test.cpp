@@ -29,6 +29,7 @@ class VmScriptEngine : public ::testing::Test {
     library.AddProcedure("procedure RaiseException(const Msg: String);",
                          [](HostCall& call) { call.Raise(call.String(0)); });
     library.AddProcedure("procedure Abort;", [](HostCall&) { throw EAbort(); });
+    library.AddProcedure("procedure FailInHost;", [](HostCall&) { throw ESetupError("caf\xC3\xA9 failed"); });
   }
 
   std::string Compile(const std::string& source, bool debugInfo = false) {
@@ -92,6 +93,15 @@ procedure DeinitializeSetup();
 begin
   Abort;
 end;
+
+procedure DeinitializeUninstall();
+begin
+  FailInHost;
+end;
+
+procedure CurPageChanged();
+begin
+end;
 )";
 
 TEST_F(VmScriptEngine, CallsTheEventsOfAScript) {
@@ -125,6 +135,21 @@ TEST_F(VmScriptEngine, ScriptExceptionsAndAbortsReachTheHost) {
   }
   runner->RunProcedure("CurStepChanged", {int32_t{1}}, true);
   EXPECT_THROW(runner->RunProcedure("DeinitializeSetup", {}, true), EAbort);
+  // An event declared with other parameters than the engine passes.
+  try {
+    runner->RunProcedure("CurPageChanged", {int32_t{1}}, true);
+    FAIL() << "called";
+  } catch (const ESetupError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Script error: ", 0), 0u) << e.what();
+  }
+  // A host routine's UTF-8 text comes out as it went in.
+  try {
+    runner->RunProcedure("DeinitializeUninstall", {}, true);
+    FAIL() << "no exception";
+  } catch (const ESetupError& e) {
+    std::string text = e.what();
+    EXPECT_NE(text.find("):\r\n\r\ncaf\xC3\xA9 failed"), std::string::npos) << text;
+  }
   EXPECT_THROW(runner->RunProcedure("Missing", {}, true), ESetupError);
 }
 
