@@ -1,10 +1,10 @@
 { Boolean operators, comparisons and short-circuit evaluation: the right
-  operand of "and"/"or" runs only when it decides the result.
+  operand of "and"/"or" runs only when the left one does not decide.
   | True False
   | visited
   | False
+  | False
   | True
-  | visited
   | True
 }
 var

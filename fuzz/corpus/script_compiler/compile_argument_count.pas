@@ -1,5 +1,5 @@
 { A host routine called with too few arguments.
-  compile error 6:7: argument
+  compile error 6:20: Not enough actual parameters
 }
 procedure Main;
 begin

@@ -1,5 +1,5 @@
 { A constant cannot be assigned.
-  compile error 9:3: Limit
+  compile error 9:12: cannot be assigned
 }
 const
   Limit = 10;

@@ -1,5 +1,5 @@
 { The source ends inside a routine's body.
-  compile error 7:1: end
+  compile error 8:1: 'end' expected
 }
 procedure Main;
 begin

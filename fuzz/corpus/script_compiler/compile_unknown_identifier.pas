@@ -1,5 +1,5 @@
 { A misspelt variable is reported at the name.
-  compile error 9:3: Count
+  compile error 9:3: Unknown identifier 'Cuont'
 }
 procedure Main;
 var

@@ -1,5 +1,5 @@
 { A forward declaration without its body.
-  compile error 4:11: Later
+  compile error 4:11: forward declaration of 'Later'
 }
 procedure Later; forward;
 

@@ -1,5 +1,5 @@
 { A string literal that runs to the end of its line.
-  compile error 6:7: string
+  compile error 6:7: Unterminated string
 }
 procedure Main;
 begin

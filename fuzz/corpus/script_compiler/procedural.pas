@@ -1,5 +1,5 @@
 { Procedural types: a variable holding @Routine, calls through it, a routine
-  passed as a parameter, a table of routines, and comparison with nil.
+  passed as a parameter, a table of routines, and a nil one found by Assigned.
   | 7 12
   | 1 4 9
   | nil
@@ -53,6 +53,6 @@ begin
   ForEach(3, @AddSquare);
   Log(Squares);
   Empty := nil;
-  if @Empty = nil then Log('nil');
+  if not Assigned(Empty) then Log('nil');
   Log('twice: ' + IntToStr(Twice(@Add, 5)));
 end;

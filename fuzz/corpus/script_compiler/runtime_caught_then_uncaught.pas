@@ -2,7 +2,7 @@
   and that second one is the one reported.
   | caught 1
   | caught 2
-  runtime error 17:3: third
+  runtime error 17:9: third
 }
 procedure Main;
 var

@@ -1,7 +1,7 @@
 { Integer division by zero is a script exception that a handler can catch;
   mod by zero too; uncaught it ends the call with its position.
   | caught div
-  runtime error 21:3: division by zero
+  runtime error 21:18: division by zero
 }
 function Divide(A, B: Integer): Integer;
 begin

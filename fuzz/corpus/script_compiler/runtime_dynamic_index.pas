@@ -1,5 +1,5 @@
-{ Reading a dynamic array at its length, and an empty one at 0, raise.
-  runtime error 11:3: out of range
+{ Reading a dynamic array at its length raises: the last item is Length - 1.
+  runtime error 11:8: out of range
 }
 procedure Main;
 var

@@ -1,6 +1,6 @@
 { Format with fewer arguments than specifiers raises instead of reading a
   missing argument.
-  runtime error 7:3: invalid or incompatible with argument
+  runtime error 7:7: invalid or incompatible with argument
 }
 procedure Main;
 begin

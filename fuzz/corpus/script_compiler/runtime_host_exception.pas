@@ -1,6 +1,6 @@
 { A host routine's exception that the script does not catch ends the call
   with the routine's message and the position of the call.
-  runtime error 10:3: is not a valid integer value
+  runtime error 10:8: is not a valid integer value
 }
 procedure Main;
 var

@@ -1,6 +1,6 @@
 { A method called on a nil object is a script exception, not a host crash.
   | before
-  runtime error 12:3: nil
+  runtime error 12:10: nil
 }
 var
   Button: TTestButton;

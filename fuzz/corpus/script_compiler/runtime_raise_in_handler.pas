@@ -2,7 +2,7 @@
   a finally part that raises replaces the exception in flight.
   | handling first
   | finally
-  runtime error 18:5: from finally
+  runtime error 18:11: from finally
 }
 procedure Main;
 begin

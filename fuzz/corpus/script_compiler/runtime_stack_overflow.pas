@@ -1,5 +1,5 @@
 { Endless recursion is a script exception, not a crash of the host.
-  runtime error 6:3: stack
+  runtime error 6:13: Out of stack range
 }
 function Deeper(N: Integer): Integer;
 begin

@@ -1,5 +1,5 @@
 { A string position outside 1..Length raises, also for writes.
-  runtime error 10:3: out of range
+  runtime error 10:3: out of string range
 }
 procedure Main;
 var

@@ -2,7 +2,7 @@
   position; the finally parts on the way out run first, innermost first.
   | inner finally
   | outer finally
-  runtime error 11:5: disk is full
+  runtime error 11:11: disk is full
   exception Exception
 }
 procedure Save;
