@@ -15,7 +15,12 @@
 
 #include "setup/foundation/application_window.h"
 #include "setup/foundation/debug_connection.h"
+#include "setup/script/language/host_library.h"
+#include "setup/script/language/script_compiler.h"
+#include "setup/script/language/system_functions.h"
 #include "setup/script/script_constants.h"
+#include "setup/script/script_events.h"
+#include "setup/script/vm_script_engine.h"
 #include "tests/setup/script/fake_script_engine.h"
 
 namespace {
@@ -299,6 +304,67 @@ TEST_F(DebugClient, RunnerHooksReachTheDebugger) {
   engine.observer->ExceptionRaised("Out of range", 1, 14);
   EXPECT_EQ(fake.received.back().message, 0x0B04u);
   EXPECT_EQ(Text(0x701), "Out of range");
+}
+
+// A real script with debug data: the debugger pauses at the first line it
+// reaches, reads the parameter while paused, asks for a step and then runs on.
+TEST_F(DebugClient, StepsThroughARealScriptAndReadsItsVariables) {
+  HostLibrary library;
+  AddSystemFunctions(library);
+  const char source[] =
+      "function NextButtonClick(CurPageID: Integer): Boolean;\n"
+      "var Doubled: Integer;\n"
+      "begin\n"
+      "  Doubled := CurPageID * 2;\n"
+      "  Doubled := Doubled + 1;\n"
+      "  Result := Doubled = 15;\n"
+      "end;\n";
+  ScriptCompileResult plain = CompileScript(source, library);
+  ScriptCompileResult debug = CompileScript(source, library, {true});
+  ASSERT_TRUE(plain.ok && debug.ok);
+  Start();
+  CodeRunner = std::make_unique<TScriptRunner>(CreateVmScriptEngine(library));
+  ConnectRunnerToDebugClient(*CodeRunner);
+  CodeRunner->LoadScript(std::string(plain.code.begin(), plain.code.end()),
+                         std::string(debug.code.begin(), debug.code.end()));
+
+  std::vector<std::string> answers;
+  int pauses = 0;
+  fake.pauseAnswer = 1;
+  fake.whilePaused = [&] {
+    ++pauses;
+    for (int32_t procedure = 0; procedure < 4; ++procedure) {
+      std::vector<uint8_t> request = VariableRequest(2, procedure, 0, "");
+      if (SendData(fake.engine, fake.window, 0x801, request.data(), request.size()) == 1 && !Text(0x700).empty())
+        answers.push_back(Text(0x700));
+    }
+    // Step once, then let the script run without pausing again.
+    if (pauses == 2) fake.pauseAnswer = 0;
+    PostMessageW(fake.engine, 0x0C01, pauses == 1 ? 1 : 0, 0);
+  };
+  EXPECT_TRUE(CallNextButtonClick(CodeRunner.get(), 7));
+  EXPECT_EQ(pauses, 2);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], "CurPageID = 7");
+  std::vector<UINT> notifications;
+  std::vector<LPARAM> lines;
+  for (const Received& r : fake.received) {
+    if (r.message == 0x0B02 || r.message == 0x0B03) {
+      notifications.push_back(r.message);
+      lines.push_back(r.lParam);
+    }
+  }
+  // Reached (0x0B03) first, then stepped (0x0B02) after the step request,
+  // then reached again once running.
+  ASSERT_GE(notifications.size(), 3u);
+  EXPECT_EQ(notifications[0], 0x0B03u);
+  EXPECT_EQ(notifications[1], 0x0B02u);
+  EXPECT_EQ(notifications[2], 0x0B03u);
+  EXPECT_GT(lines[1], lines[0]);
+  for (LPARAM line : lines) {
+    EXPECT_GE(line, 3);
+    EXPECT_LE(line, 7);
+  }
 }
 
 }  // namespace
