@@ -15,7 +15,8 @@ MainWindow::MainWindow(HINSTANCE instance)
       system_([this] { return window_; }),
       clipboard_([this] { return window_; }),
       shell_([this] { return window_; }),
-      bridge_(movie_, *this, system_, HostServices{.clipboard = &clipboard_, .shell = &shell_}) {}
+      bridge_(movie_, *this, system_,
+              HostServices{.conversion = &conversion_, .clipboard = &clipboard_, .shell = &shell_}) {}
 
 MainWindow::~MainWindow() {
   if (site_) site_->Destroy();
@@ -115,6 +116,7 @@ bool MainWindow::Initialise() {
   ShowWindow(window_, SW_SHOWMINIMIZED);
   DragAcceptFiles(window_, TRUE);
   ready_ = true;
+  conversion_.Attach(window_);
   bridge_.Initialise(commandLine_);
   if (HWND control = site_->controlWindow()) SetFocus(control);
   return true;
@@ -152,7 +154,11 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return TRUE;
+    case kConverterEndedMessage:
+      if (ready_) bridge_.OnConverterEnded(static_cast<int>(wParam), static_cast<int>(lParam));
+      return TRUE;
     case WM_DESTROY:
+      conversion_.Attach(nullptr);
       if (ready_) bridge_.OnWindowDestroyed();
       if (site_) site_->Destroy();
       movie_.Attach(nullptr);

@@ -13,6 +13,7 @@
 #include "host/bridge/host_window.h"
 #include "host/window/clipboard_services_win32.h"
 #include "host/window/control_site.h"
+#include "host/window/conversion_services_win32.h"
 #include "host/window/flash_movie.h"
 #include "host/window/shell_services_win32.h"
 #include "host/window/win32_system.h"
@@ -62,6 +63,7 @@ class MainWindow : public HostWindow {
   Win32System system_;
   Win32Clipboard clipboard_;
   Win32Shell shell_;
+  Win32Conversion conversion_;
   HostBridge bridge_;
   bool ready_ = false;  // the bridge has been initialised
   bool ended_ = false;
