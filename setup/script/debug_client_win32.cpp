@@ -238,9 +238,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void StartDebugClient(uint32_t debuggerWindow, bool uninstaller) {
   if (DebuggerConnected()) return;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  // A connection made and ended before leaves the class with another handler.
+  WNDCLASSW existing{};
+  if (GetClassInfoW(instance, kClassName, &existing) && existing.lpfnWndProc != WindowProc)
+    UnregisterClassW(kClassName, instance);
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hInstance = instance;
   windowClass.lpszClassName = kClassName;
   RegisterClassW(&windowClass);
   g_debugger = reinterpret_cast<HWND>(static_cast<uintptr_t>(debuggerWindow));

@@ -157,6 +157,16 @@ TEST_F(DebugClient, KeepsTheDataSentWhileTheHelloIsHandled) {
   EXPECT_EQ(DebuggerDebugData(), std::string("dbg\0x", 5));
 }
 
+TEST_F(DebugClient, TakesOverAfterAPlainConnection) {
+  // As in a process whose first connection was a plain one.
+  UnregisterClassW(L"ZelkSetupDebugClient", GetModuleHandleW(nullptr));
+  ConnectDebugger(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(fake.window)), true);
+  DisconnectDebugger();
+  fake.onHello = [&] { SendText(fake.engine, fake.window, 0x802, "after a plain connection"); };
+  Start();
+  EXPECT_EQ(DebuggerCompiledCode(), "after a plain connection");
+}
+
 TEST_F(DebugClient, IgnoresDataFromAnyOtherWindow) {
   Start();
   HWND stranger = MakeMessageWindow(L"StrangerWindow");
