@@ -137,7 +137,9 @@ void Pause() {
 // Sends a notification; a nonzero answer pauses the engine until resumed.
 TDebugAnswer Notify(UINT message, int32_t kind, int32_t position) {
   TDebugAnswer answer;
-  if (!g_active) return answer;
+  // A script run from a message handled inside a pause does not pause again:
+  // its resume would end the outer pause too.
+  if (!g_active || g_paused) return answer;
   if (SendMessageW(g_debugger, message, static_cast<WPARAM>(kind), static_cast<LPARAM>(position)) == 0) {
     return answer;
   }

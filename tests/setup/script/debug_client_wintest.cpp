@@ -257,6 +257,22 @@ TEST_F(DebugClient, DetachEndsThePauseAndTheNotifications) {
   EXPECT_EQ(fake.received.size(), count);
 }
 
+TEST_F(DebugClient, NotificationsDuringAPauseDoNotPauseAgain) {
+  Start();
+  fake.pauseAnswer = 1;
+  TDebugAnswer inner{true, true};
+  size_t before = 0, after = 0;
+  fake.whilePaused = [&] {
+    before = fake.received.size();
+    inner = DebugNotifyStep(2);
+    after = fake.received.size();
+    PostMessageW(fake.engine, 0x0C01, 0, 0);
+  };
+  EXPECT_TRUE(DebugNotifyStep(1).paused);
+  EXPECT_FALSE(inner.paused);
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(DebugClient, AQuitDuringThePauseEndsItAndIsPostedAgain) {
   Start();
   fake.pauseAnswer = 1;
