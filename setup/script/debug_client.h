@@ -1,7 +1,6 @@
-// The script debugger's side of the debugger connection: entry and script
-// position notifications that may pause the engine, exceptions, evaluation
-// requests, and the compiled code and debug data the debugger sends.
-// Windows only.
+// The script debugger's side of the debugger connection (Windows only):
+// notifications that may pause the engine, exceptions, evaluation requests,
+// and the compiled code and debug data the debugger sends.
 #pragma once
 
 #include <cstdint>

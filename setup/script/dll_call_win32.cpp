@@ -1,7 +1,6 @@
-// External routines on Windows: the DLL loaded when the script is loaded or
-// on the first call, the function found by its exported name, and the call
-// made with the arguments laid out as 32-bit stack words (stdcall, cdecl,
-// pascal). Setup is a 32-bit program; so is this calling code.
+// External routines on 32-bit Windows: the DLL loaded with the script or on
+// the first call, the function found by its exported name, and the call made
+// with the arguments laid out as stack words (stdcall, cdecl, pascal).
 #include "setup/script/dll_call.h"
 
 #include <windows.h>

@@ -1,7 +1,6 @@
 // OnDllImport: where the DLL of a script's external routine is looked for.
 // "setup:" and "uninstall:" name DLLs of one personality only, "files:" a file
-// of the setup extracted to the temporary folder; the other names have their
-// constants expanded.
+// of the setup extracted to the temporary folder; other names are expanded.
 #pragma once
 
 #include <string>

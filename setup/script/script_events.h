@@ -1,8 +1,6 @@
-// The script events of the installer and the uninstaller, as their drivers
-// call them: each with its parameters, its answer when the script lacks it or
-// no script is loaded, and its rule for exceptions. "Fatal" logs the event's
-// line and passes the exception on; "shown" logs it and hands the exception
-// to the application's exception display, and the flow goes on.
+// The script events as the installer's and uninstaller's drivers call them:
+// parameters, the answer without the routine or the script, and the exception
+// rule (fatal: logged, passed on; shown: logged, displayed, the flow goes on).
 #pragma once
 
 #include <cstdint>

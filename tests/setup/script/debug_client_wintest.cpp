@@ -1,8 +1,6 @@
 // The debugger protocol against a fake debugger window in the same thread:
-// the hello and the data sent while it is handled, pausing with the title
-// prefix and disabled windows, step and run, detach, quit during a pause,
-// exceptions, evaluation requests, and data from a window that is not the
-// debugger.
+// hello and its data, pauses (title, disabled windows, step, run, detach,
+// quit), exceptions, evaluation requests, and data from other windows.
 #include "setup/script/debug_client.h"
 
 #include <windows.h>

@@ -1,7 +1,6 @@
-// Every installer and uninstaller event through a test host: its arguments,
-// its answer without a runner and without the routine, and its rule for a
-// script exception (fatal with its log line, shown with its line, or passed
-// to the caller), then the special answers of single events.
+// Every installer and uninstaller event through a test host: arguments, the
+// answer without a runner or routine, the rule and log line for a script
+// exception, then the special answers of single events.
 #include "setup/script/script_events.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-// Scripts compiled by the language's compiler and run by the host through the
-// VM engine: events by name with their arguments and results, var booleans,
-// script exceptions and aborts, damaged code, the debugger's positions and
+// Scripts compiled and run through the VM engine: events with arguments and
+// results, exceptions and aborts, damaged code, the debugger's positions and
 // variables, and (on Windows) external routines of a test DLL.
 #include "setup/script/vm_script_engine.h"
 
