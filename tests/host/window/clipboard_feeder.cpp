@@ -1,7 +1,8 @@
 // Puts real data on the clipboard for the clipboard tests and keeps it there
 // while it runs, or holds the clipboard open as another program would:
 //   clipboard_feeder READY_FILE ITEM...
-// ITEM: text=TEXT | dib=BITSxWIDTHxHEIGHT (negative height: top-down) |
+// ITEM: text=TEXT | unicode=TEXT (placed as UTF-16 only, as most programs
+//       copy text) | dib=BITSxWIDTHxHEIGHT (negative height: top-down) |
 //       metafile=WIDTHxHEIGHT (0.01 mm; 0x0 gives no size) |
 //       bitmap=WIDTHxHEIGHT (a device-dependent bitmap, as a screenshot puts
 //       there; the system offers it as a DIB too) | hold | empty
@@ -33,6 +34,14 @@ HGLOBAL Global(const void* data, size_t size) {
 bool PutText(const std::string& text) {
   HGLOBAL memory = Global(text.c_str(), text.size() + 1);
   return memory != nullptr && SetClipboardData(CF_TEXT, memory) != nullptr ? true : Fail("text");
+}
+
+bool PutUnicodeText(const std::string& text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  std::vector<wchar_t> wide(n);
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
+  HGLOBAL memory = Global(wide.data(), wide.size() * sizeof(wchar_t));
+  return memory != nullptr && SetClipboardData(CF_UNICODETEXT, memory) != nullptr ? true : Fail("unicode text");
 }
 
 // Red left, blue right, in the depth asked for; 8 bits through a palette.
@@ -127,6 +136,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     int a = 0, b = 0, c = 0;
     if (item.rfind("text=", 0) == 0) ok = PutText(item.substr(5));
+    else if (item.rfind("unicode=", 0) == 0) ok = PutUnicodeText(item.substr(8));
     else if (std::sscanf(item.c_str(), "dib=%dx%dx%d", &a, &b, &c) == 3) ok = PutDib(a, b, c);
     else if (std::sscanf(item.c_str(), "metafile=%dx%d", &a, &b) == 2) ok = PutMetafile(a, b);
     else if (std::sscanf(item.c_str(), "bitmap=%dx%d", &a, &b) == 2) ok = PutBitmap(a, b);

@@ -191,6 +191,13 @@ TEST(TesvelClipboard, TextAloneAndTextWithAPictureTextFirst) {
     EXPECT_EQ(run.replies, (Lines{"command=Get Text", "clipboardData=caf\xE9 line one"}));
   }
   {
+    // Offered as UTF-16 only; the system hands it over in the ANSI code page.
+    Feeder feeder({"unicode=na\xEFve r\xE9sum\xE9"});
+    TesvelSession session("");
+    SessionRun run = RunTesvel(session, "command Get Clipboard|\n");
+    EXPECT_EQ(run.replies, (Lines{"command=Get Text", "clipboardData=na\xEFve r\xE9sum\xE9"}));
+  }
+  {
     Feeder feeder({"text=with a picture", "dib=8x16x16"});
     TesvelSession session("");
     SessionRun run = RunTesvel(session, "command Get Clipboard|\n");

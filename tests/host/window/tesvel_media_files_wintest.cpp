@@ -145,8 +145,9 @@ TEST(TesvelMediaFiles, RetrieveAndCleanupTouchOnlyGeneratedMedia) {
   WriteWholeFile(converted, "flv");
   WriteWholeFile(temporary.file("image_other program.jpg"), "not ours");
   ASSERT_TRUE(CreateDirectoryA(media.c_str(), nullptr));
-  const Lines authorsFiles = {"image_holiday.jpg", "image_paste_0603071405.jpg", "notes.txt", "photo.jpg",
-                              "video_demo.flv"};
+  // Among them names whose short 8.3 alias (IMAGE_~1.JPG) matches the wildcard.
+  const Lines authorsFiles = {"image_holiday.jpg", "image_paste_0603071405.jpg", "image_x_060307140509.jpgx",
+                              "notes.txt", "photo.jpg", "video_demo.flv"};
   for (const std::string& name : authorsFiles) WriteWholeFile(media + "\\" + name, "the author's");
   WriteWholeFile(media + "\\image_unused_060307140511.jpg", "old");
   WriteWholeFile(media + "\\video_unused_060307140512.flv", "old");
