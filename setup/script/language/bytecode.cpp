@@ -427,7 +427,9 @@ Program LoadProgram(std::span<const uint8_t> bytes, const HostLibrary& library, 
     }
   }
   p.initProc = static_cast<int32_t>(r.u32());
-  if (p.initProc < -1 || p.initProc >= static_cast<int64_t>(p.procs.size())) Damaged("bad initialisation routine");
+  if (p.initProc < -1 || p.initProc >= static_cast<int64_t>(p.procs.size()) ||
+      (p.initProc >= 0 && (p.procs[p.initProc].paramCount != 0 || p.procs[p.initProc].level != 0)))
+    Damaged("bad initialisation routine");
   for (size_t i = 0; i < p.procs.size(); ++i) {
     const Procedure& proc = p.procs[i];
     if (proc.level == 0 ? proc.parent != -1

@@ -111,7 +111,7 @@ void HostValue::SetLength(int64_t n) {
   ArrayObject* a = ArrayOf(slot_);
   if (!a) {
     if (n == 0) return;
-    a = new ArrayObject(ArrayObject::Dynamic);
+    a = NewVmArray(*vm_, ArrayObject::Dynamic);
     slot_->SetRef(a);
   }
   if (a->shape != ArrayObject::Dynamic) VmRaise("Not a dynamic array");

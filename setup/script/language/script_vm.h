@@ -99,6 +99,10 @@ struct ScriptVmHooks {
   std::function<void(const std::string& message, const SourcePosition&)> exception;
   // Binds `external` imports at load; without it such imports fail when called.
   ExternalImportHook* externalImports = nullptr;
+  // Backward jumps and calls one call from the host may make before it
+  // raises "Script step limit reached"; 0 is no limit. For running
+  // untrusted byte code in tests and fuzzing.
+  uint64_t stepLimit = 0;
 };
 
 class ScriptVm {

@@ -115,14 +115,55 @@ struct StringObject : HeapObject {
 // Records and static arrays are values: assignment copies them, with their
 // nested records and static arrays (flag valueType). Dynamic arrays are shared
 // by reference. An `array of const` holds pairs (item kind, item value).
+struct ArrayRegistry;
 struct ArrayObject : HeapObject {
   enum Shape : uint8_t { Dynamic, Static, Record, ConstArray };
   explicit ArrayObject(Shape s) : HeapObject(HeapKind::Array), shape(s) {}
+  ~ArrayObject() override;
   Shape shape;
   int64_t low = 0;  // first index of a static array
   std::vector<Value> items;
   bool valueType() const { return shape == Static || shape == Record; }
+  // Membership of the VM's list of live arrays.
+  ArrayRegistry* registry = nullptr;
+  ArrayObject* prev = nullptr;
+  ArrayObject* next = nullptr;
 };
+
+// The arrays a VM made. Scripts cannot build reference cycles, but damaged
+// byte code can (an array stored into itself); the VM breaks them all when it
+// ends, so nothing it made outlives it.
+struct ArrayRegistry {
+  ArrayObject* head = nullptr;
+  void Add(ArrayObject* a) {
+    a->registry = this;
+    a->next = head;
+    if (head) head->prev = a;
+    head = a;
+  }
+  void Remove(ArrayObject* a) {
+    if (a->prev) a->prev->next = a->next;
+    else head = a->next;
+    if (a->next) a->next->prev = a->prev;
+    a->registry = nullptr;
+    a->prev = a->next = nullptr;
+  }
+  void BreakAll() {
+    while (head) {
+      ArrayObject* a = head;
+      Retain(a);
+      Remove(a);
+      std::vector<Value> items;
+      items.swap(a->items);
+      items.clear();
+      Release(a);
+    }
+  }
+};
+
+inline ArrayObject::~ArrayObject() {
+  if (registry) registry->Remove(this);
+}
 
 // Sets are immutable once made; every set operation makes a new one.
 struct SetObject : HeapObject {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <unordered_map>
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr size_t kStackSlots = 1 << 18;
 constexpr size_t kMaxFrames = 20000;
-constexpr uint64_t kMaxTemplateValues = 1 << 22;
+constexpr uint64_t kMaxTemplateValues = 1 << 20;
 const char kNoCurrentException[] = "(There is no current exception)";
 
 // An exception object on its way to a handler.
@@ -72,7 +73,7 @@ inline void SetStr(Value& v, std::string s) {
     v.SetRef(nullptr);
     return;
   }
-  if (s.size() > static_cast<size_t>(kMaxArrayLength)) VmRaise("Out of memory");
+  if (s.size() > static_cast<size_t>(kMaxStringLength)) VmRaise("Out of memory");
   v.SetRef(new StringObject(std::move(s)));
 }
 
@@ -98,20 +99,27 @@ void StoreSet(Value& v, const std::bitset<256>& members) {
   v.SetRef(s);
 }
 
+// Index relative to a static array's low bound, wrapping instead of
+// overflowing (the result is then simply out of range).
+inline int64_t Offset(int64_t index, const ArrayObject* a) {
+  return static_cast<int64_t>(static_cast<uint64_t>(index) - static_cast<uint64_t>(a ? a->low : 0));
+}
+
 size_t SetIndex(int64_t v) {
   if (v < 0 || v > 255) VmRaise("Out of range");
   return static_cast<size_t>(v);
 }
 
-ArrayObject* DeepCopy(const ArrayObject& src) {
+ArrayObject* DeepCopy(const ArrayObject& src, ArrayRegistry& registry) {
   auto* a = new ArrayObject(src.shape);
+  registry.Add(a);
   a->low = src.low;
   a->items.reserve(src.items.size());
   for (const Value& item : src.items) {
     ArrayObject* child = ArrOf(item);
     if (child && child->valueType()) {
       Value v;
-      v.SetRef(DeepCopy(*child));
+      v.SetRef(DeepCopy(*child, registry));
       a->items.push_back(std::move(v));
     } else {
       a->items.push_back(item);
@@ -125,6 +133,41 @@ std::string RealText(double d) {
   std::snprintf(buf, sizeof buf, "%.15g", d);
   return buf;
 }
+
+// The VM's registers: one block that never moves, so references into it stay
+// valid. It comes zeroed from the system (an all-zero Value is an empty one),
+// so only the part a program reaches is ever touched.
+class FixedStack {
+ public:
+  FixedStack() = default;
+  FixedStack(const FixedStack&) = delete;
+  FixedStack& operator=(const FixedStack&) = delete;
+  ~FixedStack() { clear(); }
+  void Allocate(size_t n) {
+    data_ = static_cast<Value*>(std::calloc(n, sizeof(Value)));
+    if (!data_) throw std::bad_alloc();
+    size_ = n;
+  }
+  void clear() {
+    for (size_t i = 0; i < used_; ++i) data_[i].Clear();
+    std::free(data_);
+    data_ = nullptr;
+    size_ = used_ = 0;
+  }
+  void Reach(size_t n) {
+    if (n > used_) used_ = n;
+  }
+  Value* data() { return data_; }
+  const Value* data() const { return data_; }
+  size_t size() const { return size_; }
+  Value& operator[](size_t i) { return data_[i]; }
+  const Value& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  Value* data_ = nullptr;
+  size_t size_ = 0;
+  size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -151,12 +194,14 @@ struct ScriptVm::Impl {
   ScriptVmHooks hooks;
   Program prog;
   std::vector<Value> constValues;
-  std::vector<Value> stack;
+  FixedStack stack;
   std::vector<Value> globals;
   std::vector<Frame> frames;
   std::vector<Handler> handlers;
   std::unordered_map<std::string, int> exported;
   bool stepping = false;
+  uint64_t budget = UINT64_MAX;
+  ArrayRegistry arrays;
 
   void Prepare();
   ArrayObject* MakeInstance(uint32_t templ);
@@ -221,7 +266,7 @@ void ScriptVm::Impl::Prepare() {
     }
     constValues.push_back(std::move(v));
   }
-  stack.resize(kStackSlots);
+  stack.Allocate(kStackSlots);
   globals.resize(prog.globalCount);
   for (size_t i = 0; i < prog.procs.size(); ++i)
     if (prog.procs[i].exported) exported.emplace(UpperName(prog.procs[i].name), static_cast<int>(i));
@@ -230,6 +275,7 @@ void ScriptVm::Impl::Prepare() {
 ArrayObject* ScriptVm::Impl::MakeInstance(uint32_t templ) {
   const Constant& k = prog.constants[templ];
   auto* a = new ArrayObject(static_cast<ArrayObject::Shape>(k.shape));
+  arrays.Add(a);
   a->low = k.low;
   a->items.resize(k.count);
   for (uint32_t i = 0; i < k.count; ++i) {
@@ -243,6 +289,8 @@ void ScriptVm::Impl::PushFrame(uint32_t procIndex, uint32_t base, int32_t static
   const Procedure& callee = prog.procs[procIndex];
   if (frames.size() >= kMaxFrames || static_cast<size_t>(base) + callee.frameSize > stack.size())
     VmRaise("Out of stack range");
+  if (--budget == 0) VmRaise("Script step limit reached");
+  stack.Reach(static_cast<size_t>(base) + callee.frameSize);
   Value* R = stack.data() + base;
   R[0].Clear();
   for (uint32_t i = callee.paramCount + 1u; i < callee.frameSize; ++i) R[i].Clear();
@@ -278,6 +326,7 @@ Value* ScriptVm::Impl::Deref(const Value& ref) {
   switch (r->where) {
     case RefObject::Stack:
       if (r->index >= stack.size()) VmRaise("Bad variable reference");
+      stack.Reach(r->index + 1u);
       return &stack[r->index];
     case RefObject::Global:
       if (r->index >= globals.size()) VmRaise("Bad variable reference");
@@ -321,6 +370,8 @@ bool ScriptVm::Impl::Unwind(const HeapRef<ExceptionObject>& exc, size_t stopDept
     hooks.exception(exc->message, pos);
     stepping = false;
   }
+  // A damaged program could loop through its own handler; each catch counts.
+  if (budget != UINT64_MAX && --budget == 0) return false;
   while (!handlers.empty() && handlers.back().frame >= stopDepth) {
     Handler h = std::move(handlers.back());
     handlers.pop_back();
@@ -415,7 +466,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             ArrayObject* a = ArrOf(R[in.b]);
             if (a && a->valueType()) {
               Value v;
-              v.SetRef(DeepCopy(*a));
+              v.SetRef(DeepCopy(*a, arrays));
               R[in.a] = std::move(v);
             } else {
               R[in.a] = R[in.b];
@@ -429,7 +480,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
                 dst->items.size() != src->items.size())
               VmRaise("Type mismatch");
             if (dst != src) {
-              HeapRef<ArrayObject> copy(DeepCopy(*src));
+              HeapRef<ArrayObject> copy(DeepCopy(*src, arrays));
               dst->items.swap(copy->items);
             }
             break;
@@ -562,7 +613,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             if (in.a == in.b && dst.ref && dst.ref->kind == HeapKind::String && dst.ref->refs == 1 &&
                 dst.ref != R[in.c].ref) {
               std::string& t = static_cast<StringObject*>(dst.ref)->text;
-              if (t.size() + r.size() > static_cast<size_t>(kMaxArrayLength)) {
+              if (t.size() + r.size() > static_cast<size_t>(kMaxStringLength)) {
                 SAVEPC();
                 VmRaise("Out of memory");
               }
@@ -617,7 +668,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
           case Op::StrSetLength: {
             int64_t n = R[in.b].Int();
             if (n < 0) n = 0;
-            if (n > kMaxArrayLength) {
+            if (n > kMaxStringLength) {
               SAVEPC();
               VmRaise("Out of memory");
             }
@@ -645,7 +696,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             break;
           case Op::GetElem: {
             ArrayObject* a = ArrOf(R[in.b]);
-            int64_t i = R[in.c].Int() - (a ? a->low : 0);
+            int64_t i = Offset(R[in.c].Int(), a);
             if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
               SAVEPC();
               VmRaise("Out of range");
@@ -655,7 +706,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
           }
           case Op::SetElem: {
             ArrayObject* a = ArrOf(R[in.a]);
-            int64_t i = R[in.b].Int() - (a ? a->low : 0);
+            int64_t i = Offset(R[in.b].Int(), a);
             if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
               SAVEPC();
               VmRaise("Out of range");
@@ -699,6 +750,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               if (slot.ref) VmRaise("Type mismatch");
               if (n == 0) break;
               a = new ArrayObject(ArrayObject::Dynamic);
+              arrays.Add(a);
               slot.SetRef(a);
             }
             if (a->shape != ArrayObject::Dynamic) VmRaise("Type mismatch");
@@ -710,6 +762,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
           }
           case Op::NewConstArray: {
             auto* a = new ArrayObject(ArrayObject::ConstArray);
+            arrays.Add(a);
             a->items.resize(static_cast<size_t>(in.b) * 2);
             Value v;
             v.SetRef(a);
@@ -774,21 +827,31 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             R[in.a].bits = v;
             break;
           }
+#define JUMP(target)                                        \
+  do {                                                      \
+    const Instr* to = code + (target);                      \
+    if (to < ip && --budget == 0) {                         \
+      SAVEPC();                                             \
+      VmRaise("Script step limit reached");                 \
+    }                                                       \
+    ip = to;                                                \
+  } while (0)
           case Op::Jump:
-            ip = code + in.bc();
+            JUMP(in.bc());
             break;
           case Op::JumpIf:
-            if (R[in.a].bits) ip = code + in.bc();
+            if (R[in.a].bits) JUMP(in.bc());
             break;
           case Op::JumpIfNot:
-            if (!R[in.a].bits) ip = code + in.bc();
+            if (!R[in.a].bits) JUMP(in.bc());
             break;
           case Op::JumpIntCmp:
-            if (Compare(R[in.a].Int(), R[in.b].Int(), in.x)) ip = code + in.c;
+            if (Compare(R[in.a].Int(), R[in.b].Int(), in.x)) JUMP(in.c);
             break;
           case Op::JumpIntCmpImm:
-            if (Compare(R[in.a].Int(), static_cast<int16_t>(in.b), in.x)) ip = code + in.c;
+            if (Compare(R[in.a].Int(), static_cast<int16_t>(in.b), in.x)) JUMP(in.c);
             break;
+#undef JUMP
           case Op::Call: {
             f->pc = static_cast<uint32_t>(ip - code);
             const Procedure& callee = prog.procs[in.b];
@@ -851,7 +914,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
           case Op::RefElem:
           case Op::RefField: {
             ArrayObject* a = ArrOf(R[in.b]);
-            int64_t i = static_cast<Op>(in.op) == Op::RefElem ? R[in.c].Int() - (a ? a->low : 0) : in.c;
+            int64_t i = static_cast<Op>(in.op) == Op::RefElem ? Offset(R[in.c].Int(), a) : in.c;
             if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
               SAVEPC();
               VmRaise("Out of range");
@@ -874,6 +937,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
           case Op::StoreRef: {
             SAVEPC();
             Value* slot = Deref(R[in.a]);
+            if (R[in.b].ref && R[in.b].ref->kind == HeapKind::Ref) VmRaise("Bad variable reference");
             *slot = R[in.b];
             break;
           }
@@ -936,6 +1000,10 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               }
             }
             if (!jumped) ip = code + target;
+            if (--budget == 0) {
+              SAVEPC();
+              VmRaise("Script step limit reached");
+            }
             break;
           }
           case Op::Raise: {
@@ -1116,8 +1184,10 @@ ScriptResult ScriptVm::Impl::Invoke(int procIndex, std::span<ScriptArg> args) {
     }
     argValues[i] = std::move(v);
   }
+  stack.Reach(base + 1 + args.size());
   for (size_t i = 0; i < args.size(); ++i) stack[base + 1 + i] = std::move(argValues[i]);
   size_t stopDepth = frames.size();
+  if (stopDepth == 0) budget = hooks.stepLimit ? hooks.stepLimit : UINT64_MAX;
   try {
     PushFrame(static_cast<uint32_t>(procIndex), base, -1);
   } catch (VmError& e) {
@@ -1234,7 +1304,18 @@ ScriptVm::ScriptVm(std::span<const uint8_t> code, const HostLibrary& library, Sc
   if (impl_->prog.initProc >= 0) impl_->Invoke(impl_->prog.initProc, {});
 }
 
-ScriptVm::~ScriptVm() = default;
+ScriptVm::~ScriptVm() {
+  impl_->stack.clear();
+  impl_->globals.clear();
+  impl_->constValues.clear();
+  impl_->arrays.BreakAll();
+}
+
+ArrayObject* NewVmArray(ScriptVm& vm, ArrayObject::Shape shape) {
+  auto* a = new ArrayObject(shape);
+  vm.impl().arrays.Add(a);
+  return a;
+}
 
 int ScriptVm::FindRoutine(std::string_view name) const {
   auto it = impl_->exported.find(UpperName(name));

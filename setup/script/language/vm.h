@@ -6,8 +6,9 @@
 #include "setup/script/language/script_vm.h"
 #include "setup/script/language/values.h"
 
-// Longest dynamic array or string a script may make.
-inline constexpr int64_t kMaxArrayLength = 64 * 1024 * 1024;
+// Longest string and dynamic array a script may make.
+inline constexpr int64_t kMaxStringLength = 256 * 1024 * 1024;
+inline constexpr int64_t kMaxArrayLength = 4 * 1024 * 1024;
 
 // Raised inside the VM and by host bodies: an ordinary script exception with
 // this message, positioned by the VM where it is caught.
@@ -30,6 +31,9 @@ struct RefObject : HeapObject {
   HeapObject* container = nullptr;  // Element: the ArrayObject, retained
   Value box;
 };
+
+// A new array listed with the VM's live arrays.
+ArrayObject* NewVmArray(ScriptVm& vm, ArrayObject::Shape shape);
 
 // The slot a var-parameter reference designates (checked).
 Value* DerefSlot(ScriptVm& vm, const Value& ref);
