@@ -10,6 +10,24 @@
 
 namespace {
 
+// A string argument read in place: Copy(S, I, 5) of a long S must cost five
+// characters, not a copy of S. Valid until the call returns.
+std::string_view text(const HostCall& call, int i) {
+  const Value& v = call.Arg(i).Raw();
+  if (v.ref != nullptr && v.ref->kind == HeapKind::String) return static_cast<const StringObject*>(v.ref)->text;
+  return {};
+}
+
+// A var parameter's text when no one else shares it, to change in place;
+// null when it is shared (copy on write) or empty.
+std::string* ownText(const HostCall& call, int i) {
+  Value& v = call.Arg(i).Raw();
+  if (v.ref != nullptr && v.ref->kind == HeapKind::String && v.ref->refs == 1) {
+    return &static_cast<StringObject*>(v.ref)->text;
+  }
+  return nullptr;
+}
+
 // Runs a body so that a bad argument becomes the script's exception.
 HostRoutineBody guarded(void (*body)(HostCall&)) {
   return [body](HostCall& call) {
@@ -45,27 +63,37 @@ void format(HostCall& call) {
   const int64_t count = items.Length();
   args.reserve(size_t(count));
   for (int64_t i = 0; i < count; ++i) args.push_back(formatArgument(items.Element(i)));
-  call.SetResultString(ScriptFormat(call.String(0), args));
+  call.SetResultString(ScriptFormat(text(call, 0), args));
 }
 
 }  // namespace
 
 void AddSystemFunctions(HostLibrary& library) {
   library.AddFunction("function Copy(const S: String; Index, Count: Integer): String;", guarded([](HostCall& c) {
-    c.SetResultString(ScriptCopy(c.String(0), c.Integer(1), c.Integer(2)));
+    c.SetResultString(ScriptCopy(text(c, 0), c.Integer(1), c.Integer(2)));
   }));
   library.AddFunction("function Pos(const SubStr, S: String): Integer;", guarded([](HostCall& c) {
-    c.SetResultInteger(ScriptPos(c.String(0), c.String(1)));
+    c.SetResultInteger(ScriptPos(text(c, 0), text(c, 1)));
   }));
   library.AddProcedure("procedure Delete(var S: String; Index, Count: Integer);", guarded([](HostCall& c) {
+    if (std::string* own = ownText(c, 0)) {
+      ScriptDelete(*own, c.Integer(1), c.Integer(2));
+      return;
+    }
     std::string s = c.String(0);
     ScriptDelete(s, c.Integer(1), c.Integer(2));
     c.Arg(0).SetString(s);
   }));
   library.AddProcedure("procedure Insert(const Source: String; var S: String; Index: Integer);",
                        guarded([](HostCall& c) {
+                         // Insert(S, S, I) reads the text it changes: copy it first.
+                         const std::string source(text(c, 0));
+                         if (std::string* own = ownText(c, 1)) {
+                           ScriptInsert(source, *own, c.Integer(2));
+                           return;
+                         }
                          std::string s = c.String(1);
-                         ScriptInsert(c.String(0), s, c.Integer(2));
+                         ScriptInsert(source, s, c.Integer(2));
                          c.Arg(1).SetString(s);
                        }));
   library.AddFunction("function IntToStr(I: Int64): String;", guarded([](HostCall& c) {
@@ -75,29 +103,29 @@ void AddSystemFunctions(HostLibrary& library) {
     c.SetResultString(ScriptIntToStr(c.Int64(0)));
   }));
   library.AddFunction("function StrToInt(const S: String): Integer;", guarded([](HostCall& c) {
-    c.SetResultInteger(ScriptStrToInt(c.String(0)));
+    c.SetResultInteger(ScriptStrToInt(text(c, 0)));
   }));
   library.AddFunction("function StrToIntDef(const S: String; Def: Integer): Integer;", guarded([](HostCall& c) {
     int32_t value;
-    c.SetResultInteger(ScriptTryStrToInt(c.String(0), value) ? value : c.Integer(1));
+    c.SetResultInteger(ScriptTryStrToInt(text(c, 0), value) ? value : c.Integer(1));
   }));
   library.AddFunction("function StrToInt64(const S: String): Int64;", guarded([](HostCall& c) {
-    c.SetResultInteger(ScriptStrToInt64(c.String(0)));
+    c.SetResultInteger(ScriptStrToInt64(text(c, 0)));
   }));
   library.AddFunction("function FloatToStr(E: Extended): String;", guarded([](HostCall& c) {
     c.SetResultString(ScriptFloatToStr(c.Extended(0)));
   }));
   library.AddFunction("function UpperCase(const S: String): String;", guarded([](HostCall& c) {
-    c.SetResultString(ScriptUpperCase(c.String(0)));
+    c.SetResultString(ScriptUpperCase(text(c, 0)));
   }));
   library.AddFunction("function LowerCase(const S: String): String;", guarded([](HostCall& c) {
-    c.SetResultString(ScriptLowerCase(c.String(0)));
+    c.SetResultString(ScriptLowerCase(text(c, 0)));
   }));
   library.AddFunction("function AnsiUpperCase(const S: String): String;", guarded([](HostCall& c) {
-    c.SetResultString(ScriptAnsiUpperCase(c.String(0)));
+    c.SetResultString(ScriptAnsiUpperCase(text(c, 0)));
   }));
   library.AddFunction("function AnsiLowerCase(const S: String): String;", guarded([](HostCall& c) {
-    c.SetResultString(ScriptAnsiLowerCase(c.String(0)));
+    c.SetResultString(ScriptAnsiLowerCase(text(c, 0)));
   }));
   library.AddFunction("function StringOfChar(C: Char; Count: Integer): String;", guarded([](HostCall& c) {
     c.SetResultString(ScriptStringOfChar(c.Char(0), c.Integer(1)));
