@@ -450,11 +450,8 @@ std::vector<uint8_t> Compiler::Compile() {
   Emit(Op::Return);
   Proc().frameSize = static_cast<uint16_t>(std::max(fn_->maxTop, 1));
   for (const auto& [name, sym] : scopes_[0])
-    if (sym.kind == Symbol::Routine && !sym.defined) {
-      Token at;
-      at.line = 0;
-      throw CompileError{0, 0, "Unsatisfied forward declaration of '" + sym.name + "'"};
-    }
+    if (sym.kind == Symbol::Routine && !sym.defined)
+      throw CompileError{sym.line, sym.column, "Unsatisfied forward declaration of '" + sym.name + "'"};
   return WriteProgram(program_);
 }
 
@@ -959,6 +956,8 @@ void Compiler::ParseRoutine(bool isFunction) {
     s.sig = sig;
     s.proc = procIndex;
     s.level = program_.procs.back().level;
+    s.line = at.line;
+    s.column = at.column;
     if (existing && scopes_.size() == 1 && existing->kind == Symbol::Intrinsic) existing = nullptr;
     if (existing) FailAt(at, "Duplicate identifier '" + name + "'");
     Declare(std::move(s), at);
@@ -1024,6 +1023,9 @@ void Compiler::ParseRoutine(bool isFunction) {
   for (int j : f->exitJumps) Patch(j, end);
   Emit(Op::Return);
   Proc().frameSize = static_cast<uint16_t>(std::max(f->maxTop, 1));
+  for (const auto& [symName, sym] : scopes_.back())
+    if (sym.kind == Symbol::Routine && !sym.defined)
+      throw CompileError{sym.line, sym.column, "Unsatisfied forward declaration of '" + sym.name + "'"};
   scopes_.pop_back();
   fn_ = parent;
 }

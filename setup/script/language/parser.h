@@ -46,6 +46,7 @@ struct Symbol {
   bool external = false;          // HostRoutine that is an external import
   ::Intrinsic intrinsic{};        // Intrinsic
   int debugIndex = -1;
+  int line = 0, column = 0;       // where it was declared
 };
 
 struct MemberInfo {

@@ -853,22 +853,23 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             break;
 #undef JUMP
           case Op::Call: {
-            f->pc = static_cast<uint32_t>(ip - code);
+            // Positioned at the call should the new frame not fit; then
+            // the return address.
+            SAVEPC();
             const Procedure& callee = prog.procs[in.b];
             int32_t link = StaticLinkFor(callee);
             PushFrame(in.b, f->base + in.a, link);
+            frames[frames.size() - 2].pc = static_cast<uint32_t>(ip - code);
             RELOAD();
             break;
           }
           case Op::CallIndirect: {
-            f->pc = static_cast<uint32_t>(ip - code);
+            SAVEPC();
             uint64_t r = R[in.b].bits;
-            if (r == 0 || r > prog.procs.size()) {
-              SAVEPC();
-              VmRaise(r == 0 ? "Could not call a nil routine" : "Bad routine value");
-            }
+            if (r == 0 || r > prog.procs.size()) VmRaise(r == 0 ? "Could not call a nil routine" : "Bad routine value");
             if (prog.procs[r - 1].level != 0) VmRaise("Bad routine value");
             PushFrame(static_cast<uint32_t>(r - 1), f->base + in.a, -1);
+            frames[frames.size() - 2].pc = static_cast<uint32_t>(ip - code);
             RELOAD();
             break;
           }

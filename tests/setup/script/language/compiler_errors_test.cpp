@@ -34,7 +34,7 @@ const BadSource kBadSources[] = {
     {"break outside a loop", "procedure Main; begin Break; end;", 1, 23, "Break outside a loop"},
     {"assignment to a const parameter", "procedure P(const S: String); begin S := 'x'; end;", 1, 42,
      "Cannot assign to a constant parameter"},
-    {"unsatisfied forward", "procedure P; forward;\nprocedure Main; begin P; end;", 0, 0,
+    {"unsatisfied forward", "procedure P; forward;\nprocedure Main; begin P; end;", 1, 11,
      "Unsatisfied forward declaration of 'P'"},
     {"statement expected", "procedure Main; var I: Integer; begin I; end;", 1, 39, "Statement expected"},
     {"equals instead of assign", "procedure Main; var I: Integer; begin I = 1; end;", 1, 41, "':=' expected"},
