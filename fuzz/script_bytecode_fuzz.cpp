@@ -1,10 +1,12 @@
 // Byte code from arbitrary bytes through the VM's loader, with the system
 // functions and Log as the host library. Damaged code must end in
 // ScriptLoadError; anything else (another exception, a crash, a read outside
-// the input) is a find. Accepted code is only looked into (routine names,
-// the debug data's variables), never run: the VM has no step budget yet.
+// the input) is a find. Accepted code runs under a step limit: every routine
+// the VM will call from outside, with arguments of each kind the host passes,
+// must end in a result or a script exception.
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,15 +30,59 @@ const HostLibrary& library() {
   return *lib;
 }
 
-void load(std::span<const uint8_t> code) {
+// Enough for every seed's own work, little enough that a fuzzed endless loop
+// ends within the fuzzer's time limit.
+constexpr uint64_t kStepLimit = 20000;
+constexpr int kMaxRoutines = 32;
+constexpr int kMaxArguments = 3;
+
+// Calls a routine with `count` arguments all of one kind; false when the VM
+// refuses the call before running anything (no such routine, wrong kinds).
+bool tryCall(ScriptVm& vm, int procedure, int count, ScriptArg::Kind kind) {
+  std::vector<ScriptArg> args;
+  for (int i = 0; i < count; ++i) {
+    if (kind == ScriptArg::Integer) args.push_back(ScriptArg::Int(i + 1));
+    else if (kind == ScriptArg::Boolean) args.push_back(ScriptArg::Bool(true));
+    else args.push_back(ScriptArg::Str("x"));
+  }
   try {
-    ScriptVm vm(code, library());
+    vm.Call(ScriptRoutine{procedure}, args);
+  } catch (const ScriptException&) {
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+  return true;
+}
+
+void runEveryRoutine(ScriptVm& vm) {
+  for (int procedure = 0; procedure < kMaxRoutines; ++procedure) {
+    bool called = false;
+    for (int count = 0; count <= kMaxArguments && !called; ++count) {
+      for (ScriptArg::Kind kind : {ScriptArg::Integer, ScriptArg::String, ScriptArg::Boolean}) {
+        if (tryCall(vm, procedure, count, kind)) {
+          called = true;
+          break;
+        }
+        if (count == 0) break;  // the kind does not matter without arguments
+      }
+    }
+  }
+}
+
+void load(std::span<const uint8_t> code) {
+  ScriptVmHooks hooks;
+  hooks.stepLimit = kStepLimit;
+  try {
+    ScriptVm vm(code, library(), hooks);
     vm.FunctionExists("Main");
     vm.FindRoutine("Run");
     if (vm.HasDebugData()) {
       for (int index = 0; index < 4; ++index) vm.EvaluateVariable(0, 0, index, "");
     }
+    runEveryRoutine(vm);
   } catch (const ScriptLoadError&) {
+  } catch (const ScriptException&) {
+    // The initialisation code ran into the step limit or raised.
   }
 }
 

@@ -1,10 +1,13 @@
 // Script source text from arbitrary bytes through the compiler with the
 // system functions and Log. Bad source must end in diagnostics; whatever the
-// compiler accepts must pass the VM's loader, which checks everything again.
-// Nothing is run: the VM has no step budget, and a fuzzed loop need not end.
+// compiler accepts must pass the VM's loader, which checks everything again,
+// and its Main must end in a result or a script exception under a step limit
+// (a fuzzed loop need not end).
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
@@ -35,11 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (result.diagnostics.empty() || !result.code.empty()) std::abort();
       continue;
     }
+    ScriptVmHooks hooks;
+    hooks.stepLimit = 20000;
     try {
-      ScriptVm vm(result.code, library());
-      vm.FunctionExists("Main");
+      ScriptVm vm(result.code, library(), hooks);
+      if (vm.FunctionExists("Main")) {
+        std::vector<ScriptArg> none;
+        vm.Call("Main", none);
+      }
     } catch (const ScriptLoadError&) {
       std::abort();  // the loader refused the compiler's own output
+    } catch (const ScriptException&) {
+    } catch (const std::invalid_argument&) {
+      // a Main that takes parameters
     }
   }
   return 0;
