@@ -32,10 +32,10 @@ decoders=$decoders,h263,h264,flv,mjpeg,vp6f,rawvideo
 parsers=mpegaudio,aac,mpegvideo,mpeg4video,h264,h263,vorbis,mjpeg
 filters=aresample,aformat,anull,atrim,format,null,scale,trim
 
+# Runs in a subshell of its own, so its work folder goes on every way out.
 build() {
-  local work
   work=$(mktemp -d "$cache_root/ffmpeg-build.XXXXXX")
-  trap 'rm -rf "$work"' RETURN
+  trap 'rm -rf "$work"' EXIT
   cd "$work"
   apt-get source -q ffmpeg >source.log 2>&1 || { cat source.log >&2; fail "apt-get source ffmpeg failed"; }
   local source

@@ -1,5 +1,5 @@
 // Converter runs: the worker's start, wait and hand-back, and the cancel that
-// may come at any point of it. One lock guards each run's process record, so
+// may come at any point of it. One lock guards the runs' process records, so
 // a cancel never acts on a process the worker has already released.
 #include "host/media/converter_run.h"
 

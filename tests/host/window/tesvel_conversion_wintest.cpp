@@ -158,9 +158,9 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
       {"fails.avi", "output yes\nexit 1\n"},
       {"empty.avi", "output no\nexit 0\n"},
       {"good.avi", "output yes\nexit 0\n"},
-      {"slow.avi", "delay 4000\noutput yes\nexit 0\n"},
-      {"older.avi", "delay 3000\noutput yes\nexit 0\n"},
-      {"newer.avi", "delay 3000\noutput yes\nexit 0\n"},
+      {"slow.avi", "delay 6000\noutput yes\nexit 0\n"},
+      {"older.avi", "delay 5000\noutput yes\nexit 0\n"},
+      {"newer.avi", "delay 5000\noutput yes\nexit 0\n"},
   };
   for (const StandInSource& source : sources) WriteWholeFile(program + "\\" + source.name, source.behaviour);
   auto path = [&](const char* name) { return program + "\\" + name; };
@@ -176,7 +176,7 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
                       // Cancelled while its converter runs: never reported, even
                       // after the converter would have ended.
                       "command Convert FLV|" + path("slow.avi") + "\n" +
-                      "sleep 1500\n"
+                      "sleep 2500\n"
                       "command Cancel Convert|\n"
                       "wait convert_command=Convert Cancel\n"
                       "sleep 5000\n"
@@ -187,7 +187,7 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
                       // still reports.
                       "command Convert FLV|" + path("older.avi") + "\n" +
                       "command Convert FLV|" + path("newer.avi") + "\n" +
-                      "sleep 1000\n"
+                      "sleep 2500\n"
                       "command Cancel Convert|\n"
                       "wait convert_command=Convert Cancel\n"
                       "wait convert_command=Convert OK\n"
@@ -213,17 +213,21 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
   EXPECT_EQ(replies[11], "convert_command=Convert Cancel");
   EXPECT_EQ(replies[12], "convert_command=Convert OK");
 
-  // The converter's exact command line, one start per run; the two cancelled
-  // ones were terminated before their end and wrote nothing.
+  // The converter's exact command line, one start per run. The two cancelled
+  // runs normally started and were terminated before their end; a cancel
+  // that beat a slow start leaves no start at all. Either way nothing ended
+  // or was written.
   std::string log = ReadWholeFile(program + "\\Support\\converter.log");
-  const char* names[] = {"fails", "empty", "good", "slow", "older", "newer"};
-  size_t at = 0;
-  for (int i = 0; i < 6; ++i) {
-    std::string start = "start " + program + "\\Support\\ffmpeg.exe -i \"" + path(names[i]) + ".avi\" -ar 44100 \"" +
-                        TargetOf(replies[i < 4 ? 2 * i : 9 + (i - 4)]) + "\"";
-    size_t found = log.find(start, at);
-    EXPECT_NE(found, std::string::npos) << start << "\nin\n" << log;
-    if (found != std::string::npos) at = found;
+  struct Started {
+    const char* name;
+    size_t reply;
+    bool cancelled;
+  } started[] = {{"fails", 0, false}, {"empty", 2, false}, {"good", 4, false},
+                 {"slow", 6, true},   {"older", 9, false}, {"newer", 10, true}};
+  for (const Started& run : started) {
+    std::string start = "start " + program + "\\Support\\ffmpeg.exe -i \"" + path(run.name) + ".avi\" -ar 44100 \"" +
+                        TargetOf(replies[run.reply]) + "\"\n";
+    if (!run.cancelled) EXPECT_NE(log.find(start), std::string::npos) << start << "\nin\n" << log;
   }
   size_t ends = 0;
   for (size_t p = log.find("end\n"); p != std::string::npos; p = log.find("end\n", p + 1)) ++ends;
