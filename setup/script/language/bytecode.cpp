@@ -190,6 +190,9 @@ void ValidateProcedure(const Program& p, const Procedure& proc) {
       case Op::Try:
         if (in.x > 1) Damaged("bad handler kind in " + proc.name);
         break;
+      case Op::ConcatList:
+        if (in.c + static_cast<uint32_t>(in.x) > proc.frameSize) Damaged("concatenation outside the frame in " + proc.name);
+        break;
       case Op::Call: {
         const Procedure& callee = p.procs[in.b];
         if (callee.level > proc.level + 1) Damaged("call of a routine nested elsewhere in " + proc.name);

@@ -132,7 +132,10 @@ enum class Operand : uint8_t { None, Reg, Const, Template, Global, Proc, Import,
   X(IsClass, Reg, Reg, Class)                                                                           \
   X(CastClass, Reg, Reg, Class)                                                                         \
   X(Statement, None, None, None)  /* a source position for the debugger */                              \
-  X(RaiseRuntime, Reg, None, None) /* raise an ordinary exception with message R[a] */
+  X(RaiseRuntime, Reg, None, None) /* raise an ordinary exception with message R[a] */             \
+  X(ConcatList, Reg, Reg, Reg)    /* R[a] = R[b] + R[c] + ... + R[c+x-1], all read first */             \
+  X(GetElemRef, Reg, Reg, Reg)    /* R[a] = (*R[b])[R[c]] */                                            \
+  X(SetElemRef, Reg, Reg, Reg)    /* (*R[a])[R[b]] = R[c] */
 
 enum class Op : uint8_t {
 #define ZELK_OP_ENUM(name, a, b, c) name,

@@ -65,7 +65,7 @@ bool PureDestination(Op op) {
     case Op::StrLen: case Op::StrGetChar: case Op::GetElem: case Op::GetField: case Op::ArrLen: case Op::LoadConst:
     case Op::LoadInt: case Op::GetGlobal: case Op::GetUp: case Op::SetUnion: case Op::SetDiff:
     case Op::SetIntersect: case Op::SetIn: case Op::RefEq: case Op::IsNil: case Op::ExceptionMessage:
-    case Op::CurrentMessage: case Op::LoadRef: case Op::Move:
+    case Op::CurrentMessage: case Op::LoadRef: case Op::Move: case Op::ConcatList: case Op::GetElemRef:
       return true;
     default:
       return false;
@@ -480,9 +480,46 @@ Ex Compiler::ParseSimple() {
       l = RegEx(tBoolean_, t, true);
       continue;
     }
+    if (op == Tok::Plus && l.type && (l.type->kind == TK::String || l.type->kind == TK::Char) && l.kind != Ex::Const) {
+      l = ConcatChain(l, at);
+      continue;
+    }
     Ex r = ParseTerm();
     l = Binary(op, l, r, at);
   }
+}
+
+// a + b + c + ...: every part is evaluated into consecutive registers first,
+// then one instruction joins them, appending in place when the result goes
+// back into the first part's variable.
+Ex Compiler::ConcatChain(Ex first, const Token& at) {
+  Ex head = Coerce(first, tString_, at);
+  int headReg = ToAnyReg(head);
+  int base = fn_->top;
+  int count = 0;
+  for (;;) {
+    Token pat = cur_;
+    fn_->top = base + count;
+    Ex part = ParseTerm();
+    if (part.type->kind != TK::String && part.type->kind != TK::Char) {
+      if (count == 0) return Binary(Tok::Plus, head, part, at);
+      FailAt(pat, "Type mismatch: String expected but " + TypeText(part.type) + " found");
+    }
+    part = Coerce(part, tString_, pat);
+    fn_->top = base + count;
+    int slot = Temp();
+    ToReg(part, slot);
+    fn_->top = slot + 1;
+    ++count;
+    if (cur_.kind != Tok::Plus || count == 255) break;
+    Next();
+  }
+  posLine_ = at.line;
+  posColumn_ = at.column;
+  int dest = head.kind == Ex::Reg && head.temp ? headReg : base;
+  Emit(Op::ConcatList, dest, headReg, base, count);
+  fn_->top = dest + 1;
+  return RegEx(tString_, dest, true);
 }
 
 Ex Compiler::ParseTerm() {
@@ -1116,7 +1153,9 @@ Place Compiler::Postfix(Place p) {
       Next();
       for (;;) {
         if (p.type->kind != TK::StaticArray && p.type->kind != TK::DynArray) FailAt(cur_, "Array type required");
-        int container = BaseReg(p);
+        // Elements of a var-parameter array are reached through the reference.
+        bool viaRef = p.kind == Place::Ref && p.type->kind == TK::DynArray;
+        int container = viaRef ? p.reg : BaseReg(p);
         Token iat = cur_;
         Ex idx = ParseExpr();
         if (!IsOrdinal(idx.type)) FailAt(iat, "Ordinal index expected");
@@ -1130,6 +1169,7 @@ Place Compiler::Postfix(Place p) {
         e.reg = container;
         e.index = ToAnyReg(idx);
         e.readOnly = p.readOnly;
+        e.viaRef = viaRef;
         p = e;
         if (!Accept(Tok::Comma)) break;
       }
@@ -1217,7 +1257,7 @@ Ex Compiler::Read(Place& p) {
     }
     case Place::Elem: {
       int t = Temp();
-      Emit(Op::GetElem, t, p.reg, p.index);
+      Emit(p.viaRef ? Op::GetElemRef : Op::GetElem, t, p.reg, p.index);
       return RegEx(p.type, t, true);
     }
     case Place::Field: {
@@ -1307,7 +1347,7 @@ void Compiler::Write(Place& p, Ex value, const Token& at) {
       Emit(Op::StoreRef, p.reg, ToAnyReg(value));
       return;
     case Place::Elem:
-      Emit(Op::SetElem, p.reg, p.index, ToAnyReg(value));
+      Emit(p.viaRef ? Op::SetElemRef : Op::SetElem, p.reg, p.index, ToAnyReg(value));
       return;
     case Place::Field:
       Emit(Op::SetField, p.reg, p.slot, ToAnyReg(value));
@@ -1353,9 +1393,15 @@ void Compiler::MakeRef(Place& p, int slot, const Token& at) {
     case Place::Ref:
       Emit(Op::Move, slot, p.reg);
       return;
-    case Place::Elem:
-      Emit(aggregate ? Op::GetElem : Op::RefElem, slot, p.reg, p.index);
+    case Place::Elem: {
+      int container = p.reg;
+      if (p.viaRef) {
+        container = Temp();
+        Emit(Op::LoadRef, container, p.reg);
+      }
+      Emit(aggregate ? Op::GetElem : Op::RefElem, slot, container, p.index);
       return;
+    }
     case Place::Field:
       Emit(aggregate ? Op::GetField : Op::RefField, slot, p.reg, p.slot);
       return;

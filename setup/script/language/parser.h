@@ -87,6 +87,7 @@ struct Place {
   const MemberInfo* member = nullptr;  // Prop
   std::vector<int> indexRegs;          // Prop
   bool readOnly = false;
+  bool viaRef = false;  // Elem: reg holds a reference to the array variable
 };
 
 class Compiler {
@@ -190,6 +191,7 @@ class Compiler {
   Ex Binary(Tok op, Ex l, Ex r, const Token& at);
   Ex Compare(Tok op, Ex l, Ex r, const Token& at);
   Ex SetConstructor(const Type* want);
+  Ex ConcatChain(Ex first, const Token& at);
   int ToAnyReg(Ex& e);
   void ToReg(Ex& e, int reg);
   int ToTemp(Ex& e);

@@ -1083,6 +1083,47 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
           case Op::RaiseRuntime:
             SAVEPC();
             VmRaise(StrOf(R[in.a]));
+          case Op::ConcatList: {
+            Value& dst = R[in.a];
+            size_t total = StrOf(R[in.b]).size();
+            bool inPlace = in.a == in.b && dst.ref && dst.ref->kind == HeapKind::String && dst.ref->refs == 1;
+            for (uint32_t i = 0; i < in.x; ++i) {
+              const Value& part = R[in.c + i];
+              total += StrOf(part).size();
+              if (part.ref == dst.ref) inPlace = false;
+            }
+            if (total > static_cast<size_t>(kMaxStringLength)) {
+              SAVEPC();
+              VmRaise("Out of memory");
+            }
+            if (inPlace) {
+              std::string& t = static_cast<StringObject*>(dst.ref)->text;
+              if (total > t.capacity()) t.reserve(std::max(total, 2 * t.capacity()));
+              for (uint32_t i = 0; i < in.x; ++i) t += StrOf(R[in.c + i]);
+              break;
+            }
+            std::string s;
+            s.reserve(total);
+            s += StrOf(R[in.b]);
+            for (uint32_t i = 0; i < in.x; ++i) s += StrOf(R[in.c + i]);
+            SetStr(dst, std::move(s));
+            break;
+          }
+          case Op::GetElemRef:
+          case Op::SetElemRef: {
+            SAVEPC();
+            bool get = static_cast<Op>(in.op) == Op::GetElemRef;
+            Value* target = Deref(R[get ? in.b : in.a]);
+            ArrayObject* a = ArrOf(*target);
+            int64_t i = Offset(R[get ? in.c : in.b].Int(), a);
+            if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size()))
+              VmRaise("Out of range");
+            if (get)
+              R[in.a] = a->items[static_cast<size_t>(i)];
+            else
+              a->items[static_cast<size_t>(i)] = R[in.c];
+            break;
+          }
           case Op::Count:
           default:
             SAVEPC();

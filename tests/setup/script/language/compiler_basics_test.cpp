@@ -30,6 +30,10 @@ const Case kCases[] = {
      "it'stAB7\n"},
     {"string index write copies a shared string",
      "procedure Main; var A, B: String; begin A := 'abc'; B := A; B[1] := 'X'; Log(A + B); end;", "abcXbc\n"},
+    {"appending in place never changes a shared or repeated text",
+     "procedure Main; var A, B: String; I: Integer; begin A := 'ab'; B := A; A := A + 'c' + B; A := A + A + '!';"
+     " for I := 1 to 3 do B := B + IntToStr(I) + ','; Log(A + ' ' + B); end;",
+     "abcababcab! ab1,2,3,\n"},
     {"comments of all kinds",
      "{ one } (* two *) // three\nprocedure Main; begin Log('x' { inside } + (* here *) 'y'); end; // end",
      "xy\n"},
