@@ -64,8 +64,9 @@ PixelSize MetafilePixelSize(long widthHimetric, long heightHimetric, int dpiX, i
 
 std::optional<std::vector<uint8_t>> EncodeClipboardJpeg(const Bitmap24& bitmap) {
   const size_t capacity = JpegCapacityFor(bitmap.width, bitmap.height);
-  if (bitmap.rows.size() < Bitmap24RowSize(bitmap.width) * static_cast<size_t>(bitmap.height > 0 ? bitmap.height : 0))
-    return std::nullopt;
+  const uint64_t rowsNeeded =
+      static_cast<uint64_t>(Bitmap24RowSize(bitmap.width)) * static_cast<uint64_t>(bitmap.height > 0 ? bitmap.height : 0);
+  if (bitmap.rows.size() < rowsNeeded) return std::nullopt;
   std::vector<uint8_t> out;
   try {
     out.resize(capacity);

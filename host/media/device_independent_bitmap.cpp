@@ -12,8 +12,11 @@ namespace {
 constexpr uint32_t kInfoHeaderSize = 40;       // the header the clipboard format is defined with
 constexpr uint32_t kMaskedHeaderSize = 52;     // from here on the masks are part of the header
 constexpr uint32_t kUncompressed = 0;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
 constexpr uint32_t kBitFields = 3;
 constexpr int kLargestSide = 65535;            // what a JPEG frame header can carry
+constexpr uint64_t kPixelsPerCodeByte = 256;   // twice what run-length codes can reach
 
 uint32_t U32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -48,6 +51,54 @@ class Channel {
   int shift_ = 0;
   int bits_ = 0;
 };
+
+// Run-length coded rows (8 or 4 bits an index), bottom-up. Pixels the codes
+// never reach keep the first colour of the table, and a code that runs past
+// the data or the picture ends there.
+void DecodeRunLengths(const uint8_t* codes, size_t size, int bits, const uint8_t* palette, uint64_t paletteEntries,
+                      Bitmap24& out) {
+  const size_t rowSize = Bitmap24RowSize(out.width);
+  auto put = [&](int x, int y, uint32_t index) {
+    if (x >= out.width || y >= out.height) return;
+    uint8_t* pixel = out.rows.data() + rowSize * static_cast<size_t>(y) + static_cast<size_t>(x) * 3;
+    if (index < paletteEntries) {
+      const uint8_t* entry = palette + index * 4;
+      pixel[0] = entry[0], pixel[1] = entry[1], pixel[2] = entry[2];
+    } else {
+      pixel[0] = pixel[1] = pixel[2] = 0;
+    }
+  };
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) put(x, y, 0);
+  // The index of the n-th pixel of a byte: the byte itself, or its nibbles high first.
+  auto indexOf = [bits](uint8_t byte, int n) -> uint32_t { return bits == 8 ? byte : n % 2 == 0 ? byte >> 4 : byte & 15; };
+  size_t at = 0;
+  int x = 0, y = 0;
+  while (at + 1 < size && y < out.height) {
+    const uint8_t count = codes[at], value = codes[at + 1];
+    at += 2;
+    // x stops at the right edge, so no run of codes can make it overflow.
+    if (count > 0) {
+      for (int n = 0; n < count; ++n) put(x + n, y, indexOf(value, n));
+      x = std::min(x + count, out.width);
+    } else if (value == 0) {
+      x = 0, ++y;
+    } else if (value == 1) {
+      return;
+    } else if (value == 2) {
+      if (at + 1 >= size) return;
+      x = std::min(x + codes[at], out.width), y += codes[at + 1];
+      at += 2;
+    } else {
+      // Literal pixels, their bytes padded to a 16-bit boundary.
+      const size_t bytes = bits == 8 ? value : (value + 1u) / 2;
+      if (at + bytes > size) return;
+      for (int n = 0; n < value; ++n) put(x + n, y, indexOf(codes[at + (bits == 8 ? n : n / 2)], n));
+      x = std::min(x + value, out.width);
+      at += (bytes + 1) & ~static_cast<size_t>(1);
+    }
+  }
+}
 
 }  // namespace
 
@@ -87,9 +138,12 @@ std::optional<Bitmap24> DibTo24Bit(std::span<const uint8_t> block) {
     return std::nullopt;
   const bool topDown = signedHeight < 0;
   const int height = topDown ? -signedHeight : signedHeight;
+  const bool runLengths = (bitCount == 8 && compression == kRle8) || (bitCount == 4 && compression == kRle4);
+  // Run-length coded bitmaps are bottom-up only.
+  if (runLengths && topDown) return std::nullopt;
   switch (bitCount) {
     case 1: case 4: case 8: case 24:
-      if (compression != kUncompressed) return std::nullopt;
+      if (compression != kUncompressed && !runLengths) return std::nullopt;
       break;
     case 16: case 32:
       if (compression != kUncompressed && compression != kBitFields) return std::nullopt;
@@ -117,13 +171,26 @@ std::optional<Bitmap24> DibTo24Bit(std::span<const uint8_t> block) {
     tableEntries = colourCount;
   }
   const uint64_t pixelOffset = headerSize + tableEntries * 4;
+  const uint8_t* palette = header + headerSize;
+  // Indices past the table stay black rather than reading past it.
+  const uint64_t paletteEntries = bitCount <= 8 ? std::min<uint64_t>(tableEntries, 1u << bitCount) : 0;
+  if (runLengths) {
+    if (pixelOffset > block.size()) return std::nullopt;
+    // A code covers at most 255 pixels in two bytes; a picture far larger
+    // than its codes can cover is a few bytes asking for gigabytes.
+    const uint64_t codeBytes = block.size() - pixelOffset;
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kPixelsPerCodeByte * codeBytes)
+      return std::nullopt;
+    std::optional<Bitmap24> out = WhiteBitmap24(width, height);
+    if (out)
+      DecodeRunLengths(block.data() + pixelOffset, block.size() - static_cast<size_t>(pixelOffset), bitCount, palette,
+                       paletteEntries, *out);
+    return out;
+  }
   const uint64_t sourceRowSize = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
   if (pixelOffset > block.size() || sourceRowSize * static_cast<uint64_t>(height) > block.size() - pixelOffset)
     return std::nullopt;
 
-  const uint8_t* palette = header + headerSize;
-  // Indices past the table stay black rather than reading past it.
-  const uint64_t paletteEntries = bitCount <= 8 ? std::min<uint64_t>(tableEntries, 1u << bitCount) : 0;
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
 
   std::optional<Bitmap24> out = WhiteBitmap24(width, height);

@@ -23,8 +23,8 @@ size_t Bitmap24RowSize(int width);
 // not fit in memory.
 std::optional<Bitmap24> WhiteBitmap24(int width, int height);
 
-// 1, 4, 8, 16, 24 and 32 bits, uncompressed or (16 and 32 bits) with colour
-// masks, stored bottom-up or top-down. Nothing for a block that is too short
+// 1, 4, 8, 16, 24 and 32 bits, uncompressed, run-length coded (4 and 8
+// bits) or with colour masks (16 and 32 bits), stored bottom-up or top-down. Nothing for a block that is too short
 // for what its header announces, another format, a size the encoder cannot
 // take (above 65535 pixels a side) or a picture that does not fit in memory.
 std::optional<Bitmap24> DibTo24Bit(std::span<const uint8_t> block);

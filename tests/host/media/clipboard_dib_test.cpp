@@ -171,7 +171,7 @@ TEST(ClipboardDib, RefusesBlocksThatDoNotHoldWhatTheyAnnounce) {
       {"height 0", [](Bytes& b) { Put32(b, 8, 0); }},
       {"wider than a JPEG frame", [](Bytes& b) { Put32(b, 4, 65536); }},
       {"2 bits a pixel", [](Bytes& b) { b[14] = 2; }},
-      {"run-length compressed", [](Bytes& b) { Put32(b, 16, 1); }},
+      {"four-bit run lengths on eight bits", [](Bytes& b) { Put32(b, 16, 2); }},
       {"embedded PNG", [](Bytes& b) { Put32(b, 16, 5); }},
   };
   for (const auto& c : kDamages) {
@@ -194,4 +194,86 @@ TEST(ClipboardDib, LargestSideIsTaken) {
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(PixelAt(*bitmap, 65534, 0), 0u);
   EXPECT_EQ(PixelAt(*bitmap, 65533, 0), 0xFFFFFFu);
+}
+
+namespace {
+
+// A run-length coded bitmap: header, a four-colour table, then the codes.
+Bytes RunLengthDib(int bits, int width, int height, const Bytes& codes) {
+  DibSpec spec{width, height, bits, bits == 8 ? 1u : 2u, 40, 4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}};
+  Bytes b = MakeDib(spec, [](int, int) { return 0u; });
+  b.resize(40 + 16);
+  b.insert(b.end(), codes.begin(), codes.end());
+  return b;
+}
+
+// The picture's indices into the table above, bottom row first.
+std::vector<std::string> RowsOf(const Bitmap24& bitmap) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < bitmap.height; ++y) {
+    std::string row;
+    for (int x = 0; x < bitmap.width; ++x) {
+      switch (PixelAt(bitmap, x, y)) {
+        case 0x000000: row += '0'; break;
+        case 0xFF0000: row += '1'; break;
+        case 0x00FF00: row += '2'; break;
+        case 0x0000FF: row += '3'; break;
+        default: row += '?';
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(ClipboardDib, RunLengthCodedBitmapsOfEightAndFourBits) {
+  using Rows = std::vector<std::string>;
+  // A run, a literal of three (padded), end of line, a delta, a run, end.
+  std::optional<Bitmap24> eight = DibTo24Bit(RunLengthDib(
+      8, 6, 3, {3, 1, 0, 3, 2, 3, 2, 0, 0, 0, 0, 2, 2, 1, 2, 3, 0, 1}));
+  ASSERT_TRUE(eight);
+  EXPECT_EQ(RowsOf(*eight), (Rows{"111232", "000000", "003300"}));
+  // Nibbles, high first: a run of 0x12 alternates, a literal of 3 takes 2 bytes.
+  std::optional<Bitmap24> four =
+      DibTo24Bit(RunLengthDib(4, 5, 2, {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 1}));
+  ASSERT_TRUE(four);
+  EXPECT_EQ(RowsOf(*four), (Rows{"12121", "312" "00"}));
+}
+
+TEST(ClipboardDib, RunLengthCodesThatRunPastEverythingStopThere) {
+  using Rows = std::vector<std::string>;
+  const struct {
+    const char* what;
+    Bytes codes;
+    Rows rows;
+  } kCases[] = {
+      {"a run past the right edge", {9, 3, 0, 1}, {"333", "000"}},
+      {"a literal cut off by the end of the data", {0, 5, 1, 2}, {"000", "000"}},
+      {"a delta past the top", {0, 2, 0, 9, 1, 1}, {"000", "000"}},
+      {"many deltas to the right", {0, 2, 255, 0, 0, 2, 255, 0, 1, 2, 0, 1}, {"000", "000"}},
+      {"no end code", {1, 1}, {"100", "000"}},
+      {"an odd byte at the end", {2, 2, 7}, {"220", "000"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::optional<Bitmap24> bitmap = DibTo24Bit(RunLengthDib(8, 3, 2, c.codes));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(RowsOf(*bitmap), c.rows);
+  }
+  // Top-down run-length bitmaps do not exist.
+  Bytes topDown = RunLengthDib(8, 3, 2, {0, 1});
+  Put32(topDown, 8, static_cast<uint32_t>(-2));
+  EXPECT_FALSE(DibTo24Bit(topDown));
+}
+
+TEST(ClipboardDib, RunLengthCodesMustBeAbleToCoverThePicture) {
+  // 20 code bytes cover at most 20 x 256 pixels.
+  Bytes codes(18, 0);
+  for (size_t i = 0; i < 18; i += 2) codes[i] = 255, codes[i + 1] = 1;
+  codes.push_back(0), codes.push_back(1);
+  EXPECT_TRUE(DibTo24Bit(RunLengthDib(8, 80, 64, codes)));
+  EXPECT_FALSE(DibTo24Bit(RunLengthDib(8, 80, 65, codes)));
+  EXPECT_FALSE(DibTo24Bit(RunLengthDib(8, 65535, 65535, {0, 2, 255, 255, 0, 1})));
 }
