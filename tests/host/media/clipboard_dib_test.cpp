@@ -200,9 +200,10 @@ namespace {
 
 // A run-length coded bitmap: header, a four-colour table, then the codes.
 Bytes RunLengthDib(int bits, int width, int height, const Bytes& codes) {
-  DibSpec spec{width, height, bits, bits == 8 ? 1u : 2u, 40, 4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}};
+  DibSpec spec{width, 1, bits, bits == 8 ? 1u : 2u, 40, 4, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}};
   Bytes b = MakeDib(spec, [](int, int) { return 0u; });
   b.resize(40 + 16);
+  Put32(b, 8, static_cast<uint32_t>(height));
   b.insert(b.end(), codes.begin(), codes.end());
   return b;
 }
