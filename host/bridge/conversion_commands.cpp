@@ -33,7 +33,9 @@ void HostBridge::CancelConvert() {
 void HostBridge::ConvertJpg(const std::string& source) {
   std::string target =
       MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "image", MediaSourceName(source), "jpg");
-  if (services_.conversion != nullptr && CPictureConverter(*services_.conversion, system_).ConvertToJpeg(source, target)) {
+  bool converted =
+      services_.conversion != nullptr && CPictureConverter(*services_.conversion, system_).ConvertToJpeg(source, target);
+  if (converted) {
     movie_.SetVariable("externalFile", target);
     movie_.SetVariable("convert_command", "Convert OK");
   } else {

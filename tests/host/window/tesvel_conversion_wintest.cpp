@@ -244,7 +244,8 @@ std::string TwoColourBmp(int width, int height) {
   std::string pixels;
   for (int y = 0; y < height; ++y) {
     std::string line;
-    for (int x = 0; x < width; ++x) line += x < width / 2 ? std::string("\x00\x00\xFF", 3) : std::string("\xFF\x00\x00", 3);
+    for (int x = 0; x < width; ++x)
+      line += x < width / 2 ? std::string("\x00\x00\xFF", 3) : std::string("\xFF\x00\x00", 3);
     line.resize(static_cast<size_t>(row), '\0');
     pixels += line;
   }
