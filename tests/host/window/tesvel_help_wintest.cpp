@@ -1,8 +1,10 @@
 // "Select Dir", "Edit File" and "Help" through the real program: the shell's
 // folder browser with its initial folder (chosen, then cancelled), launching
-// a file that has no edit verb, and a help request that answers nothing.
+// a file that has no edit verb, and a help request that answers nothing but
+// loads the HTML Help library.
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,19 @@ void Press(HWND dialog, int button) {
                reinterpret_cast<LPARAM>(testdriver::FindControlById(dialog, button)));
 }
 
+// Whether the process has loaded a module of that name (ignoring case).
+bool HasModule(DWORD processId, const std::string& name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  MODULEENTRY32 module{};
+  module.dwSize = sizeof module;
+  bool found = false;
+  for (BOOL more = Module32First(snapshot, &module); more && !found; more = Module32Next(snapshot, &module))
+    found = lstrcmpiA(module.szModule, name.c_str()) == 0;
+  CloseHandle(snapshot);
+  return found;
+}
+
 Lines RepliesAfterInit(const TesvelSession& session) {
   Lines sets = session.TraceOf("set ");
   auto init = std::find(sets.begin(), sets.end(), "command=Init OK");
@@ -146,13 +161,18 @@ TEST(TesvelHelp, HelpAnswersNothingAndTheProgramGoesOn) {
   ASSERT_TRUE(CreateDirectoryA(session.file("Lecture").c_str(), nullptr));
   WriteWholeFile(session.file("Lecture\\HelpIndex.txt"), " pack \t=\t pack.htm \r\nintro=intro.htm\r\n");
   session.SetScenario("wait command=Init OK\n"
+                      "sleep 1500\n"
                       "command Help|pack\n"
                       "command Help|unknown\n"
                       "command Copy File|*\n"
+                      "sleep 1500\n"
                       "command Quit|\n");
   session.Start();
+  // The viewer's library is loaded when help is first asked for, not before.
+  ASSERT_TRUE(session.WaitForTrace("set command=Init OK")) << session.TraceText();
+  EXPECT_FALSE(HasModule(session.process().pid(), "hhctrl.ocx"));
   ASSERT_TRUE(session.WaitForTrace("set command=Copy OK")) << session.TraceText();
-  // A help viewer the program opened is the program's own window.
+  EXPECT_TRUE(HasModule(session.process().pid(), "hhctrl.ocx"));
   ASSERT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(RepliesAfterInit(session), (Lines{"command=Copy OK"}));
 }
