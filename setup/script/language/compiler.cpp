@@ -657,6 +657,7 @@ void Compiler::ParseParams(Signature& sig, std::vector<Token>* names) {
 }
 
 const Type* Compiler::ParseType() {
+  DepthGuard guard(*this);
   Token at = cur_;
   switch (cur_.kind) {
     case Tok::Ident: {
@@ -826,6 +827,7 @@ ConstVal Compiler::ParseConstExpr(const Type** type) {
 }
 
 void Compiler::ParseRoutine(bool isFunction) {
+  DepthGuard guard(*this);
   Next();
   Token at = cur_;
   std::string name = ExpectIdent();
@@ -1049,6 +1051,7 @@ void Compiler::ParseStatementList(Tok end1, Tok end2, Tok end3) {
 }
 
 void Compiler::ParseStatement() {
+  DepthGuard guard(*this);
   int mark = fn_->top;
   posLine_ = cur_.line;
   posColumn_ = cur_.column;

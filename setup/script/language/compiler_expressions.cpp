@@ -315,6 +315,7 @@ Ex Compiler::Coerce(Ex e, const Type* to, const Token& at, const char* what) {
 // --- expressions ---
 
 Ex Compiler::ParseExpr() {
+  DepthGuard guard(*this);
   Ex l = ParseSimple();
   for (;;) {
     Tok op = cur_.kind;
@@ -799,6 +800,7 @@ Ex Compiler::SetConstructor(const Type* want) {
 }
 
 Ex Compiler::ParseFactor() {
+  DepthGuard guard(*this);
   Token at = cur_;
   switch (cur_.kind) {
     case Tok::Int: {

@@ -235,6 +235,14 @@ class Compiler {
   Func* fn_ = nullptr;
   int posLine_ = 0, posColumn_ = 0;
   bool libraryMode_ = false;
+  int depth_ = 0;  // nesting of expressions, statements and types
+  struct DepthGuard {
+    explicit DepthGuard(Compiler& c) : c_(c) {
+      if (++c_.depth_ > 150) c_.Fail("Nested too deeply");
+    }
+    ~DepthGuard() { --c_.depth_; }
+    Compiler& c_;
+  };
 
   // Built-in types.
   const Type *tInteger_, *tCardinal_, *tInt64_, *tByte_, *tWord_, *tShortInt_, *tSmallInt_, *tBoolean_, *tChar_,

@@ -27,8 +27,12 @@ struct HeapObject {
 inline void Retain(HeapObject* o) {
   if (o) ++o->refs;
 }
+// Deletes without recursing: an object freed while another is being freed
+// waits in a list, so a long chain of nested arrays cannot exhaust the stack.
+void DestroyHeapObject(HeapObject* o);
+
 inline void Release(HeapObject* o) {
-  if (o && --o->refs == 0) delete o;
+  if (o && --o->refs == 0) DestroyHeapObject(o);
 }
 
 // Intrusive counted pointer for code outside the VM that keeps a heap object.

@@ -110,16 +110,19 @@ size_t SetIndex(int64_t v) {
   return static_cast<size_t>(v);
 }
 
-ArrayObject* DeepCopy(const ArrayObject& src, ArrayRegistry& registry) {
-  auto* a = new ArrayObject(src.shape);
-  registry.Add(a);
+// Records and static arrays nest only as deep as their types, but a damaged
+// program can nest them further at run time; copies stop at a fixed depth.
+HeapRef<ArrayObject> DeepCopy(const ArrayObject& src, ArrayRegistry& registry, int depth = 0) {
+  if (depth > 64) VmRaise("Variable nested too deeply");
+  HeapRef<ArrayObject> a(new ArrayObject(src.shape));
+  registry.Add(a.get());
   a->low = src.low;
   a->items.reserve(src.items.size());
   for (const Value& item : src.items) {
     ArrayObject* child = ArrOf(item);
     if (child && child->valueType()) {
       Value v;
-      v.SetRef(DeepCopy(*child, registry));
+      v.SetRef(DeepCopy(*child, registry, depth + 1).get());
       a->items.push_back(std::move(v));
     } else {
       a->items.push_back(item);
@@ -231,6 +234,7 @@ struct ScriptVm::Impl {
 void ScriptVm::Impl::Prepare() {
   // Template sizes, so a program cannot ask for a record of a billion values.
   std::vector<uint64_t> sizes(prog.constants.size(), 0);
+  std::vector<uint32_t> depths(prog.constants.size(), 0);
   for (size_t i = 0; i < prog.constants.size(); ++i) {
     const Constant& k = prog.constants[i];
     Value v;
@@ -261,6 +265,11 @@ void ScriptVm::Impl::Prepare() {
         }
         if (total > kMaxTemplateValues) throw ScriptLoadError("The compiled script declares too large a variable");
         sizes[i] = total;
+        uint32_t depth = 1;
+        for (int32_t c : k.children)
+          if (c >= 0) depth = std::max(depth, depths[c] + 1);
+        if (depth > 64) throw ScriptLoadError("The compiled script declares too deeply nested a variable");
+        depths[i] = depth;
         break;
       }
     }
@@ -466,7 +475,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             ArrayObject* a = ArrOf(R[in.b]);
             if (a && a->valueType()) {
               Value v;
-              v.SetRef(DeepCopy(*a, arrays));
+              v.SetRef(DeepCopy(*a, arrays).get());
               R[in.a] = std::move(v);
             } else {
               R[in.a] = R[in.b];
@@ -480,7 +489,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
                 dst->items.size() != src->items.size())
               VmRaise("Type mismatch");
             if (dst != src) {
-              HeapRef<ArrayObject> copy(DeepCopy(*src, arrays));
+              HeapRef<ArrayObject> copy = DeepCopy(*src, arrays);
               dst->items.swap(copy->items);
             }
             break;

@@ -61,6 +61,37 @@ TEST(CompilerErrors, ReportTheirPositionAndMessage) {
   }
 }
 
+TEST(CompilerErrors, DeepNestingIsAnErrorNotAStackOverflow) {
+  TestHost host;
+  const std::string cases[] = {
+      "procedure Main; var I: Integer; begin I := " + std::string(100000, '(') + "1" + std::string(100000, ')') + "; end;",
+      "procedure Main; var I: Integer; begin I := " + std::string(100000, '-') + "1; end;",
+      "procedure Main; begin " + std::string(100000, 'b') + " end;",
+      [] {
+        std::string s = "procedure Main; begin ";
+        for (int i = 0; i < 50000; ++i) s += "begin ";
+        return s;
+      }(),
+      [] {
+        std::string s = "type T = ";
+        for (int i = 0; i < 50000; ++i) s += "array of ";
+        return s + "Integer;";
+      }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 50000; ++i) s += "procedure P" + std::to_string(i) + "; ";
+        return s;
+      }(),
+  };
+  for (const std::string& source : cases) {
+    ScriptCompileResult r = CompileScript(source, host.lib);
+    EXPECT_FALSE(r.ok);
+  }
+  ScriptCompileResult r = CompileScript(cases[0], host.lib);
+  ASSERT_FALSE(r.diagnostics.empty());
+  EXPECT_EQ(r.diagnostics[0].message, "Nested too deeply");
+}
+
 TEST(CompilerErrors, BadHostDeclarationIsNamed) {
   HostLibrary lib;
   lib.AddFunction("function Broken(X: TUnknown): Boolean;", [](HostCall&) {});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/foundation/crc32.h"
+#include "setup/script/language/bytecode.h"
 #include "tests/setup/script/language/compiler_test_support.h"
 
 namespace {
@@ -116,6 +117,54 @@ TEST(VmByteCode, DamageBehindAGoodChecksumNeverEscapes) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(loaded, 0);
+  }
+}
+
+// Byte code our compiler never writes: a loop that nests a record in a new
+// record 200000 times, then copies the chain. Freeing must not recurse and
+// the copy must stop with a script exception.
+TEST(VmByteCode, HandWrittenDeepNestingIsSafe) {
+  HostLibrary lib;
+  Program p;
+  Constant templ;
+  templ.kind = Constant::Template;
+  templ.shape = ArrayObject::Record;
+  templ.count = 1;
+  templ.children = {-1};
+  p.constants.push_back(templ);
+  Procedure main;
+  main.name = "Main";
+  main.exported = true;
+  main.frameSize = 5;
+  auto op = [](Op o, int a = 0, int b = 0, int c = 0, int x = 0) {
+    Instr in;
+    in.op = static_cast<uint8_t>(o);
+    in.a = static_cast<uint16_t>(a);
+    in.b = static_cast<uint16_t>(b);
+    in.c = static_cast<uint16_t>(c);
+    in.x = static_cast<uint8_t>(x);
+    return in;
+  };
+  Instr count = op(Op::LoadInt, 2);
+  count.setBc(200000);
+  main.code = {
+      count,                              // 0: R2 = 200000
+      op(Op::Init, 1, 0),                 // 1: R1 = new record
+      op(Op::SetField, 1, 0, 3),          // 2: R1.items[0] = R3
+      op(Op::Move, 3, 1),                 // 3: R3 = R1
+      op(Op::AddImm, 2, 2, 0xFFFF, NormInt32),  // 4: R2 -= 1
+      op(Op::JumpIntCmpImm, 2, 0, 1, CmpGt),    // 5: if R2 > 0 goto 1
+      op(Op::CopyValue, 4, 3),            // 6: R4 = copy of the chain
+      op(Op::Return),
+  };
+  p.procs.push_back(main);
+  auto code = WriteProgram(p);
+  ScriptVm vm(code, lib);
+  try {
+    vm.Call("Main", {});
+    FAIL() << "copied";
+  } catch (ScriptException& e) {
+    EXPECT_EQ(e.Message(), "Variable nested too deeply");
   }
 }
 
