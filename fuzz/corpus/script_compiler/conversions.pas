@@ -5,6 +5,7 @@
   | 99 5
   | 123456789012 -9223372036854775808
   | caught
+  | caught 64
 }
 procedure Main;
 begin
@@ -16,5 +17,10 @@ begin
     Log('not caught');
   except
     Log('caught');
+  end;
+  try
+    StrToInt64('9223372036854775808');
+  except
+    Log('caught 64');
   end;
 end;

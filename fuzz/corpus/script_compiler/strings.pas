@@ -1,6 +1,7 @@
 { String handling: indexing, Length and SetLength, Copy/Pos/Delete/Insert
   with positions in and out of range, case changes, StringOfChar, Chr/Ord,
-  comparisons, and that assignment copies a string's value.
+  comparisons, and that assignment copies a string's value: Delete and
+  Insert change only their own variable, never a shared text or a literal.
   | 5 H o
   | ell|Hello||lo
   | 3 0 1
@@ -13,6 +14,9 @@
   | True True True
   | Jello Hello
   | Hel 3
+  | yz yz
+  | aabb ab
+  | CAFE cafe True True
 }
 function B(V: Boolean): String;
 begin
@@ -23,6 +27,7 @@ procedure Main;
 var
   S, T: String;
   C: Char;
+  I: Integer;
 begin
   S := 'Hello';
   Log(IntToStr(Length(S)) + ' ' + S[1] + ' ' + S[Length(S)]);
@@ -41,4 +46,19 @@ begin
   Log(T + ' ' + S);
   SetLength(S, 3);
   Log(S + ' ' + IntToStr(Length(S)));
+  S := '';
+  for I := 1 to 2 do begin
+    T := 'xyz';
+    Delete(T, 1, 1);
+    S := S + T + ' ';
+  end;
+  Log(Copy(S, 1, Length(S) - 1));
+  T := 'ab';
+  S := T;
+  Insert(T, T, 2);
+  Log(T + ' ' + S);
+  { e-acute, 233, and E-acute, 201, in the ANSI code page }
+  T := 'Caf' + Chr(233);
+  Log(UpperCase('Cafe') + ' ' + LowerCase('CAFE') + ' ' + B(AnsiUpperCase(T) = 'CAF' + Chr(201)) + ' ' +
+      B(AnsiLowerCase(T) = 'caf' + Chr(233)));
 end;

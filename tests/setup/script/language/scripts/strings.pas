@@ -16,6 +16,7 @@
   | Hel 3
   | yz yz
   | aabb ab
+  | CAFE cafe True True
 }
 function B(V: Boolean): String;
 begin
@@ -56,4 +57,8 @@ begin
   S := T;
   Insert(T, T, 2);
   Log(T + ' ' + S);
+  { e-acute, 233, and E-acute, 201, in the ANSI code page }
+  T := 'Caf' + Chr(233);
+  Log(UpperCase('Cafe') + ' ' + LowerCase('CAFE') + ' ' + B(AnsiUpperCase(T) = 'CAF' + Chr(201)) + ' ' +
+      B(AnsiLowerCase(T) = 'caf' + Chr(233)));
 end;
