@@ -69,7 +69,9 @@ TEST_F(Runs, FailedOrMissingOutputIsAnError) {
     ASSERT_EQ(services.HandBacks().size(), 1u);
     auto [handedId, exitCode] = services.HandBacks()[0];
     EXPECT_EQ(handedId, id);
-    if (c.startFails) EXPECT_EQ(exitCode, kConverterNotStarted);
+    if (c.startFails) {
+      EXPECT_EQ(exitCode, kConverterNotStarted);
+    }
     EXPECT_EQ(runs.Ended(handedId, exitCode), c.status);
   }
 }

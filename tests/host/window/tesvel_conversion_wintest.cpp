@@ -99,6 +99,16 @@ testing::AssertionResult IsGeneratedTarget(const std::string& reply, const std::
   return testing::AssertionSuccess();
 }
 
+// Now as a generated name stamps it: YYMMDDhhmmss, local time.
+std::string LocalStamp() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char stamp[16];
+  snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d", now.wYear % 100, now.wMonth, now.wDay, now.wHour,
+           now.wMinute, now.wSecond);
+  return stamp;
+}
+
 std::string TargetOf(const std::string& reply) { return reply.substr(std::string("externalFile=").size()); }
 
 TEST(TesvelConversion, ShippedConverterMakesAPlayableFlv) {
@@ -227,7 +237,9 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
   for (const Started& run : started) {
     std::string start = "start " + program + "\\Support\\ffmpeg.exe -i \"" + path(run.name) + ".avi\" -ar 44100 \"" +
                         TargetOf(replies[run.reply]) + "\"\n";
-    if (!run.cancelled) EXPECT_NE(log.find(start), std::string::npos) << start << "\nin\n" << log;
+    if (!run.cancelled) {
+      EXPECT_NE(log.find(start), std::string::npos) << start << "\nin\n" << log;
+    }
   }
   size_t ends = 0;
   for (size_t p = log.find("end\n"); p != std::string::npos; p = log.find("end\n", p + 1)) ++ends;
@@ -358,12 +370,18 @@ TEST(TesvelConversion, PicturesBecomeJpegsAndANonPictureIsAnError) {
                       "wait convert_command=Convert Error\n"
                       "wait convert_command=Convert Error\n"
                       "command Quit|\n");
+  const std::string before = LocalStamp();
   session.Start();
   ASSERT_EQ(session.WaitForExit(60000), 0) << session.TraceText();
+  const std::string after = LocalStamp();
   Lines replies = RepliesAfterInit(session, 0, 0);
   ASSERT_EQ(replies.size(), 9u) << session.TraceText();
   const std::string media = program + "\\lesson files";
   EXPECT_TRUE(IsGeneratedTarget(replies[0], media, "image_photo", "jpg"));
+  // The stamp is the local date and time of the conversion.
+  std::string stamp = replies[0].substr(replies[0].size() - 16, 12);
+  EXPECT_LE(before, stamp);
+  EXPECT_LE(stamp, after);
   EXPECT_EQ(replies[1], "convert_command=Convert OK");
   EXPECT_TRUE(IsGeneratedTarget(replies[2], media, "image_camera", "jpg"));
   EXPECT_EQ(replies[3], "convert_command=Convert OK");
