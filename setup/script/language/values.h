@@ -105,7 +105,11 @@ struct Value {
   }
   void Clear() {
     bits = 0;
-    SetRef(nullptr);
+    if (ref) {
+      HeapObject* old = ref;
+      ref = nullptr;
+      Release(old);
+    }
   }
 };
 

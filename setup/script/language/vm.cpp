@@ -294,11 +294,16 @@ ArrayObject* ScriptVm::Impl::MakeInstance(uint32_t templ) {
   return a;
 }
 
-void ScriptVm::Impl::PushFrame(uint32_t procIndex, uint32_t base, int32_t staticLink) {
+[[noreturn, gnu::noinline]] static void RaiseFrameFailure(bool stack) {
+  VmRaise(stack ? "Out of stack range" : "Script step limit reached");
+}
+
+[[gnu::noinline]] void ScriptVm::Impl::PushFrame(uint32_t procIndex, uint32_t base, int32_t staticLink) {
   const Procedure& callee = prog.procs[procIndex];
-  if (frames.size() >= kMaxFrames || static_cast<size_t>(base) + callee.frameSize > stack.size())
-    VmRaise("Out of stack range");
-  if (--budget == 0) VmRaise("Script step limit reached");
+  if (frames.size() >= kMaxFrames || static_cast<size_t>(base) + callee.frameSize > stack.size()) [[unlikely]]
+    RaiseFrameFailure(true);
+  if (--budget == 0) [[unlikely]]
+    RaiseFrameFailure(false);
   stack.Reach(static_cast<size_t>(base) + callee.frameSize);
   Value* R = stack.data() + base;
   R[0].Clear();
@@ -306,8 +311,9 @@ void ScriptVm::Impl::PushFrame(uint32_t procIndex, uint32_t base, int32_t static
   frames.push_back({static_cast<int32_t>(procIndex), base, 0, staticLink});
 }
 
-int32_t ScriptVm::Impl::StaticLinkFor(const Procedure& callee) const {
-  if (callee.level == 0) return -1;
+inline int32_t ScriptVm::Impl::StaticLinkFor(const Procedure& callee) const {
+  if (callee.level == 0) [[likely]]
+    return -1;
   int32_t link = static_cast<int32_t>(frames.size()) - 1;
   int hops = prog.procs[frames.back().proc].level - callee.level + 1;
   for (int i = 0; i < hops; ++i) {
@@ -329,9 +335,14 @@ Value& ScriptVm::Impl::Outer(uint16_t slot, uint16_t hops) {
   return stack[f.base + slot];
 }
 
-Value* ScriptVm::Impl::Deref(const Value& ref) {
-  if (!ref.ref || ref.ref->kind != HeapKind::Ref) VmRaise("Bad variable reference");
+inline Value* ScriptVm::Impl::Deref(const Value& ref) {
+  if (!ref.ref || ref.ref->kind != HeapKind::Ref) [[unlikely]]
+    VmRaise("Bad variable reference");
   auto* r = static_cast<RefObject*>(ref.ref);
+  if (r->where == RefObject::Stack && r->index < stack.size()) [[likely]] {
+    stack.Reach(r->index + 1u);
+    return &stack[r->index];
+  }
   switch (r->where) {
     case RefObject::Stack:
       if (r->index >= stack.size()) VmRaise("Bad variable reference");
