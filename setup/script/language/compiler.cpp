@@ -447,6 +447,8 @@ std::vector<uint8_t> Compiler::Compile() {
   SwitchSource(source_);
   ParseProgram();
   fn_ = funcs_[0].get();
+  int end = Label();
+  for (int j : fn_->exitJumps) Patch(j, end);
   Emit(Op::Return);
   Proc().frameSize = static_cast<uint16_t>(std::max(fn_->maxTop, 1));
   for (const auto& [name, sym] : scopes_[0])

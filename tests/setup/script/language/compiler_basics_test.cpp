@@ -132,6 +132,10 @@ const Case kCases[] = {
      "procedure Main; begin Counter := Counter + 1; Log(IntToStr(Counter) + IntToStr(Length(Names))); end;\n"
      "begin Counter := 41; SetLength(Names, 3); end.",
      "423\n"},
+    {"Exit in the main block ends it",
+     "var Done: Boolean;\nprocedure Main; begin if Done then Log('early exit') else Log('ran on'); end;\n"
+     "begin Done := True; Exit; Done := False; end.",
+     "early exit\n"},
     {"string comparison",
      "procedure Main; begin if ('abc' < 'abd') and ('b' > 'a') and ('x' = 'x') and ('ab' <> 'a') then Log('ok'); end;",
      "ok\n"},
