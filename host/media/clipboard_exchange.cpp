@@ -34,8 +34,9 @@ ClipboardContents ReadClipboard(ClipboardServices& clipboard) {
   return contents;
 }
 
-// The target is a fresh name, but a second paste within the same second
-// gets the same one and replaces the first. Whatever fails leaves no file.
+// The target is a free name (a paste in the same second as an earlier one
+// takes a later stamp); a file that took it meanwhile is replaced. Whatever
+// fails leaves no file.
 bool WriteJpegFile(HostSystem& system, const std::string& target, const std::vector<uint8_t>& jpeg) {
   std::unique_ptr<OutputFile> file = system.OpenOutput(target, OutputMode::kCreateNew);
   if (!file && system.KindOf(target) == PathKind::kFile && system.RemoveFile(target))

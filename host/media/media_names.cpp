@@ -15,7 +15,35 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
+// A name is tried for at most this many seconds past the clock: enough for
+// any burst of pastes or conversions, and a bound when something other than
+// a file makes every name look taken.
+constexpr int kStampsTried = 3600;
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 }  // namespace
+
+LocalDateTime NextSecond(LocalDateTime t) {
+  if (++t.second < 60) return t;
+  t.second = 0;
+  if (++t.minute < 60) return t;
+  t.minute = 0;
+  if (++t.hour < 24) return t;
+  t.hour = 0;
+  if (++t.day <= DaysInMonth(t.year, t.month)) return t;
+  t.day = 1;
+  if (++t.month <= 12) return t;
+  t.month = 1;
+  ++t.year;
+  return t;
+}
 
 std::string MediaFolderOf(const std::string& documentPath, const std::string& temporaryFolder) {
   if (documentPath.empty()) return temporaryFolder;
@@ -61,5 +89,15 @@ std::string MakeMediaFileName(Movie& movie, HostSystem& system, const std::strin
     folder += '\\';
   }
   mediaCreated = true;
-  return folder + GeneratedMediaName(prefix, name, extension, system.LocalDateAndTime());
+  // Two pastes, or two conversions of one source, within a second would get
+  // one name, and the second file would replace the first while the lecture
+  // still uses it. A later second's stamp keeps the name one the clean-up
+  // knows as generated.
+  LocalDateTime stamp = system.LocalDateAndTime();
+  std::string path = folder + GeneratedMediaName(prefix, name, extension, stamp);
+  for (int tried = 1; tried < kStampsTried && system.KindOf(path) != PathKind::kMissing; ++tried) {
+    stamp = NextSecond(stamp);
+    path = folder + GeneratedMediaName(prefix, name, extension, stamp);
+  }
+  return path;
 }

@@ -22,9 +22,14 @@ std::string MediaSourceName(const std::string& sourcePath);
 std::string GeneratedMediaName(const std::string& prefix, const std::string& name,
                                const std::string& extension, const LocalDateTime& when);
 
+// The moment a second after t, carried into the next minute, day, month or
+// year.
+LocalDateTime NextSecond(LocalDateTime t);
+
 // The full path of a new media file for the document named by the movie's
 // currentFile. A missing media folder is created (one level); the current
-// folder is kept. Sets mediaCreated.
+// folder is kept. A name that is taken already gets the stamp of the next
+// free second instead. Sets mediaCreated.
 std::string MakeMediaFileName(Movie& movie, HostSystem& system, const std::string& temporaryFolder,
                               bool& mediaCreated, const std::string& prefix, const std::string& name,
                               const std::string& extension);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "host/media/jpeg_encoder.h"
+#include "host/media/media_names.h"
 #include "tests/host/fake_host.h"
 #include "tests/support/test_paths.h"
 
@@ -183,12 +184,36 @@ TEST_F(ClipboardExchange, AnUnreadablePictureGivesGetErrorAndNoName) {
   EXPECT_TRUE(system.files.empty());
 }
 
-TEST_F(ClipboardExchange, ASecondPasteInTheSameSecondReplacesTheFirst) {
+// The name it is given is written, also when a file took it meanwhile.
+TEST_F(ClipboardExchange, TheTargetIsCreatedOrReplaced) {
   system.files[kTarget] = "older paste";
   clipboard.dib = GreyRampDib(8, 8);
   Get();
   EXPECT_EQ(movie.set, (Assignments{{"command", "Get Image"}, {"externalFile", kTarget}}));
   EXPECT_EQ(system.files[kTarget].substr(0, 2), "\xFF\xD8");
+}
+
+// Named as the program names them, pastes within one second never replace
+// each other: the lecture may use the first already.
+TEST_F(ClipboardExchange, PastesWithinOneSecondKeepEveryPicture) {
+  system.seconds = 1141740309;  // 2006-03-07 14:05:09
+  movie.variables["currentFile"] = "C:\\Work\\Intro.xvl";
+  bool mediaCreated = false;
+  auto paste = [&] {
+    GetClipboardToMovie(movie, system, &clipboard, [&] {
+      return MakeMediaFileName(movie, system, "C:\\Temp\\", mediaCreated, "image", "paste", "jpg");
+    });
+  };
+  clipboard.dib = GreyRampDib(8, 8);
+  paste();
+  clipboard.dib = GreyRampDib(16, 4);
+  paste();
+  EXPECT_EQ(movie.Variables(), (Assignments{{"command", "Get Image"}, {"externalFile", kTarget},
+                                            {"command", "Get Image"},
+                                            {"externalFile", "C:\\Work\\Intro files\\image_paste_060307140510.jpg"}}));
+  EXPECT_EQ(FrameSize(system.files[kTarget]), (std::pair<int, int>{8, 8}));
+  EXPECT_EQ(FrameSize(system.files["C:\\Work\\Intro files\\image_paste_060307140510.jpg"]),
+            (std::pair<int, int>{16, 4}));
 }
 
 // The raw size the picture's header gives is no bound for its JPEG: a tiny

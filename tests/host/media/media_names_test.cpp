@@ -113,3 +113,48 @@ TEST_F(MediaNames, FolderThatCannotBeMadeStillGivesTheName) {
   EXPECT_EQ(system.currentFolder, "C:\\Work");
   EXPECT_TRUE(created);
 }
+
+TEST(MediaStamp, NextSecondCarriesIntoMinutesDaysMonthsAndYears) {
+  struct Case {
+    LocalDateTime from, to;
+  } cases[] = {
+      {{2006, 3, 7, 14, 5, 9}, {2006, 3, 7, 14, 5, 10}},
+      {{2006, 3, 7, 14, 5, 59}, {2006, 3, 7, 14, 6, 0}},
+      {{2006, 3, 7, 14, 59, 59}, {2006, 3, 7, 15, 0, 0}},
+      {{2006, 4, 30, 23, 59, 59}, {2006, 5, 1, 0, 0, 0}},
+      {{2006, 2, 28, 23, 59, 59}, {2006, 3, 1, 0, 0, 0}},
+      {{2008, 2, 28, 23, 59, 59}, {2008, 2, 29, 0, 0, 0}},
+      {{2000, 2, 29, 23, 59, 59}, {2000, 3, 1, 0, 0, 0}},
+      {{2100, 2, 28, 23, 59, 59}, {2100, 3, 1, 0, 0, 0}},
+      {{2099, 12, 31, 23, 59, 59}, {2100, 1, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    LocalDateTime next = NextSecond(c.from);
+    EXPECT_EQ(GeneratedMediaName("p", "n", "e", next), GeneratedMediaName("p", "n", "e", c.to))
+        << GeneratedMediaName("p", "n", "e", c.from);
+    EXPECT_EQ(next.year, c.to.year);
+  }
+}
+
+// A second paste or conversion within one second must not replace the file
+// the first one made, which the lecture already uses.
+TEST_F(MediaNames, ATakenNameGetsTheNextFreeSecondsStamp) {
+  movie.variables["currentFile"] = "C:\\L\\Intro.xvl";
+  const std::string m = "C:\\L\\Intro files\\";
+  system.folders.insert("C:\\L\\Intro files");
+  system.files[m + "image_paste_060307140509.jpg"] = "first paste";
+  system.files[m + "image_paste_060307140510.jpg"] = "second paste";
+  system.folders.insert("C:\\L\\Intro files\\image_paste_060307140511.jpg");  // a folder takes a name too
+  system.files[m + "image_photo_060307140512.jpg"] = "another name";
+  EXPECT_EQ(Make("image", "paste", "jpg"), m + "image_paste_060307140512.jpg");
+  EXPECT_EQ(Make("image", "photo", "jpg"), m + "image_photo_060307140509.jpg");
+  EXPECT_EQ(system.files[m + "image_paste_060307140509.jpg"], "first paste");
+  EXPECT_EQ(system.files.size(), 3u);
+
+  // The same in the temporary folder, across a minute.
+  movie.variables["currentFile"] = "";
+  system.seconds = k20060307140509 + 50;
+  system.files["C:\\Temp\\video_clip_060307140559.flv"] = "v";
+  EXPECT_EQ(Make("video", "clip", "flv"), "C:\\Temp\\video_clip_060307140600.flv");
+  EXPECT_EQ(system.currentFolder, "C:\\Work");
+}
