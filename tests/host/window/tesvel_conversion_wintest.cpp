@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/window/native_tools.h"
 #include "tests/host/window/tesvel_session.h"
 #include "tests/support/gui_support.h"
 
@@ -27,54 +28,7 @@ using Lines = std::vector<std::string>;
 std::string SupportFolder() { return BuildDir() + "\\tesvel\\Support"; }
 std::string FakeConverterExe() { return BuildDir() + "\\tests\\host\\window\\fake_converter.exe"; }
 
-// The Unix path Wine keeps a Windows path at.
-std::string UnixPath(const std::string& path) {
-  using Convert = char*(CDECL*)(const WCHAR*);
-  auto convert = reinterpret_cast<Convert>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (convert == nullptr) return {};
-  std::wstring wide(path.begin(), path.end());
-  char* unix = convert(wide.c_str());
-  if (unix == nullptr) return {};
-  std::string result = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
-std::string Quoted(const std::string& windowsPath) { return "'" + UnixPath(windowsPath) + "'"; }
-
-struct NativeRun {
-  int status = -1;  // -1: it did not finish in time
-  std::string output;
-};
-
-// A shell script run as a native program beside Wine. Wine starts Unix
-// programs but cannot wait for them: the script leaves its status in a file.
-NativeRun RunNative(const std::string& folder, const std::string& script) {
-  static int runs = 0;
-  std::string name = folder + "\\native" + std::to_string(++runs);
-  std::string status = UnixPath(name + ".status"), output = UnixPath(name + ".out");
-  WriteWholeFile(name + ".sh", "(\n" + script + "\n) >'" + output + "' 2>&1\necho $? >'" + status +
-                                   ".part'\nmv '" + status + ".part' '" + status + "'\n");
-  std::string commandLine = "Z:\\bin\\sh \"" + UnixPath(name + ".sh") + "\"";
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  NativeRun run;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return run;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 120000; Sleep(50)) {
-    if (GetFileAttributesA((name + ".status").c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-    run.status = std::stoi(ReadWholeFile(name + ".status"));
-    run.output = ReadWholeFile(name + ".out");
-    break;
-  }
-  return run;
-}
+std::string Quoted(const std::string& windowsPath) { return ShellQuoted(UnixPath(windowsPath)); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

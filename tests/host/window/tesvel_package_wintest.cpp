@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/host/lecture/scorm_manifest_checks.h"
+#include "tests/host/window/native_tools.h"
 #include "tests/host/window/tesvel_session.h"
 #include "tests/support/gui_support.h"
 
@@ -65,57 +66,6 @@ void ExpectSameFiles(const Files& actual, const Files& expected) {
     }
   }
 }
-
-// The Unix path Wine keeps a Windows path at.
-std::string UnixPath(const std::string& path) {
-  using Convert = char*(CDECL*)(const WCHAR*);
-  auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (convert == nullptr) return {};
-  std::wstring wide(path.begin(), path.end());
-  char* unix = convert(wide.c_str());
-  if (unix == nullptr) return {};
-  std::string result = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
-struct NativeRun {
-  int status = -1;  // -1: it did not finish in time
-  std::string output;
-};
-
-// Runs a shell script as a native program beside Wine. Wine starts a Unix
-// program but cannot wait for it, so the script leaves its exit status in a
-// file that is polled for.
-NativeRun RunNative(const std::string& folder, const std::string& script) {
-  static int runs = 0;
-  std::string name = folder + "\\native" + std::to_string(++runs);
-  std::string status = UnixPath(name + ".status"), output = UnixPath(name + ".out");
-  WriteWholeFile(name + ".sh", "(\n" + script + "\n) >'" + output + "' 2>&1\necho $? >'" + status +
-                                   ".part'\nmv '" + status + ".part' '" + status + "'\n");
-  std::string commandLine = "Z:\\bin\\sh \"" + UnixPath(name + ".sh") + "\"";
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  NativeRun run;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return run;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 120000; Sleep(50)) {
-    if (GetFileAttributesA((name + ".status").c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-    run.status = std::stoi(ReadWholeFile(name + ".status"));
-    run.output = ReadWholeFile(name + ".out");
-    break;
-  }
-  return run;
-}
-
-std::string Quoted(const std::string& unixPath) { return "'" + unixPath + "'"; }
 
 // One lecture as the movie would hand it over.
 class PackageSession {
@@ -234,14 +184,14 @@ void CheckScormPackage(PackageSession& lecture, const std::string& version, cons
     outNames.push_back(entry.path().filename().string());
   ASSERT_EQ(outNames, std::vector<std::string>{"Lesson.zip"});
 
-  std::string zip = Quoted(UnixPath(lecture.out() + "\\Lesson.zip"));
+  std::string zip = ShellQuoted(UnixPath(lecture.out() + "\\Lesson.zip"));
   std::string unpacked = lecture.program() + "\\unpacked";
   NativeRun listing = RunNative(lecture.program(), "7zz l -slt " + zip);
   ASSERT_EQ(listing.status, 0) << listing.output;
   NativeRun test = RunNative(lecture.program(), "7zz t " + zip);
   ASSERT_EQ(test.status, 0) << test.output;
   EXPECT_NE(test.output.find("Everything is Ok"), std::string::npos) << test.output;
-  NativeRun unpack = RunNative(lecture.program(), "7zz x -y -o" + Quoted(UnixPath(unpacked)) + " " + zip);
+  NativeRun unpack = RunNative(lecture.program(), "7zz x -y -o" + ShellQuoted(UnixPath(unpacked)) + " " + zip);
   ASSERT_EQ(unpack.status, 0) << unpack.output;
 
   Files expected = lecture.CommonFiles();
@@ -280,11 +230,11 @@ void CheckScormPackage(PackageSession& lecture, const std::string& version, cons
 
   // The schemas last: without the validator the rest still counts.
   std::string validator = scorm_checks::ValidatorPath();
-  if (RunNative(lecture.program(), "test -x " + Quoted(validator)).status != 0)
+  if (RunNative(lecture.program(), "test -x " + ShellQuoted(validator)).status != 0)
     GTEST_SKIP() << "no SCORM schema validator at " << validator;
   WriteWholeFile(lecture.program() + "\\manifest.xml", manifest);
   NativeRun validation = RunNative(lecture.program(), scorm_checks::ValidatorPath() + " " + validatorName + " " +
-                                                          Quoted(UnixPath(lecture.program() + "\\manifest.xml")));
+                                                          ShellQuoted(UnixPath(lecture.program() + "\\manifest.xml")));
   EXPECT_EQ(validation.status, 0) << validation.output << manifest;
 }
 
