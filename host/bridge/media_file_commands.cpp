@@ -173,7 +173,9 @@ void HostBridge::Cleanup() {
 }
 
 // Generated media left in the temporary folder go with the window; media
-// folders of documents are the author's.
+// folders of documents are the author's. A converter still running is ended
+// first: it would otherwise go on writing a file the clean-up cannot remove.
 void HostBridge::OnWindowDestroyed() {
+  if (converterRuns_) converterRuns_->StopAll(5000);
   if (mediaCreated_) DeleteGeneratedMediaIn(system_, temporaryFolder_, {});
 }

@@ -77,6 +77,19 @@ void ConverterRuns::CancelNewest() {
   if (run->process) run->process->Terminate(1);
 }
 
+void ConverterRuns::StopAll(int waitMs) {
+  std::map<int, std::shared_ptr<Run>> going;
+  going.swap(runs_);
+  // The lock is held while waiting: a worker whose converter has ended then
+  // waits here instead of releasing the process being waited on.
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  shared_->closed = true;
+  for (auto& [id, run] : going) {
+    run->cancelled = true;
+    if (run->process && run->process->Terminate(1)) run->process->WaitFor(waitMs);
+  }
+}
+
 std::optional<std::string> ConverterRuns::Ended(int runId, int exitCode) {
   auto found = runs_.find(runId);
   if (found == runs_.end()) return std::nullopt;

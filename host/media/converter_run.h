@@ -19,7 +19,7 @@ class ConverterRuns {
  public:
   ConverterRuns(HostSystem& system, ConversionServices& services);
   // Hand-backs of runs still going are dropped from here on; their
-  // converters go on.
+  // converters go on unless StopAll ended them.
   ~ConverterRuns();
   ConverterRuns(const ConverterRuns&) = delete;
   ConverterRuns& operator=(const ConverterRuns&) = delete;
@@ -31,6 +31,12 @@ class ConverterRuns {
   // Only the newest run counts: if it has not been reported yet it never
   // will be, and its converter, if still going, ends with exit code 1.
   void CancelNewest();
+
+  // At exit: every run still going is cancelled and its converter ended with
+  // exit code 1, waiting up to waitMs for each to be gone, so none is left
+  // writing (and holding open) its target; nothing is started or reported
+  // from here on.
+  void StopAll(int waitMs);
 
   // On the user-interface thread, for a worker's hand-back: the
   // convert_command text, or nothing for a cancelled or unknown run.

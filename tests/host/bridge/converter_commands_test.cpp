@@ -191,3 +191,21 @@ TEST_F(Conversion, JpgWithoutADocumentGoesToTheTemporaryFolder) {
   EXPECT_EQ(movie.Variables(), (Assignments{{"externalFile", "C:\\Temp\\image_photo_060307140509.jpg"},
                                             {"convert_command", "Convert OK"}}));
 }
+
+TEST_F(Conversion, WindowDestroyedEndsARunningConverterBeforeTheCleanUp) {
+  movie.variables["currentFile"] = "";
+  system.folders.insert("C:\\Temp");
+  const std::string target = "C:\\Temp\\video_clip one_060307140509.flv";
+  ConverterWritesItsTarget();
+  system.endAtOnce = false;
+  bridge.OnFSCommand("Convert FLV", "D:\\clip one.avi");
+  services.RunWorkerOnThread(0);
+  ASSERT_TRUE(system.Gate(0)->WaitUntilWaiting());
+  ASSERT_EQ(system.files.count(target), 1u);
+  bridge.OnWindowDestroyed();
+  EXPECT_EQ(system.Gate(0)->terminations, 1);
+  services.JoinThreads();
+  DeliverHandBacks();
+  EXPECT_EQ(movie.Variables(), (Assignments{{"externalFile", target}}));
+  EXPECT_EQ(system.files.count(target), 0u);  // the partial file went with the clean-up
+}

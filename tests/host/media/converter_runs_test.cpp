@@ -163,3 +163,35 @@ TEST_F(Runs, RunsEndingAfterTheirOwnerIsGoneHandBackNothing) {
   EXPECT_TRUE(services.HandBacks().empty());
   EXPECT_TRUE(system.Gate(0)->released);
 }
+
+TEST_F(Runs, StopAllEndsEveryRunStillGoingAndReportsNone) {
+  system.endAtOnce = false;
+  int ended = runs.Start("ended", kTarget);
+  int older = runs.Start("older", kTarget);
+  int newer = runs.Start("newer", kTarget);
+  int unstarted = runs.Start("unstarted", kTarget);
+  services.RunWorkerOnThread(0);
+  ASSERT_TRUE(system.Gate(0)->WaitUntilWaiting());
+  system.Gate(0)->End(0);
+  ASSERT_TRUE(services.WaitForHandBacks(1));  // handed back, not yet delivered
+  services.RunWorkerOnThread(1);
+  services.RunWorkerOnThread(2);
+  ASSERT_TRUE(system.Gate(1)->WaitUntilWaiting());
+  ASSERT_TRUE(system.Gate(2)->WaitUntilWaiting());
+  runs.StopAll(0);
+  services.RunWorker(3);  // a worker that gets its turn only now starts nothing
+  services.JoinThreads();
+  EXPECT_EQ(system.commandLines.size(), 3u);
+  EXPECT_EQ(system.Gate(0)->lateTerminations, 0);  // its process was released already
+  for (size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(system.Gate(i)->terminations, 1);
+    EXPECT_EQ(system.Gate(i)->exitCode, 1);
+    EXPECT_TRUE(system.Gate(i)->released);
+  }
+  EXPECT_EQ(services.HandBacks().size(), 1u);
+  for (int id : {ended, older, newer, unstarted}) EXPECT_EQ(runs.Ended(id, 0), std::nullopt);
+  EXPECT_EQ(runs.Start("later", kTarget), 5);
+  services.RunWorker(4);
+  EXPECT_EQ(system.commandLines.size(), 3u);
+}
