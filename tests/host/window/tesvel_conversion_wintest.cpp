@@ -204,6 +204,32 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
   EXPECT_EQ(ReadWholeFile(TargetOf(replies[9])), "FLV stand-in");
 }
 
+// Quitting while a converter runs ends it with the window: it neither goes
+// on to write its target nor reaches its own end after the program is gone.
+TEST(TesvelConversion, QuitEndsAConverterStillRunning) {
+  TesvelSession session("");
+  const std::string program = session.programFolder();
+  ASSERT_TRUE(CreateDirectoryA((program + "\\Support").c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(FakeConverterExe().c_str(), (program + "\\Support\\ffmpeg.exe").c_str(), FALSE));
+  const std::string source = program + "\\long.avi";
+  WriteWholeFile(source, "delay 6000\noutput yes\nexit 0\n");
+  session.SetScenario("variable currentFile=" + program + "\\lesson.xvl\n" +
+                      "wait command=Init OK\n"
+                      "command Convert FLV|" + source + "\n" +
+                      "sleep 2500\n"
+                      "command Quit|\n");
+  session.Start();
+  ASSERT_EQ(session.WaitForExit(60000), 0) << session.TraceText();
+  Lines replies = RepliesAfterInit(session, 0, 0);
+  ASSERT_EQ(replies.size(), 1u) << session.TraceText();
+  ASSERT_TRUE(IsGeneratedTarget(replies[0], program + "\\lesson files", "video_long", "flv"));
+  Sleep(6000);  // past the end the converter would have reached by itself
+  const std::string log = ReadWholeFile(program + "\\Support\\converter.log");
+  EXPECT_NE(log.find("start "), std::string::npos) << "the converter never started";
+  EXPECT_EQ(log.find("end\n"), std::string::npos) << log;
+  EXPECT_FALSE(Exists(TargetOf(replies[0])));
+}
+
 // A 24-bit bottom-up BMP: the left half red, the right half blue.
 std::string TwoColourBmp(int width, int height) {
   int row = (width * 3 + 3) / 4 * 4;
