@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,11 @@
 #include "setup/script/language/system_functions.h"
 
 namespace {
+
+// The VM lets a script's handler catch "Script step limit reached" and then
+// runs without a limit; until it stops that, the harness ends the run at the
+// first limit itself, and the VM, left mid-call, is only destroyed.
+struct StopRun {};
 
 const HostLibrary& library() {
   static HostLibrary* lib = [] {
@@ -40,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ScriptVmHooks hooks;
     hooks.stepLimit = 20000;
+    hooks.exception = [](const std::string& message, const SourcePosition&) {
+      if (message == "Script step limit reached") throw StopRun{};
+    };
     try {
       ScriptVm vm(result.code, library(), hooks);
       if (vm.FunctionExists("Main")) {
@@ -51,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ScriptException&) {
     } catch (const std::invalid_argument&) {
       // a Main that takes parameters
+    } catch (const StopRun&) {
     }
   }
   return 0;

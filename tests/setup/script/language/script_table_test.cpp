@@ -326,6 +326,49 @@ TEST(ScriptTableCalls, FindsEntryPointsByNameAndRefusesMissingOnes) {
   EXPECT_EQ(host.log.size(), 2u);
 }
 
+// The step limit that lets the engine's tests and fuzzers run untrusted code
+// must end the call even when the script catches the exception it raises.
+TEST(ScriptTableCalls, StepLimitEndsTheCallThroughTheScriptsOwnHandlers) {
+  TableHost host;
+  const char source[] =
+      "procedure Main;\n"
+      "var\n"
+      "  I: Integer;\n"
+      "begin\n"
+      "  while True do\n"
+      "    try\n"
+      "      while True do I := I + 1;\n"
+      "    except\n"
+      "      I := 0;\n"
+      "    end;\n"
+      "end;\n";
+  const ScriptCompileResult compiled = CompileScript(source, host.library, {.debugInfo = true});
+  ASSERT_TRUE(compiled.ok) << diagnosticsText(compiled);
+  ScriptVmHooks hooks;
+  hooks.stepLimit = 1000;
+  bool limitReached = false;
+  int statementsAfter = 0;
+  hooks.exception = [&limitReached](const std::string& message, const SourcePosition&) {
+    if (message == "Script step limit reached") limitReached = true;
+  };
+  // A VM that lets the handler go on would loop for ever: stop it here.
+  hooks.sourcePosition = [&](const SourcePosition&, bool) {
+    if (limitReached && ++statementsAfter > 100000) throw std::runtime_error("handler went on");
+    return DebugAction::Continue;
+  };
+  ScriptVm vm(compiled.code, host.library, hooks);
+  std::vector<ScriptArg> none;
+  try {
+    vm.Call("Main", none);
+    ADD_FAILURE() << "the endless loop returned";
+  } catch (const ScriptException& e) {
+    // The hook's own exception comes back as a script exception.
+    EXPECT_NE(e.Message(), "handler went on") << "the script caught the step limit and ran on without one";
+    EXPECT_EQ(e.Message(), "Script step limit reached");
+  }
+  EXPECT_TRUE(limitReached);
+}
+
 // A missing folder must not pass as an empty table.
 TEST(ScriptTableFolder, HoldsTheScripts) { EXPECT_GE(scriptNames().size(), 40u) << scriptsFolder(); }
 
