@@ -1,7 +1,7 @@
 // JPEG benchmark: our encoder against libjpeg-turbo's cjpeg at quality 90 on
 // a generated photo-like and screenshot-like picture of several megapixels,
-// best of several runs, time (in-process, and jpegenc against cjpeg as
-// programs) and size as side-by-side ratios.
+// best of several runs, time (in-process against the library with cjpeg's
+// settings, and jpegenc against cjpeg as programs) and size as ratios.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "host/media/jpeg_encoder.h"
+
+#ifdef ZELK_BENCH_LIBJPEG
+#include <jpeglib.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -147,6 +151,36 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+#ifdef ZELK_BENCH_LIBJPEG
+// What cjpeg -quality 90 -baseline does with a BMP, in memory: the default
+// settings (slow integer DCT, averaged 4:2:0 chroma, standard Huffman tables),
+// rows fed from the top.
+size_t LibjpegEncode(const Picture& p) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(p.width);
+  info.image_height = JDIMENSION(p.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(p.at(0, int(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return size;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,7 +227,8 @@ int main(int argc, char** argv) {
     const std::string jpegenc = std::string("'") + ZELK_JPEGENC + "' '" + bmp + "' '" + stem + "-jpegenc.jpg'";
     // The three take turns, so that a busy moment of the machine does not
     // fall on one of them only.
-    double oursBest = 1e9, theirsBest = 1e9, toolBest = 1e9;
+    double oursBest = 1e9, theirsBest = 1e9, toolBest = 1e9, libraryBest = 1e9;
+    size_t librarySize = 0;
     for (int run = 0; run < kRuns; ++run) {
       const auto start = std::chrono::steady_clock::now();
       if (!encoder.Encode(p.pixels.data(), out.get(), capacity, p.width, p.height, &length)) {
@@ -201,6 +236,11 @@ int main(int argc, char** argv) {
         return 1;
       }
       oursBest = std::min(oursBest, Seconds(start));
+#ifdef ZELK_BENCH_LIBJPEG
+      const auto libraryStart = std::chrono::steady_clock::now();
+      librarySize = LibjpegEncode(p);
+      libraryBest = std::min(libraryBest, Seconds(libraryStart));
+#endif
       theirsBest = std::min(theirsBest, timeCommand(cjpeg));
       toolBest = std::min(toolBest, timeCommand(jpegenc));
     }
@@ -211,12 +251,19 @@ int main(int argc, char** argv) {
     const double theirSize = double(fs::file_size(theirs));
     const double megapixels = double(p.width) * p.height / 1e6;
     std::printf("%s (%.1f MP)\n", c.name, megapixels);
-    std::printf("  time in-process: ours %.1f ms, cjpeg %.1f ms, ratio ours/cjpeg %.3f\n", oursBest * 1e3,
-                theirsBest * 1e3, oursBest / theirsBest);
+    if (librarySize > 0) {
+      std::printf("  time in-process: ours %.1f ms, libjpeg-turbo %.1f ms, ratio ours/libjpeg-turbo %.3f\n",
+                  oursBest * 1e3, libraryBest * 1e3, oursBest / libraryBest);
+    } else {
+      std::printf("  time in-process: ours %.1f ms (libjpeg-turbo's library not found: no ratio)\n", oursBest * 1e3);
+    }
     std::printf("  time as programs (start, read the BMP, write): jpegenc %.1f ms, cjpeg %.1f ms, ratio %.3f\n",
                 toolBest * 1e3, theirsBest * 1e3, toolBest / theirsBest);
     std::printf("  size: ours %zu bytes, cjpeg %.0f bytes, ratio ours/cjpeg %.3f\n", length, theirSize,
                 double(length) / theirSize);
+    // The in-process run is only a fair match if it writes what cjpeg writes.
+    if (librarySize > 0 && double(librarySize) != theirSize)
+      std::printf("  note: the library in-process wrote %zu bytes, not cjpeg's\n", librarySize);
   }
   return 0;
 }
