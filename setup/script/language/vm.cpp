@@ -204,6 +204,16 @@ struct ScriptVm::Impl {
   std::unordered_map<std::string, int> exported;
   bool stepping = false;
   uint64_t budget = UINT64_MAX;
+  // Spends one step; true once the limit is reached, and from then on, so
+  // the script's own handlers cannot keep it going.
+  bool Spend() {
+    if (budget > 1) {
+      --budget;
+      return false;
+    }
+    budget = 0;
+    return true;
+  }
   ArrayRegistry arrays;
 
   void Prepare();
@@ -302,7 +312,7 @@ ArrayObject* ScriptVm::Impl::MakeInstance(uint32_t templ) {
   const Procedure& callee = prog.procs[procIndex];
   if (frames.size() >= kMaxFrames || static_cast<size_t>(base) + callee.frameSize > stack.size()) [[unlikely]]
     RaiseFrameFailure(true);
-  if (--budget == 0) [[unlikely]]
+  if (Spend()) [[unlikely]]
     RaiseFrameFailure(false);
   stack.Reach(static_cast<size_t>(base) + callee.frameSize);
   Value* R = stack.data() + base;
@@ -391,7 +401,7 @@ bool ScriptVm::Impl::Unwind(const HeapRef<ExceptionObject>& exc, size_t stopDept
     stepping = false;
   }
   // A damaged program could loop through its own handler; each catch counts.
-  if (budget != UINT64_MAX && --budget == 0) return false;
+  if (Spend()) return false;
   while (!handlers.empty() && handlers.back().frame >= stopDepth) {
     Handler h = std::move(handlers.back());
     handlers.pop_back();
@@ -452,37 +462,50 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
   } while (0)
 #define SAVEPC() (f->pc = static_cast<uint32_t>(ip - code - 1))
     HeapRef<ExceptionObject> thrown;
+    // Threaded dispatch: each instruction jumps straight to the next one's
+    // code; byte values without an instruction go to L_Bad.
+    static const void* const kLabels[256] = {
+#define ZELK_OP_LABEL(name, a, b, c) &&L_##name,
+        ZELK_SCRIPT_OPCODES(ZELK_OP_LABEL)
+#undef ZELK_OP_LABEL
+    };
+    Instr in;
+#define DISPATCH()                                     \
+  do {                                                 \
+    in = *ip++;                                        \
+    const void* target = kLabels[in.op];               \
+    goto* (target ? target : &&L_Bad);                 \
+  } while (0)
     try {
-      for (;;) {
-        const Instr in = *ip++;
-        switch (static_cast<Op>(in.op)) {
-          case Op::Nop:
-            break;
-          case Op::Move:
+      DISPATCH();
+      {
+          L_Nop:
+            DISPATCH();
+          L_Move:
             R[in.a] = R[in.b];
-            break;
-          case Op::LoadInt:
+            DISPATCH();
+          L_LoadInt:
             R[in.a].bits = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(in.bc())));
-            break;
-          case Op::LoadConst:
+            DISPATCH();
+          L_LoadConst:
             R[in.a] = K[in.b];
-            break;
-          case Op::LoadNil:
+            DISPATCH();
+          L_LoadNil:
             R[in.a].Clear();
-            break;
-          case Op::GetGlobal:
+            DISPATCH();
+          L_GetGlobal:
             R[in.a] = globals[in.b];
-            break;
-          case Op::SetGlobal:
+            DISPATCH();
+          L_SetGlobal:
             globals[in.b] = R[in.a];
-            break;
-          case Op::GetUp:
+            DISPATCH();
+          L_GetUp:
             R[in.a] = Outer(in.b, in.c);
-            break;
-          case Op::SetUp:
+            DISPATCH();
+          L_SetUp:
             Outer(in.b, in.c) = R[in.a];
-            break;
-          case Op::CopyValue: {
+            DISPATCH();
+          L_CopyValue: {
             ArrayObject* a = ArrOf(R[in.b]);
             if (a && a->valueType()) {
               Value v;
@@ -491,9 +514,9 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             } else {
               R[in.a] = R[in.b];
             }
-            break;
+            DISPATCH();
           }
-          case Op::AssignInto: {
+          L_AssignInto: {
             ArrayObject* dst = ArrOf(R[in.a]);
             ArrayObject* src = ArrOf(R[in.b]);
             if (!dst || !src || !dst->valueType() || dst->shape != src->shape ||
@@ -503,25 +526,25 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               HeapRef<ArrayObject> copy = DeepCopy(*src, arrays);
               dst->items.swap(copy->items);
             }
-            break;
+            DISPATCH();
           }
-          case Op::Init: {
+          L_Init: {
             Value v;
             v.SetRef(MakeInstance(in.b));
             R[in.a] = std::move(v);
-            break;
+            goto next_instruction;
           }
-          case Op::Add:
+          L_Add:
             R[in.a].bits = static_cast<uint64_t>(Normalize(static_cast<int64_t>(R[in.b].bits + R[in.c].bits), in.x));
-            break;
-          case Op::Sub:
+            DISPATCH();
+          L_Sub:
             R[in.a].bits = static_cast<uint64_t>(Normalize(static_cast<int64_t>(R[in.b].bits - R[in.c].bits), in.x));
-            break;
-          case Op::Mul:
+            DISPATCH();
+          L_Mul:
             R[in.a].bits = static_cast<uint64_t>(Normalize(static_cast<int64_t>(R[in.b].bits * R[in.c].bits), in.x));
-            break;
-          case Op::Div:
-          case Op::Mod: {
+            DISPATCH();
+          L_Div:
+          L_Mod: {
             int64_t l = R[in.b].Int(), r = R[in.c].Int();
             if (r == 0) {
               SAVEPC();
@@ -533,88 +556,88 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             else
               v = static_cast<Op>(in.op) == Op::Div ? l / r : l % r;
             R[in.a].SetInt(Normalize(v, in.x));
-            break;
+            DISPATCH();
           }
-          case Op::AddImm:
+          L_AddImm:
             R[in.a].bits = static_cast<uint64_t>(
                 Normalize(static_cast<int64_t>(R[in.b].bits + static_cast<uint64_t>(static_cast<int16_t>(in.c))), in.x));
-            break;
-          case Op::AddI32:
+            DISPATCH();
+          L_AddI32:
             R[in.a].SetInt(static_cast<int32_t>(static_cast<uint32_t>(R[in.b].bits) + static_cast<uint32_t>(R[in.c].bits)));
-            break;
-          case Op::SubI32:
+            DISPATCH();
+          L_SubI32:
             R[in.a].SetInt(static_cast<int32_t>(static_cast<uint32_t>(R[in.b].bits) - static_cast<uint32_t>(R[in.c].bits)));
-            break;
-          case Op::And:
+            DISPATCH();
+          L_And:
             R[in.a].bits = R[in.b].bits & R[in.c].bits;
-            break;
-          case Op::Or:
+            DISPATCH();
+          L_Or:
             R[in.a].bits = R[in.b].bits | R[in.c].bits;
-            break;
-          case Op::Xor:
+            DISPATCH();
+          L_Xor:
             R[in.a].bits = R[in.b].bits ^ R[in.c].bits;
-            break;
-          case Op::Shl:
+            DISPATCH();
+          L_Shl:
             R[in.a].SetInt(Normalize(static_cast<int64_t>(R[in.b].bits << (R[in.c].bits & 63)), in.x));
-            break;
-          case Op::Shr: {
+            DISPATCH();
+          L_Shr: {
             uint64_t v = R[in.b].bits;
             if (in.x == NormInt32 || in.x == NormUInt32) v = static_cast<uint32_t>(v);
             R[in.a].SetInt(Normalize(static_cast<int64_t>(v >> (R[in.c].bits & 63)), in.x));
-            break;
+            DISPATCH();
           }
-          case Op::Neg:
+          L_Neg:
             R[in.a].SetInt(Normalize(static_cast<int64_t>(0 - R[in.b].bits), in.x));
-            break;
-          case Op::BitNot:
+            DISPATCH();
+          L_BitNot:
             R[in.a].SetInt(Normalize(static_cast<int64_t>(~R[in.b].bits), in.x));
-            break;
-          case Op::Norm:
+            DISPATCH();
+          L_Norm:
             R[in.a].SetInt(Normalize(R[in.b].Int(), in.x));
-            break;
-          case Op::BoolNot:
+            DISPATCH();
+          L_BoolNot:
             R[in.a].bits = R[in.b].bits == 0 ? 1 : 0;
-            break;
-          case Op::Abs: {
+            DISPATCH();
+          L_Abs: {
             int64_t v = R[in.b].Int();
             R[in.a].SetInt(Normalize(v < 0 ? static_cast<int64_t>(0 - static_cast<uint64_t>(v)) : v, in.x));
-            break;
+            DISPATCH();
           }
-          case Op::IntCmp:
+          L_IntCmp:
             R[in.a].bits = Compare(R[in.b].Int(), R[in.c].Int(), in.x);
-            break;
-          case Op::RealAdd:
+            DISPATCH();
+          L_RealAdd:
             R[in.a].SetReal(R[in.b].Real() + R[in.c].Real());
-            break;
-          case Op::RealSub:
+            DISPATCH();
+          L_RealSub:
             R[in.a].SetReal(R[in.b].Real() - R[in.c].Real());
-            break;
-          case Op::RealMul:
+            DISPATCH();
+          L_RealMul:
             R[in.a].SetReal(R[in.b].Real() * R[in.c].Real());
-            break;
-          case Op::RealDiv: {
+            DISPATCH();
+          L_RealDiv: {
             double d = R[in.c].Real();
             if (d == 0) {
               SAVEPC();
               VmRaise("Floating point division by zero");
             }
             R[in.a].SetReal(R[in.b].Real() / d);
-            break;
+            DISPATCH();
           }
-          case Op::RealNeg:
+          L_RealNeg:
             R[in.a].SetReal(-R[in.b].Real());
-            break;
-          case Op::RealAbs:
+            DISPATCH();
+          L_RealAbs:
             R[in.a].SetReal(std::fabs(R[in.b].Real()));
-            break;
-          case Op::RealCmp:
+            DISPATCH();
+          L_RealCmp:
             R[in.a].bits = CompareAny(R[in.b].Real(), R[in.c].Real(), in.x);
-            break;
-          case Op::IntToReal:
+            DISPATCH();
+          L_IntToReal:
             R[in.a].SetReal(static_cast<double>(R[in.b].Int()));
-            break;
-          case Op::Trunc:
-          case Op::Round: {
+            DISPATCH();
+          L_Trunc:
+          L_Round: {
             double d = R[in.b].Real();
             d = static_cast<Op>(in.op) == Op::Trunc ? std::trunc(d) : std::nearbyint(d);
             if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)) {
@@ -622,12 +645,12 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               VmRaise("Invalid floating point operation");
             }
             R[in.a].SetInt(static_cast<int64_t>(d));
-            break;
+            DISPATCH();
           }
-          case Op::StrCmp:
+          L_StrCmp:
             R[in.a].bits = CompareAny(StrOf(R[in.b]), StrOf(R[in.c]), in.x);
-            break;
-          case Op::Concat: {
+            DISPATCH();
+          L_Concat: {
             const std::string& r = StrOf(R[in.c]);
             Value& dst = R[in.a];
             if (in.a == in.b && dst.ref && dst.ref->kind == HeapKind::String && dst.ref->refs == 1 &&
@@ -638,16 +661,16 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
                 VmRaise("Out of memory");
               }
               t += r;
-              break;
+              DISPATCH();
             }
             const std::string& l = StrOf(R[in.b]);
             if (r.empty()) {
               dst = R[in.b];
-              break;
+              DISPATCH();
             }
             if (l.empty()) {
               dst = R[in.c];
-              break;
+              DISPATCH();
             }
             SAVEPC();
             std::string s;
@@ -655,15 +678,15 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             s += l;
             s += r;
             SetStr(dst, std::move(s));
-            break;
+            goto next_instruction;
           }
-          case Op::CharToStr:
+          L_CharToStr:
             SetStr(R[in.a], std::string(1, static_cast<char>(R[in.b].bits)));
-            break;
-          case Op::StrLen:
+            DISPATCH();
+          L_StrLen:
             R[in.a].SetInt(static_cast<int64_t>(StrOf(R[in.b]).size()));
-            break;
-          case Op::StrGetChar: {
+            DISPATCH();
+          L_StrGetChar: {
             const std::string& s = StrOf(R[in.b]);
             int64_t i = R[in.c].Int();
             if (i < 1 || i > static_cast<int64_t>(s.size())) {
@@ -671,9 +694,9 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               VmRaise("Out of string range");
             }
             R[in.a].SetInt(static_cast<unsigned char>(s[static_cast<size_t>(i - 1)]));
-            break;
+            DISPATCH();
           }
-          case Op::StrSetChar: {
+          L_StrSetChar: {
             Value& dst = R[in.a];
             int64_t i = R[in.b].Int();
             int64_t len = static_cast<int64_t>(StrOf(dst).size());
@@ -683,9 +706,9 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             }
             if (dst.ref->refs > 1) SetStr(dst, StrOf(dst));
             static_cast<StringObject*>(dst.ref)->text[static_cast<size_t>(i - 1)] = static_cast<char>(R[in.c].bits);
-            break;
+            DISPATCH();
           }
-          case Op::StrSetLength: {
+          L_StrSetLength: {
             int64_t n = R[in.b].Int();
             if (n < 0) n = 0;
             if (n > kMaxStringLength) {
@@ -695,26 +718,26 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             std::string s = StrOf(R[in.a]);
             s.resize(static_cast<size_t>(n), ' ');
             SetStr(R[in.a], std::move(s));
-            break;
+            goto next_instruction;
           }
-          case Op::StrToChar: {
+          L_StrToChar: {
             const std::string& s = StrOf(R[in.b]);
             if (s.size() != 1) {
               SAVEPC();
               VmRaise("Type mismatch");
             }
             R[in.a].SetInt(static_cast<unsigned char>(s[0]));
-            break;
+            DISPATCH();
           }
-          case Op::RefEq: {
+          L_RefEq: {
             bool eq = R[in.b].ref == R[in.c].ref && R[in.b].bits == R[in.c].bits;
             R[in.a].bits = in.x ? !eq : eq;
-            break;
+            DISPATCH();
           }
-          case Op::IsNil:
+          L_IsNil:
             R[in.a].bits = R[in.b].ref == nullptr && R[in.b].bits == 0;
-            break;
-          case Op::GetElem: {
+            DISPATCH();
+          L_GetElem: {
             ArrayObject* a = ArrOf(R[in.b]);
             int64_t i = Offset(R[in.c].Int(), a);
             if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
@@ -722,9 +745,9 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               VmRaise("Out of range");
             }
             R[in.a] = a->items[static_cast<size_t>(i)];
-            break;
+            DISPATCH();
           }
-          case Op::SetElem: {
+          L_SetElem: {
             ArrayObject* a = ArrOf(R[in.a]);
             int64_t i = Offset(R[in.b].Int(), a);
             if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
@@ -732,34 +755,34 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               VmRaise("Out of range");
             }
             a->items[static_cast<size_t>(i)] = R[in.c];
-            break;
+            DISPATCH();
           }
-          case Op::GetField: {
+          L_GetField: {
             ArrayObject* a = ArrOf(R[in.b]);
             if (!a || a->shape != ArrayObject::Record || in.c >= a->items.size()) {
               SAVEPC();
               VmRaise("Bad record access");
             }
             R[in.a] = a->items[in.c];
-            break;
+            DISPATCH();
           }
-          case Op::SetField: {
+          L_SetField: {
             ArrayObject* a = ArrOf(R[in.a]);
             if (!a || a->shape != ArrayObject::Record || in.b >= a->items.size()) {
               SAVEPC();
               VmRaise("Bad record access");
             }
             a->items[in.b] = R[in.c];
-            break;
+            DISPATCH();
           }
-          case Op::ArrLen: {
+          L_ArrLen: {
             ArrayObject* a = ArrOf(R[in.b]);
             size_t n = a ? a->items.size() : 0;
             if (a && a->shape == ArrayObject::ConstArray) n /= 2;
             R[in.a].SetInt(static_cast<int64_t>(n));
-            break;
+            DISPATCH();
           }
-          case Op::ArrSetLength: {
+          L_ArrSetLength: {
             SAVEPC();
             int64_t n = R[in.b].Int();
             if (n < 0) VmRaise("Out of range");
@@ -768,7 +791,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             ArrayObject* a = ArrOf(slot);
             if (!a) {
               if (slot.ref) VmRaise("Type mismatch");
-              if (n == 0) break;
+              if (n == 0) DISPATCH();
               a = new ArrayObject(ArrayObject::Dynamic);
               arrays.Add(a);
               slot.SetRef(a);
@@ -778,18 +801,18 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             a->items.resize(static_cast<size_t>(n));
             if (in.c)
               for (size_t i = old; i < a->items.size(); ++i) a->items[i].SetRef(MakeInstance(in.c - 1u));
-            break;
+            DISPATCH();
           }
-          case Op::NewConstArray: {
+          L_NewConstArray: {
             auto* a = new ArrayObject(ArrayObject::ConstArray);
             arrays.Add(a);
             a->items.resize(static_cast<size_t>(in.b) * 2);
             Value v;
             v.SetRef(a);
             R[in.a] = std::move(v);
-            break;
+            goto next_instruction;
           }
-          case Op::ConstArrayPut: {
+          L_ConstArrayPut: {
             ArrayObject* a = ArrOf(R[in.a]);
             if (!a || a->shape != ArrayObject::ConstArray || static_cast<size_t>(in.b) * 2 + 1 >= a->items.size()) {
               SAVEPC();
@@ -797,18 +820,18 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             }
             a->items[static_cast<size_t>(in.b) * 2].bits = in.x;
             a->items[static_cast<size_t>(in.b) * 2 + 1] = R[in.c];
-            break;
+            DISPATCH();
           }
-          case Op::SetInclude:
-          case Op::SetExclude: {
+          L_SetInclude:
+          L_SetExclude: {
             SAVEPC();
             std::bitset<256> m = SetOf(R[in.b]);
             size_t i = SetIndex(R[in.c].Int());
             m.set(i, static_cast<Op>(in.op) == Op::SetInclude);
             StoreSet(R[in.a], m);
-            break;
+            DISPATCH();
           }
-          case Op::SetRange: {
+          L_SetRange: {
             SAVEPC();
             std::bitset<256> m = SetOf(R[in.a]);
             int64_t lo = R[in.b].Int(), hi = R[in.c].Int();
@@ -817,23 +840,23 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               for (size_t i = l; i <= h; ++i) m.set(i);
             }
             StoreSet(R[in.a], m);
-            break;
+            DISPATCH();
           }
-          case Op::SetUnion:
+          L_SetUnion:
             StoreSet(R[in.a], SetOf(R[in.b]) | SetOf(R[in.c]));
-            break;
-          case Op::SetDiff:
+            DISPATCH();
+          L_SetDiff:
             StoreSet(R[in.a], SetOf(R[in.b]) & ~SetOf(R[in.c]));
-            break;
-          case Op::SetIntersect:
+            DISPATCH();
+          L_SetIntersect:
             StoreSet(R[in.a], SetOf(R[in.b]) & SetOf(R[in.c]));
-            break;
-          case Op::SetIn: {
+            DISPATCH();
+          L_SetIn: {
             int64_t v = R[in.b].Int();
             R[in.a].bits = v >= 0 && v <= 255 && SetOf(R[in.c]).test(static_cast<size_t>(v));
-            break;
+            DISPATCH();
           }
-          case Op::SetCmp: {
+          L_SetCmp: {
             const auto& l = SetOf(R[in.b]);
             const auto& r = SetOf(R[in.c]);
             bool v = false;
@@ -845,34 +868,34 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               default: v = false; break;
             }
             R[in.a].bits = v;
-            break;
+            DISPATCH();
           }
 #define JUMP(target)                                        \
   do {                                                      \
     const Instr* to = code + (target);                      \
-    if (to < ip && --budget == 0) {                         \
+    if (to < ip && Spend()) {                               \
       SAVEPC();                                             \
       VmRaise("Script step limit reached");                 \
     }                                                       \
     ip = to;                                                \
   } while (0)
-          case Op::Jump:
+          L_Jump:
             JUMP(in.bc());
-            break;
-          case Op::JumpIf:
+            DISPATCH();
+          L_JumpIf:
             if (R[in.a].bits) JUMP(in.bc());
-            break;
-          case Op::JumpIfNot:
+            DISPATCH();
+          L_JumpIfNot:
             if (!R[in.a].bits) JUMP(in.bc());
-            break;
-          case Op::JumpIntCmp:
+            DISPATCH();
+          L_JumpIntCmp:
             if (Compare(R[in.a].Int(), R[in.b].Int(), in.x)) JUMP(in.c);
-            break;
-          case Op::JumpIntCmpImm:
+            DISPATCH();
+          L_JumpIntCmpImm:
             if (Compare(R[in.a].Int(), static_cast<int16_t>(in.b), in.x)) JUMP(in.c);
-            break;
+            DISPATCH();
 #undef JUMP
-          case Op::Call: {
+          L_Call: {
             // Positioned at the call should the new frame not fit; then
             // the return address.
             SAVEPC();
@@ -881,9 +904,9 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             PushFrame(in.b, f->base + in.a, link);
             frames[frames.size() - 2].pc = static_cast<uint32_t>(ip - code);
             RELOAD();
-            break;
+            DISPATCH();
           }
-          case Op::CallIndirect: {
+          L_CallIndirect: {
             SAVEPC();
             uint64_t r = R[in.b].bits;
             if (r == 0 || r > prog.procs.size()) VmRaise(r == 0 ? "Could not call a nil routine" : "Bad routine value");
@@ -891,49 +914,49 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             PushFrame(static_cast<uint32_t>(r - 1), f->base + in.a, -1);
             frames[frames.size() - 2].pc = static_cast<uint32_t>(ip - code);
             RELOAD();
-            break;
+            DISPATCH();
           }
-          case Op::HostCall: {
+          L_HostCall: {
             SAVEPC();
             CallHost(prog.imports[in.b], R, in);
             f = &frames.back();
-            break;
+            DISPATCH();
           }
-          case Op::Return: {
+          L_Return: {
             uint32_t frameIndex = static_cast<uint32_t>(frames.size() - 1);
             while (!handlers.empty() && handlers.back().frame >= frameIndex) handlers.pop_back();
             frames.pop_back();
             if (frames.size() <= stopDepth) return;
             RELOAD();
-            break;
+            DISPATCH();
           }
-          case Op::RefLocal: {
+          L_RefLocal: {
             auto* r = new RefObject(RefObject::Stack);
             r->index = f->base + in.b;
             Value v;
             v.SetRef(r);
             R[in.a] = std::move(v);
-            break;
+            goto next_instruction;
           }
-          case Op::RefGlobal: {
+          L_RefGlobal: {
             auto* r = new RefObject(RefObject::Global);
             r->index = in.b;
             Value v;
             v.SetRef(r);
             R[in.a] = std::move(v);
-            break;
+            goto next_instruction;
           }
-          case Op::RefUp: {
+          L_RefUp: {
             Value& target = Outer(in.b, in.c);
             auto* r = new RefObject(RefObject::Stack);
             r->index = static_cast<uint32_t>(&target - stack.data());
             Value v;
             v.SetRef(r);
             R[in.a] = std::move(v);
-            break;
+            goto next_instruction;
           }
-          case Op::RefElem:
-          case Op::RefField: {
+          L_RefElem:
+          L_RefField: {
             ArrayObject* a = ArrOf(R[in.b]);
             int64_t i = static_cast<Op>(in.op) == Op::RefElem ? Offset(R[in.c].Int(), a) : in.c;
             if (!a || a->shape == ArrayObject::ConstArray || i < 0 || i >= static_cast<int64_t>(a->items.size())) {
@@ -947,26 +970,26 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             Value v;
             v.SetRef(r);
             R[in.a] = std::move(v);
-            break;
+            goto next_instruction;
           }
-          case Op::LoadRef: {
+          L_LoadRef: {
             SAVEPC();
             Value* slot = Deref(R[in.b]);
             R[in.a] = *slot;
-            break;
+            DISPATCH();
           }
-          case Op::StoreRef: {
+          L_StoreRef: {
             SAVEPC();
             Value* slot = Deref(R[in.a]);
             if (R[in.b].ref && R[in.b].ref->kind == HeapKind::Ref) VmRaise("Bad variable reference");
             *slot = R[in.b];
-            break;
+            DISPATCH();
           }
-          case Op::Try:
+          L_Try:
             handlers.push_back({in.x == 0 ? Except : Finally, static_cast<uint32_t>(frames.size() - 1), in.bc(), in.a, {}});
-            break;
-          case Op::EndTry:
-          case Op::EndExcept: {
+            DISPATCH();
+          L_EndTry:
+          L_EndExcept: {
             HandlerKind want = static_cast<Op>(in.op) == Op::EndTry ? Except : InExcept;
             if (handlers.empty() || handlers.back().frame != frames.size() - 1 ||
                 (handlers.back().kind == InExcept) != (want == InExcept)) {
@@ -974,10 +997,10 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               VmRaise("Bad handler nesting");
             }
             handlers.pop_back();
-            break;
+            DISPATCH();
           }
-          case Op::EndFinally:
-          case Op::Leave: {
+          L_EndFinally:
+          L_Leave: {
             uint64_t remaining;
             uint32_t target;
             if (static_cast<Op>(in.op) == Op::EndFinally) {
@@ -990,7 +1013,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
                 mode.Clear();
                 throw VmThrow{exc};
               }
-              if (m != 2) break;
+              if (m != 2) DISPATCH();
               remaining = (mode.bits >> 8) & 0xFFFFFF;
               target = static_cast<uint32_t>(mode.bits >> 32);
               mode.Clear();
@@ -1021,13 +1044,13 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               }
             }
             if (!jumped) ip = code + target;
-            if (--budget == 0) {
+            if (Spend()) {
               SAVEPC();
               VmRaise("Script step limit reached");
             }
-            break;
+            DISPATCH();
           }
-          case Op::Raise: {
+          L_Raise: {
             SAVEPC();
             const Value& v = R[in.a];
             if (!v.ref || v.ref->kind != HeapKind::Exception) VmRaise("Could not raise a nil exception");
@@ -1035,42 +1058,42 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             Position(*exc);
             throw VmThrow{exc};
           }
-          case Op::Reraise: {
+          L_Reraise: {
             SAVEPC();
             const ExceptionObject* cur = Current();
             if (!cur) VmRaise(kNoCurrentException);
             throw VmThrow{HeapRef<ExceptionObject>(const_cast<ExceptionObject*>(cur))};
           }
-          case Op::NewException: {
+          L_NewException: {
             auto* e = new ExceptionObject;
             e->message = StrOf(R[in.b]);
             Value v;
             v.SetRef(e);
             R[in.a] = std::move(v);
-            break;
+            goto next_instruction;
           }
-          case Op::ExceptionMessage: {
+          L_ExceptionMessage: {
             const Value& v = R[in.b];
             if (!v.ref || v.ref->kind != HeapKind::Exception) {
               SAVEPC();
               VmRaise("Could not read the message of a nil exception");
             }
             SetStr(R[in.a], static_cast<ExceptionObject*>(v.ref)->message);
-            break;
+            DISPATCH();
           }
-          case Op::CurrentException: {
+          L_CurrentException: {
             const ExceptionObject* cur = Current();
             R[in.a].bits = 0;
             R[in.a].SetRef(const_cast<ExceptionObject*>(cur));
-            break;
+            DISPATCH();
           }
-          case Op::CurrentMessage: {
+          L_CurrentMessage: {
             const ExceptionObject* cur = Current();
             SetStr(R[in.a], cur ? cur->message : std::string(kNoCurrentException));
-            break;
+            DISPATCH();
           }
-          case Op::IsClass:
-          case Op::CastClass: {
+          L_IsClass:
+          L_CastClass: {
             const Value& v = R[in.b];
             bool isObject = v.ref && v.ref->kind == HeapKind::Object;
             bool is = isObject && static_cast<ScriptObject*>(v.ref)->Class().InheritsFrom(*prog.classRefs[in.c]);
@@ -1084,9 +1107,9 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               }
               R[in.a] = v;
             }
-            break;
+            DISPATCH();
           }
-          case Op::Statement:
+          L_Statement:
             if (hooks.sourcePosition) {
               SAVEPC();
               SourcePosition pos{f->proc, f->pc, 0, 0};
@@ -1099,11 +1122,11 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               if (action == DebugAction::Run) stepping = false;
               f = &frames.back();
             }
-            break;
-          case Op::RaiseRuntime:
+            DISPATCH();
+          L_RaiseRuntime:
             SAVEPC();
             VmRaise(StrOf(R[in.a]));
-          case Op::ConcatList: {
+          L_ConcatList: {
             Value& dst = R[in.a];
             size_t total = StrOf(R[in.b]).size();
             bool inPlace = in.a == in.b && dst.ref && dst.ref->kind == HeapKind::String && dst.ref->refs == 1;
@@ -1120,17 +1143,17 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               std::string& t = static_cast<StringObject*>(dst.ref)->text;
               if (total > t.capacity()) t.reserve(std::max(total, 2 * t.capacity()));
               for (uint32_t i = 0; i < in.x; ++i) t += StrOf(R[in.c + i]);
-              break;
+              DISPATCH();
             }
             std::string s;
             s.reserve(total);
             s += StrOf(R[in.b]);
             for (uint32_t i = 0; i < in.x; ++i) s += StrOf(R[in.c + i]);
             SetStr(dst, std::move(s));
-            break;
+            goto next_instruction;
           }
-          case Op::GetElemRef:
-          case Op::SetElemRef: {
+          L_GetElemRef:
+          L_SetElemRef: {
             SAVEPC();
             bool get = static_cast<Op>(in.op) == Op::GetElemRef;
             Value* target = Deref(R[get ? in.b : in.a]);
@@ -1142,13 +1165,13 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
               R[in.a] = a->items[static_cast<size_t>(i)];
             else
               a->items[static_cast<size_t>(i)] = R[in.c];
-            break;
+            DISPATCH();
           }
-          case Op::Count:
-          default:
+          next_instruction:
+            DISPATCH();
+          L_Bad:
             SAVEPC();
             VmRaise("Bad instruction");
-        }
       }
     } catch (VmThrow& t) {
       thrown = t.exc;
