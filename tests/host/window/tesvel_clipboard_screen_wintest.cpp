@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,25 @@ bool IsGeneratedPaste(const std::string& path, const std::string& folder) {
          path.compare(path.size() - 4, 4, ".jpg") == 0;
 }
 
+// The local time seconds from now as a generated name's stamp, YYMMDDhhmmss.
+std::string StampInSeconds(int seconds) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  FILETIME file;
+  SystemTimeToFileTime(&now, &file);
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = file.dwLowDateTime;
+  ticks.HighPart = file.dwHighDateTime;
+  ticks.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(seconds) * 10000000);
+  file.dwLowDateTime = ticks.LowPart;
+  file.dwHighDateTime = ticks.HighPart;
+  FileTimeToSystemTime(&file, &now);
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d", now.wYear % 100, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+  return stamp;
+}
+
 }  // namespace
 
 TEST(TesvelClipboard, PicturesOfEveryKindBecomeJpegFilesOfTheirSize) {
@@ -254,6 +274,11 @@ TEST(TesvelClipboard, APasteWithoutADocumentGoesToTheTemporaryFolderAndAtExit) {
   ScratchDir temporary;
   const std::string own = temporary.file("image_mine.jpg");
   WriteWholeFile(own, "the author's");
+  // Left by an earlier run: generated, so it goes too; the others stay.
+  const std::string olderVideo = temporary.file("video_clip_060307140509.flv");
+  WriteWholeFile(olderVideo, "an earlier conversion");
+  WriteWholeFile(temporary.file("video_mine.flv"), "the author's");
+  WriteWholeFile(temporary.file("notes.txt"), "the author's");
   SetEnvironmentVariableA("TMP", temporary.path().c_str());
   SetEnvironmentVariableA("TEMP", temporary.path().c_str());
   Feeder feeder({"dib=24x8x8"});
@@ -268,5 +293,53 @@ TEST(TesvelClipboard, APasteWithoutADocumentGoesToTheTemporaryFolderAndAtExit) {
   SetEnvironmentVariableA("TMP", nullptr);
   SetEnvironmentVariableA("TEMP", nullptr);
   EXPECT_EQ(GetFileAttributesA(sets[0].c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(olderVideo.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ReadWholeFile(own), "the author's");
+  EXPECT_EQ(ReadWholeFile(temporary.file("video_mine.flv")), "the author's");
+  EXPECT_EQ(ReadWholeFile(temporary.file("notes.txt")), "the author's");
+}
+
+// A paste whose stamp an earlier picture has (a paste in the same second)
+// takes the next free second: the earlier file, which the lecture may use,
+// stays as it was.
+TEST(TesvelClipboard, PastesNeverReplaceAnEarlierPictureOfTheSameSecond) {
+  Feeder feeder({"dib=24x16x8"});
+  TesvelSession session("");
+  const std::string media = session.file("lesson files");
+  ASSERT_TRUE(CreateDirectoryA(media.c_str(), nullptr));
+  Lines earlier;
+  for (int second = -1; second < 40; ++second) {
+    earlier.push_back(media + "\\image_paste_" + StampInSeconds(second) + ".jpg");
+    WriteWholeFile(earlier.back(), "an earlier paste");
+  }
+  SessionRun run = RunTesvel(session, "command Get Clipboard|\ncommand Get Clipboard|\n");
+  ASSERT_EQ(run.replies.size(), 4u) << session.TraceText();
+  EXPECT_EQ(run.replies[0], "command=Get Image");
+  EXPECT_EQ(run.replies[2], "command=Get Image");
+  const std::string first = run.replies[1].substr(13), second = run.replies[3].substr(13);
+  EXPECT_NE(first, second);
+  for (const std::string& pasted : {first, second}) {
+    EXPECT_TRUE(IsGeneratedPaste(pasted, media)) << pasted;
+    EXPECT_EQ(JpegFrameSize(ReadWholeFile(pasted)), (std::pair<int, int>{16, 8})) << pasted;
+  }
+  for (const std::string& path : earlier) EXPECT_EQ(ReadWholeFile(path), "an earlier paste") << path;
+}
+
+// A media folder that cannot be made (its parent is missing): the picture
+// cannot be written, so the movie hears "Get Error" after the text, and no
+// file is left anywhere.
+TEST(TesvelClipboard, APictureThatCannotBeWrittenGivesGetErrorAfterTheText) {
+  Feeder feeder({"text=with a picture", "dib=24x8x8"});
+  TesvelSession session("");
+  const std::string document = session.file("no such folder\\lesson.xvl");
+  session.SetScenario("wait command=Init OK\ncommand Set Title|" + document +
+                      "\ncommand Get Clipboard|\ncommand Quit|\n");
+  session.Start();
+  ASSERT_EQ(session.WaitForExit(60000), 0) << session.TraceText();
+  Lines sets = session.TraceOf("set ");
+  auto init = std::find(sets.begin(), sets.end(), "command=Init OK");
+  ASSERT_NE(init, sets.end());
+  EXPECT_EQ(Lines(init + 1, sets.end()), (Lines{"currentFile=" + document, "command=Get Text",
+                                                "clipboardData=with a picture", "command=Get Error"}));
+  EXPECT_EQ(GetFileAttributesA(session.file("no such folder").c_str()), INVALID_FILE_ATTRIBUTES);
 }

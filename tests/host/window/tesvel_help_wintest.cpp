@@ -106,6 +106,26 @@ Lines RepliesAfterInit(const TesvelSession& session) {
   return init == sets.end() ? Lines{} : Lines(init + 1, sets.end());
 }
 
+// Windows loads a library from the program's folder before the system's;
+// Wine loads its own built-in one unless the prefix says otherwise for the
+// program. Elsewhere the setting is never read.
+class PreferLibraryBesideTesvel {
+ public:
+  explicit PreferLibraryBesideTesvel(const char* library) : library_(library) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return;
+    static const char kOrder[] = "native,builtin";
+    RegSetValueExA(key, library_, 0, REG_SZ, reinterpret_cast<const BYTE*>(kOrder), sizeof kOrder);
+    RegCloseKey(key);
+  }
+  ~PreferLibraryBesideTesvel() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, library_); }
+
+ private:
+  static constexpr const char* kKey = "Software\\Wine\\AppDefaults\\Tesvel.exe\\DllOverrides";
+  const char* library_;
+};
+
 }  // namespace
 
 TEST(TesvelHelp, SelectDirStartsAtTheInitialFolderAndCancelGivesAStar) {
@@ -175,4 +195,31 @@ TEST(TesvelHelp, HelpAnswersNothingAndTheProgramGoesOn) {
   EXPECT_TRUE(HasModule(session.process().pid(), "hhctrl.ocx"));
   ASSERT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(RepliesAfterInit(session), (Lines{"command=Copy OK"}));
+}
+
+// With a stand-in help library beside the program, which the system loads
+// before its own: the viewer is asked, over the desktop window, for the help
+// file and the topic the index gives, or for the file alone.
+TEST(TesvelHelp, TheViewerGetsTheHelpFileAndTheIndexTopic) {
+  TesvelSession session("");
+  const std::string standIn = ProgramBeside("hhctrl");
+  ASSERT_TRUE(CopyFileA((standIn.substr(0, standIn.size() - 4) + ".ocx").c_str(),
+                        session.file("hhctrl.ocx").c_str(), FALSE));
+  ASSERT_TRUE(CreateDirectoryA(session.file("Lecture").c_str(), nullptr));
+  WriteWholeFile(session.file("Lecture\\HelpIndex.txt"),
+                 "intro=intro.htm\r\n pack \t=\t pack.htm \t\r\nPack=wrong case.htm\r\n");
+  session.SetScenario("wait command=Init OK\n"
+                      "command Help|pack\n"
+                      "command Help|PACK\n"
+                      "command Help|intro\n"
+                      "command Quit|\n");
+  PreferLibraryBesideTesvel preferStandIn("hhctrl.ocx");
+  session.Start();
+  ASSERT_EQ(session.WaitForExit(), 0);
+  EXPECT_TRUE(RepliesAfterInit(session).empty());
+  const std::string helpFile = session.file("Lecture\\TeSVEL.chm");
+  EXPECT_EQ(ReadWholeFile(session.file("help.trace")),
+            "desktop 1 " + helpFile + "::/pack.htm\r\n"
+            "desktop 1 " + helpFile + "\r\n"
+            "desktop 1 " + helpFile + "::/intro.htm\r\n");
 }

@@ -176,3 +176,22 @@ TEST(TesvelMediaFiles, RetrieveAndCleanupTouchOnlyGeneratedMedia) {
   EXPECT_EQ(ReadWholeFile(media + "\\image_paste_060307140509.jpg"), "jpeg");
   EXPECT_EQ(FilesIn(temporary.path()), (Lines{"image_other program.jpg"}));
 }
+
+TEST(TesvelMediaFiles, CleanupWithoutADocumentEmptiesTheTemporaryFolderOfGeneratedMediaOnly) {
+  ScratchDir temporary;
+  TesvelSession session("");
+  SetEnvironmentVariableA("TMP", temporary.path().c_str());
+  SetEnvironmentVariableA("TEMP", temporary.path().c_str());
+  for (const char* name : {"image_paste_060307140509.jpg", "video_clip one_060307140510.flv"})
+    WriteWholeFile(temporary.file(name), "generated");
+  const Lines others = {"image_other program.jpg", "notes.txt", "video_demo.flv"};
+  for (const std::string& name : others) WriteWholeFile(temporary.file(name), "not ours");
+  session.SetScenario("wait command=Init OK\ncommand Cleanup|\ncommand Quit|\n");
+  session.Start();
+  ASSERT_EQ(session.WaitForExit(), 0);
+  SetEnvironmentVariableA("TMP", nullptr);
+  SetEnvironmentVariableA("TEMP", nullptr);
+  EXPECT_EQ(RepliesAfterInit(session), Lines{});
+  EXPECT_EQ(FilesIn(temporary.path()), others);
+  for (const std::string& name : others) EXPECT_EQ(ReadWholeFile(temporary.file(name)), "not ours");
+}
