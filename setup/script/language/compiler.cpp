@@ -35,7 +35,6 @@ Compiler::Compiler(std::string_view source, const HostLibrary& library, const Sc
   emptySet.name = "set";
   emptySet.elem = tByte_;
   tEmptySet_ = NewType(emptySet);
-  Token none;
   auto alias = [&](const char* name, const Type* t) {
     Symbol s;
     s.kind = Symbol::TypeName;
@@ -1198,7 +1197,6 @@ void Compiler::ParseFor() {
   for (int c : loop.continues) Patch(c, cont);
   int c = counter();
   int done = Emit(Op::JumpIntCmp, c, limitReg, 0, CmpEq);
-  Ex step;
   if (var.kind == Place::Local) {
     Emit(Op::AddImm, var.reg, var.reg, static_cast<uint16_t>(down ? -1 : 1), NormOf(var.type));
   } else {
@@ -1206,9 +1204,7 @@ void Compiler::ParseFor() {
     Write(var, RegEx(var.type, c, true), at);
   }
   fn_->top = mark;
-  Emit(Op::Jump)
-      ;
-  Patch(static_cast<int>(Proc().code.size()) - 1, top);
+  Patch(EmitJump(Op::Jump), top);
   int end = Label();
   Patch(skip, end);
   Patch(done, end);
@@ -1373,7 +1369,6 @@ void Compiler::ParseRaise() {
   Next();
   if (cur_.kind == Tok::Semicolon || cur_.kind == Tok::EndKw || cur_.kind == Tok::Else || cur_.kind == Tok::Until ||
       IsFinallyOrExcept(cur_.kind)) {
-    if (fn_->handlerDepth == 0 && fn_->parent == nullptr && false) Fail("'raise' without an exception");
     Emit(Op::Reraise);
     return;
   }

@@ -240,14 +240,13 @@ Ex Compiler::Coerce(Ex e, const Type* to, const Token& at, const char* what) {
   if (from == to) return e;
   if (e.kind == Ex::Routine) {
     if (to->kind != TK::Procedural) mismatch();
-    const Signature& sig = program_.procs[static_cast<size_t>(e.proc)].paramCount == to->sig.params.size()
-                               ? to->sig
-                               : to->sig;
-    // The routine's own signature is kept on the routine symbol.
+    // The routine's own signature is kept on its symbol; '@' only takes
+    // top-level routines, so it is in the outermost scope.
     const Symbol* sym = nullptr;
     for (const auto& [name, s] : scopes_[0])
       if (s.kind == Symbol::Routine && s.proc == e.proc) sym = &s;
-    if (!sym || !SameSignature(sym->sig, sig)) FailAt(at, "Type mismatch: the routine's parameters differ from " + TypeText(to));
+    if (!sym || !SameSignature(sym->sig, to->sig))
+      FailAt(at, "Type mismatch: the routine's parameters differ from " + TypeText(to));
     e.type = to;
     return e;
   }

@@ -13,7 +13,7 @@ enum class Tok : uint8_t {
   Plus, Minus, Star, Slash, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, LParen, RParen,
   LBracket, RBracket, Comma, Semicolon, Colon, Assign, Dot, DotDot, At, Caret,
   // Words.
-  And, Array, As, Begin, Case, Const, Constructor, Div, Do, Downto, Else, EndKw, Except, Exit_, External,
+  And, Array, As, Begin, Case, Const, Constructor, Div, Do, Downto, Else, EndKw, Except, External,
   Finally, For, Forward, Function, If, In, Is, Mod, Nil, Not, Of, Or, Out, Procedure, Program, Property,
   Raise, Record, Repeat, Set, Shl, Shr, Then, To, Try, Type, Until, Var, While, With, Xor,
 };
