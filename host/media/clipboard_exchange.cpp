@@ -3,50 +3,33 @@
 // the clipboard held by this program.
 #include "host/media/clipboard_exchange.h"
 
-#include <new>
-#include <string_view>
+#include <cstdint>
 
-#include "host/media/jpeg_encoder.h"
+#include "host/media/jpeg_file.h"
 
 namespace {
 
 constexpr int kClipboardQuality = 90;
 constexpr int kUnsizedPictureSide = 400;
+constexpr int kLongestSide = 0xFFFF;  // the JPEG frame header's 16-bit sizes
 
 struct ClipboardContents {
   std::optional<std::string> text;
-  bool picture = false;                      // a picture format was offered
-  std::optional<std::vector<uint8_t>> jpeg;  // and this is what it encoded to
+  bool picture = false;             // a picture format was offered
+  std::optional<Bitmap24> bitmap;   // and this is what it read as
 };
 
 ClipboardContents ReadClipboard(ClipboardServices& clipboard) {
   ClipboardContents contents;
   if (clipboard.Has(ClipboardFormat::kText)) contents.text = clipboard.GetText();
-  std::optional<Bitmap24> bitmap;
   if (clipboard.Has(ClipboardFormat::kBitmap)) {
     contents.picture = true;
-    clipboard.ReadBitmap([&](std::span<const uint8_t> block) { bitmap = DibTo24Bit(block); });
+    clipboard.ReadBitmap([&](std::span<const uint8_t> block) { contents.bitmap = DibTo24Bit(block); });
   } else if (clipboard.Has(ClipboardFormat::kMetafilePicture)) {
     contents.picture = true;
-    bitmap = clipboard.RenderMetafilePicture();
+    contents.bitmap = clipboard.RenderMetafilePicture();
   }
-  if (bitmap) contents.jpeg = EncodeClipboardJpeg(*bitmap);
   return contents;
-}
-
-// The target is a free name (a paste in the same second as an earlier one
-// takes a later stamp); a file that took it meanwhile is replaced. Whatever
-// fails leaves no file.
-bool WriteJpegFile(HostSystem& system, const std::string& target, const std::vector<uint8_t>& jpeg) {
-  std::unique_ptr<OutputFile> file = system.OpenOutput(target, OutputMode::kCreateNew);
-  if (!file && system.KindOf(target) == PathKind::kFile && system.RemoveFile(target))
-    file = system.OpenOutput(target, OutputMode::kCreateNew);
-  if (!file) return false;
-  bool written = file->Write(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
-  written = file->Close() && written;
-  file.reset();
-  if (!written) system.RemoveFile(target);
-  return written;
 }
 
 }  // namespace
@@ -63,25 +46,12 @@ PixelSize MetafilePixelSize(long widthHimetric, long heightHimetric, int dpiX, i
   return {clamp(width), clamp(height)};
 }
 
-std::optional<std::vector<uint8_t>> EncodeClipboardJpeg(const Bitmap24& bitmap) {
-  const size_t capacity = JpegCapacityFor(bitmap.width, bitmap.height);
+bool IsEncodableClipboardPicture(const Bitmap24& bitmap) {
+  if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > kLongestSide || bitmap.height > kLongestSide)
+    return false;
   const uint64_t rowsNeeded =
-      static_cast<uint64_t>(Bitmap24RowSize(bitmap.width)) * static_cast<uint64_t>(bitmap.height > 0 ? bitmap.height : 0);
-  if (bitmap.rows.size() < rowsNeeded) return std::nullopt;
-  std::vector<uint8_t> out;
-  try {
-    out.resize(capacity);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  } catch (const std::length_error&) {
-    return std::nullopt;
-  }
-  size_t length = 0;
-  CJpegEncoder encoder(kClipboardQuality);
-  if (!encoder.Encode(bitmap.rows.data(), out.data(), out.size(), bitmap.width, bitmap.height, &length))
-    return std::nullopt;
-  out.resize(length);
-  return out;
+      static_cast<uint64_t>(Bitmap24RowSize(bitmap.width)) * static_cast<uint64_t>(bitmap.height);
+  return bitmap.rows.size() >= rowsNeeded;
 }
 
 void GetClipboardToMovie(Movie& movie, HostSystem& system, ClipboardServices* clipboard,
@@ -98,9 +68,12 @@ void GetClipboardToMovie(Movie& movie, HostSystem& system, ClipboardServices* cl
     movie.SetVariable("clipboardData", *contents.text);
   }
   if (contents.picture) {
-    if (contents.jpeg) {
+    if (contents.bitmap && IsEncodableClipboardPicture(*contents.bitmap)) {
+      // A free name (a paste in the same second as an earlier one takes a
+      // later stamp); whatever fails in the writer leaves no file.
       const std::string target = makeTarget();
-      if (WriteJpegFile(system, target, *contents.jpeg)) {
+      if (WriteJpegFile(system, target, contents.bitmap->rows.data(), contents.bitmap->width,
+                        contents.bitmap->height, kClipboardQuality)) {
         movie.SetVariable("command", "Get Image");
         movie.SetVariable("externalFile", target);
         return;

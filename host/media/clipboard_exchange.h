@@ -24,15 +24,15 @@ struct PixelSize {
 // rounded; 400 x 400 when either side comes out as no size.
 PixelSize MetafilePixelSize(long widthHimetric, long heightHimetric, int dpiX, int dpiY);
 
-// The picture as a JPEG file image at quality 90; nothing when the encoder
-// refuses it.
-std::optional<std::vector<uint8_t>> EncodeClipboardJpeg(const Bitmap24& bitmap);
+// Rows for the whole size the picture claims, and sides a JPEG frame can
+// hold (1..65535).
+bool IsEncodableClipboardPicture(const Bitmap24& bitmap);
 
 // Text first ("Get Text", clipboardData), then the picture ("Get Image",
-// externalFile) once its JPEG file is written whole, else "Get Error"; an
-// empty clipboard, or one that cannot be opened, gives "Get Error" alone.
-// makeTarget names the new media file and is asked only for a picture that
-// encoded.
+// externalFile) once its JPEG file (quality 90) is written whole, else
+// "Get Error"; an empty clipboard, or one that cannot be opened, gives
+// "Get Error" alone. makeTarget names the new media file and is asked only
+// for a picture that can be encoded.
 void GetClipboardToMovie(Movie& movie, HostSystem& system, ClipboardServices* clipboard,
                          const std::function<std::string()>& makeTarget);
 

@@ -36,6 +36,26 @@ Bytes GreyRampDib(int width, int height) {
   return b;
 }
 
+// A 24-bit bitmap of noise, which no quantiser shrinks much.
+Bytes NoiseDib24(int width, int height) {
+  const size_t rowSize = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  Bytes b(40 + rowSize * height, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, static_cast<uint32_t>(width));
+  put32(8, static_cast<uint32_t>(height));
+  b[12] = 1;
+  b[14] = 24;
+  uint32_t seed = 5;
+  for (size_t i = 40; i < b.size(); ++i) {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    b[i] = static_cast<uint8_t>(seed);
+  }
+  return b;
+}
+
 class ClipboardExchange : public ::testing::Test {
  protected:
   ClipboardExchange() { system.folders.insert("C:\\Work\\Intro files"); }
@@ -218,25 +238,37 @@ TEST_F(ClipboardExchange, PastesWithinOneSecondKeepEveryPicture) {
 
 // The raw size the picture's header gives is no bound for its JPEG: a tiny
 // or noisy picture encodes to more bytes than its pixels take.
-TEST(ClipboardJpeg, PicturesWhoseJpegOutgrowsTheirPixelsStillEncode) {
+TEST_F(ClipboardExchange, PicturesWhoseJpegOutgrowsTheirPixelsStillEncode) {
   for (int side : {1, 2, 8, 16}) {
     SCOPED_TRACE(side);
-    std::optional<Bitmap24> noise = WhiteBitmap24(side, side);
-    ASSERT_TRUE(noise);
-    uint32_t seed = 5;
-    for (uint8_t& byte : noise->rows) {
-      seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-      byte = static_cast<uint8_t>(seed);
-    }
-    std::optional<Bytes> jpeg = EncodeClipboardJpeg(*noise);
-    ASSERT_TRUE(jpeg);
-    EXPECT_GT(jpeg->size(), noise->rows.size());
-    EXPECT_LE(jpeg->size(), JpegCapacityFor(side, side));
-    EXPECT_EQ((*jpeg)[jpeg->size() - 2], 0xFF);
-    EXPECT_EQ((*jpeg)[jpeg->size() - 1], 0xD9);
+    Bytes dib = NoiseDib24(side, side);
+    const size_t raw = dib.size() - 40;
+    movie.set.clear();
+    system.files.clear();
+    clipboard.dib = std::move(dib);
+    Get();
+    EXPECT_EQ(movie.set, (Assignments{{"command", "Get Image"}, {"externalFile", kTarget}}));
+    const std::string& jpeg = system.files[kTarget];
+    EXPECT_GT(jpeg.size(), raw);
+    EXPECT_LE(jpeg.size(), JpegCapacityFor(side, side));
+    EXPECT_EQ(FrameSize(jpeg), (std::pair<int, int>{side, side}));
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9");
   }
-  Bitmap24 wrong{4, 4, Bytes(10)};  // fewer rows than its size says
-  EXPECT_FALSE(EncodeClipboardJpeg(wrong));
+}
+
+// A rendered picture with fewer rows than its size says, or one too large
+// for a JPEG frame: "Get Error", no name asked for, no file.
+TEST_F(ClipboardExchange, APictureTheEncoderCannotTakeGivesGetErrorAndNoName) {
+  const Bitmap24 kCases[] = {{4, 4, Bytes(10)}, {70000, 1, Bytes(Bitmap24RowSize(70000))}, {0, 0, Bytes()}};
+  for (const Bitmap24& picture : kCases) {
+    SCOPED_TRACE(picture.width);
+    movie.set.clear();
+    clipboard.metafile = picture;
+    Get();
+    EXPECT_EQ(movie.set, (Assignments{{"command", "Get Error"}}));
+  }
+  EXPECT_EQ(targetsMade, 0);
+  EXPECT_TRUE(system.files.empty());
 }
 
 TEST(ClipboardMetafile, SizeInScreenPixelsOr400Square) {
