@@ -38,11 +38,6 @@ constexpr int kMaxRoutines = 32;
 constexpr int kMaxRuns = 8;
 constexpr int kMaxArguments = 3;
 
-// The VM lets a script's handler catch "Script step limit reached" and then
-// runs without a limit; until it stops that, the harness ends the run at the
-// first limit itself, and the VM, left mid-call, is only destroyed.
-struct StopRun {};
-
 // Calls a routine with `count` arguments all of one kind; false when the VM
 // refuses the call before running anything (no such routine, wrong kinds).
 bool tryCall(ScriptVm& vm, int procedure, int count, ScriptArg::Kind kind) {
@@ -81,9 +76,6 @@ void runEveryRoutine(ScriptVm& vm) {
 void load(std::span<const uint8_t> code) {
   ScriptVmHooks hooks;
   hooks.stepLimit = kStepLimit;
-  hooks.exception = [](const std::string& message, const SourcePosition&) {
-    if (message == "Script step limit reached") throw StopRun{};
-  };
   try {
     ScriptVm vm(code, library(), hooks);
     vm.FunctionExists("Main");
@@ -95,7 +87,6 @@ void load(std::span<const uint8_t> code) {
   } catch (const ScriptLoadError&) {
   } catch (const ScriptException&) {
     // The initialisation code ran into the step limit or raised.
-  } catch (const StopRun&) {
   }
 }
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-// The VM lets a script's handler catch "Script step limit reached" and then
-// runs without a limit; until it stops that, the harness ends the run at the
-// first limit itself, and the VM, left mid-call, is only destroyed.
-struct StopRun {};
-
 const HostLibrary& library() {
   static HostLibrary* lib = [] {
     auto* l = new HostLibrary;
@@ -46,9 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ScriptVmHooks hooks;
     hooks.stepLimit = 20000;
-    hooks.exception = [](const std::string& message, const SourcePosition&) {
-      if (message == "Script step limit reached") throw StopRun{};
-    };
     try {
       ScriptVm vm(result.code, library(), hooks);
       if (vm.FunctionExists("Main")) {
@@ -60,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ScriptException&) {
     } catch (const std::invalid_argument&) {
       // a Main that takes parameters
-    } catch (const StopRun&) {
     }
   }
   return 0;
