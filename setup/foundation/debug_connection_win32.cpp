@@ -13,6 +13,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"ZelkSetupDebugClient";
 HWND g_ownWindow = nullptr;
 HWND g_debugger = nullptr;
+DebuggerMessageHandler g_handler = nullptr;
 
 HWND ToWindow(uint32_t number) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(number)); }
 
@@ -25,13 +26,21 @@ void SendLogLine(std::string_view text) {
   SendMessageW(g_debugger, WM_COPYDATA, reinterpret_cast<WPARAM>(g_ownWindow), reinterpret_cast<LPARAM>(&data));
 }
 
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  intptr_t result = 0;
+  if (g_handler && g_handler(window, message, wParam, lParam, &result)) return result;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 }  // namespace
+
+void SetDebuggerMessageHandler(DebuggerMessageHandler handler) { g_handler = handler; }
 
 void ConnectDebugger(uint32_t debuggerWindow, bool uninstaller) {
   if (g_ownWindow) return;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = kClassName;
   RegisterClassW(&windowClass);

@@ -20,11 +20,6 @@
 
 namespace {
 
-// The class name the debugger connection creates its hidden window with:
-// registered here first, with this handler, the window is ours from its
-// creation on.
-constexpr wchar_t kClassName[] = L"ZelkSetupDebugClient";
-
 constexpr UINT kNotifyStep = 0x0B02;
 constexpr UINT kNotifyReached = 0x0B03;
 constexpr UINT kNotifyException = 0x0B04;
@@ -198,27 +193,38 @@ LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   }
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The connection's hidden window hands its messages here first.
+bool OnDebuggerMessage(void* handle, unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t* answer) {
+  HWND window = static_cast<HWND>(handle);
   if (message == WM_NCCREATE && !g_window) g_window = window;
   if (window == g_window) {
     try {
       switch (message) {
         case kDetach:
           Detach();
-          return 0;
+          *answer = 0;
+          return true;
         case kContinue:
           if (g_paused) {
             g_paused = false;
             g_stepRequested = wParam == 1;
           }
-          return 0;
+          *answer = 0;
+          return true;
         case kSetForeground:
           if (IsWindow(reinterpret_cast<HWND>(wParam))) SetForegroundWindow(reinterpret_cast<HWND>(wParam));
-          return 0;
+          *answer = 0;
+          return true;
         case WM_COPYDATA: {
-          if (!lParam) return 0;
+          if (!lParam) {
+            *answer = 0;
+            return true;
+          }
           LRESULT result = OnCopyData(reinterpret_cast<HWND>(wParam), *reinterpret_cast<COPYDATASTRUCT*>(lParam));
-          if (result >= 0) return result;
+          if (result >= 0) {
+            *answer = result;
+            return true;
+          }
           break;
         }
         case WM_NCDESTROY:
@@ -230,26 +236,18 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
     } catch (...) {
       ShowScriptException(std::current_exception());
-      return 0;
+      *answer = 0;
+      return true;
     }
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  return false;
 }
 
 }  // namespace
 
 void StartDebugClient(uint32_t debuggerWindow, bool uninstaller) {
   if (DebuggerConnected()) return;
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  // A connection made and ended before leaves the class with another handler.
-  WNDCLASSW existing{};
-  if (GetClassInfoW(instance, kClassName, &existing) && existing.lpfnWndProc != WindowProc)
-    UnregisterClassW(kClassName, instance);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kClassName;
-  RegisterClassW(&windowClass);
+  SetDebuggerMessageHandler(OnDebuggerMessage);
   g_debugger = reinterpret_cast<HWND>(static_cast<uintptr_t>(debuggerWindow));
   g_window = nullptr;
   g_active = true;
