@@ -7,7 +7,8 @@
 
 void HostBridge::ConvertFlv(const std::string& source) {
   std::string target =
-      MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "video", MediaSourceName(source), "flv");
+      MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "video", MediaSourceName(source), "flv",
+                        &mediaNamesHandedOut_);
   // The ".flv" extension of the target picks the output format.
   std::string commandLine =
       programFolder_ + "\\Support\\ffmpeg.exe -i \"" + source + "\" -ar 44100 \"" + target + "\"";
@@ -32,7 +33,8 @@ void HostBridge::CancelConvert() {
 
 void HostBridge::ConvertJpg(const std::string& source) {
   std::string target =
-      MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "image", MediaSourceName(source), "jpg");
+      MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "image", MediaSourceName(source), "jpg",
+                        &mediaNamesHandedOut_);
   bool converted =
       services_.conversion != nullptr && CPictureConverter(*services_.conversion, system_).ConvertToJpeg(source, target);
   if (converted) {

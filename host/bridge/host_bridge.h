@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,4 +96,5 @@ class HostBridge {
   bool savedStyle_ = false;  // a style and placement have been saved
   bool acceptsDrops_ = true;
   bool mediaCreated_ = false;
+  std::set<std::string> mediaNamesHandedOut_;  // every generated media name of this run
 };

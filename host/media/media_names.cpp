@@ -74,7 +74,7 @@ std::string GeneratedMediaName(const std::string& prefix, const std::string& nam
 
 std::string MakeMediaFileName(Movie& movie, HostSystem& system, const std::string& temporaryFolder,
                               bool& mediaCreated, const std::string& prefix, const std::string& name,
-                              const std::string& extension) {
+                              const std::string& extension, std::set<std::string>* handedOut) {
   std::string document = movie.GetVariable("currentFile");
   std::string folder;
   if (document.empty()) {
@@ -92,12 +92,17 @@ std::string MakeMediaFileName(Movie& movie, HostSystem& system, const std::strin
   // Two pastes, or two conversions of one source, within a second would get
   // one name, and the second file would replace the first while the lecture
   // still uses it. A later second's stamp keeps the name one the clean-up
-  // knows as generated.
+  // knows as generated. A converter creates its target only some time after
+  // the name is handed out, so names handed out count as taken too.
+  auto taken = [&](const std::string& candidate) {
+    return system.KindOf(candidate) != PathKind::kMissing || (handedOut && handedOut->count(candidate));
+  };
   LocalDateTime stamp = system.LocalDateAndTime();
   std::string path = folder + GeneratedMediaName(prefix, name, extension, stamp);
-  for (int tried = 1; tried < kStampsTried && system.KindOf(path) != PathKind::kMissing; ++tried) {
+  for (int tried = 1; tried < kStampsTried && taken(path); ++tried) {
     stamp = NextSecond(stamp);
     path = folder + GeneratedMediaName(prefix, name, extension, stamp);
   }
+  if (handedOut) handedOut->insert(path);
   return path;
 }

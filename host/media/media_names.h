@@ -3,6 +3,7 @@
 // clean-up that generated media may be lying in the temporary folder.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "host/bridge/host_system.h"
@@ -28,8 +29,9 @@ LocalDateTime NextSecond(LocalDateTime t);
 
 // The full path of a new media file for the document named by the movie's
 // currentFile. A missing media folder is created (one level); the current
-// folder is kept. A name that is taken already gets the stamp of the next
-// free second instead. Sets mediaCreated.
+// folder is kept. A name that is taken already — an existing file or folder,
+// or one in handedOut — gets the stamp of the next free second instead; the
+// name returned is added to handedOut. Sets mediaCreated.
 std::string MakeMediaFileName(Movie& movie, HostSystem& system, const std::string& temporaryFolder,
                               bool& mediaCreated, const std::string& prefix, const std::string& name,
-                              const std::string& extension);
+                              const std::string& extension, std::set<std::string>* handedOut = nullptr);

@@ -72,10 +72,11 @@ TEST_F(Conversion, FlvFailuresReplyConvertError) {
     int exitCode;
     bool writes;
     bool startFails;
+    const char* target;  // each run's name stays given, so the next gets the next second
   } cases[] = {
-      {"converter exits 1", 1, true, false},
-      {"converter leaves no file", 0, false, false},
-      {"converter cannot start", 0, false, true},
+      {"converter exits 1", 1, true, false, "video_clip one_060307140509.flv"},
+      {"converter leaves no file", 0, false, false, "video_clip one_060307140510.flv"},
+      {"converter cannot start", 0, false, true, "video_clip one_060307140511.flv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,8 +89,9 @@ TEST_F(Conversion, FlvFailuresReplyConvertError) {
     bridge.OnFSCommand("Convert FLV", "D:\\clip one.avi");
     services.RunWorker(worker);
     DeliverHandBacks();
-    EXPECT_EQ(movie.Variables(), (Assignments{{"externalFile", kFlv}, {"convert_command", "Convert Error"}}));
-    system.files.erase(kFlv);
+    const std::string target = std::string("C:\\L\\Intro files\\") + c.target;
+    EXPECT_EQ(movie.Variables(), (Assignments{{"externalFile", target}, {"convert_command", "Convert Error"}}));
+    system.files.erase(target);
   }
 }
 
@@ -208,4 +210,13 @@ TEST_F(Conversion, WindowDestroyedEndsARunningConverterBeforeTheCleanUp) {
   DeliverHandBacks();
   EXPECT_EQ(movie.Variables(), (Assignments{{"externalFile", target}}));
   EXPECT_EQ(system.files.count(target), 0u);  // the partial file went with the clean-up
+}
+
+TEST_F(Conversion, TwoConversionsOfOneClipInOneSecondGetTwoTargets) {
+  // The first converter has not written anything yet when the second starts.
+  bridge.OnFSCommand("Convert FLV", "D:\\clip one.avi");
+  bridge.OnFSCommand("Convert FLV", "D:\\clip one.avi");
+  EXPECT_EQ(movie.Variables(),
+            (Assignments{{"externalFile", kFlv},
+                         {"externalFile", "C:\\L\\Intro files\\video_clip one_060307140510.flv"}}));
 }

@@ -158,3 +158,16 @@ TEST_F(MediaNames, ATakenNameGetsTheNextFreeSecondsStamp) {
   EXPECT_EQ(Make("video", "clip", "flv"), "C:\\Temp\\video_clip_060307140600.flv");
   EXPECT_EQ(system.currentFolder, "C:\\Work");
 }
+
+TEST_F(MediaNames, NamesHandedOutCountAsTakenBeforeTheirFileExists) {
+  // A converter writes its target only a while after the name was given; a
+  // second conversion of the same clip in that second must not get it too.
+  std::set<std::string> handedOut;
+  std::string first = MakeMediaFileName(movie, system, "C:\\Temp\\", created, "video", "clip", "flv", &handedOut);
+  std::string second = MakeMediaFileName(movie, system, "C:\\Temp\\", created, "video", "clip", "flv", &handedOut);
+  EXPECT_EQ(first, "C:\\Temp\\video_clip_060307140509.flv");
+  EXPECT_EQ(second, "C:\\Temp\\video_clip_060307140510.flv");
+  EXPECT_EQ(handedOut, (std::set<std::string>{first, second}));
+  // Without the record of names given, only files on the disk count.
+  EXPECT_EQ(Make("video", "clip", "flv"), first);
+}
