@@ -446,6 +446,34 @@ Ex Compiler::Compare(Tok op, Ex l, Ex r, const Token& at) {
   FailAt(at, "Type mismatch: " + TypeText(lt) + " and " + TypeText(rt) + " cannot be compared");
 }
 
+// "or" (decidedOn true) and "and" (false) on Booleans: the right operand runs
+// only when the left one has not decided the result. A constant left operand
+// that decides it drops the right operand's code again.
+Ex Compiler::ShortCircuit(Ex l, bool decidedOn, Ex (Compiler::*operand)(), const Token& at) {
+  if (l.kind == Ex::Const) {
+    size_t size = Proc().code.size();
+    int mark = fn_->top;
+    Ex r = Coerce((this->*operand)(), tBoolean_, at);
+    if ((l.c.i != 0) == decidedOn) {
+      Proc().code.resize(size);
+      if (options_.debugInfo) {
+        Proc().lines.resize(size);
+        Proc().columns.resize(size);
+      }
+      fn_->top = mark;
+      return l;
+    }
+    return r;
+  }
+  int t = ToTemp(l);
+  int j = CondJump(RegEx(tBoolean_, t, true), decidedOn);
+  Ex r = Coerce((this->*operand)(), tBoolean_, at);
+  ToReg(r, t);
+  PatchHere(j);
+  fn_->top = t + 1;
+  return RegEx(tBoolean_, t, true);
+}
+
 Ex Compiler::ParseSimple() {
   Ex l = ParseTerm();
   for (;;) {
@@ -454,30 +482,7 @@ Ex Compiler::ParseSimple() {
     Token at = cur_;
     Next();
     if (op == Tok::Or && l.type && l.type->kind == TK::Boolean) {
-      if (l.kind == Ex::Const) {
-        size_t size = Proc().code.size();
-        int mark = fn_->top;
-        Ex r = Coerce(ParseTerm(), tBoolean_, at);
-        if (l.c.i) {
-          // Never evaluated.
-          Proc().code.resize(size);
-          if (options_.debugInfo) {
-            Proc().lines.resize(size);
-            Proc().columns.resize(size);
-          }
-          fn_->top = mark;
-          continue;
-        }
-        l = r;
-        continue;
-      }
-      int t = ToTemp(l);
-      int j = CondJump(RegEx(tBoolean_, t, true), true);
-      Ex r = Coerce(ParseTerm(), tBoolean_, at);
-      ToReg(r, t);
-      PatchHere(j);
-      fn_->top = t + 1;
-      l = RegEx(tBoolean_, t, true);
+      l = ShortCircuit(l, true, &Compiler::ParseTerm, at);
       continue;
     }
     if (op == Tok::Plus && l.type && (l.type->kind == TK::String || l.type->kind == TK::Char) && l.kind != Ex::Const) {
@@ -544,29 +549,7 @@ Ex Compiler::ParseTerm() {
       continue;
     }
     if (op == Tok::And && l.type && l.type->kind == TK::Boolean) {
-      if (l.kind == Ex::Const) {
-        size_t size = Proc().code.size();
-        int mark = fn_->top;
-        Ex r = Coerce(ParseFactor(), tBoolean_, at);
-        if (!l.c.i) {
-          Proc().code.resize(size);
-          if (options_.debugInfo) {
-            Proc().lines.resize(size);
-            Proc().columns.resize(size);
-          }
-          fn_->top = mark;
-          continue;
-        }
-        l = r;
-        continue;
-      }
-      int t = ToTemp(l);
-      int j = CondJump(RegEx(tBoolean_, t, true), false);
-      Ex r = Coerce(ParseFactor(), tBoolean_, at);
-      ToReg(r, t);
-      PatchHere(j);
-      fn_->top = t + 1;
-      l = RegEx(tBoolean_, t, true);
+      l = ShortCircuit(l, false, &Compiler::ParseFactor, at);
       continue;
     }
     Ex r = ParseFactor();

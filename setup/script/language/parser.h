@@ -192,6 +192,7 @@ class Compiler {
   Ex Compare(Tok op, Ex l, Ex r, const Token& at);
   Ex SetConstructor(const Type* want);
   Ex ConcatChain(Ex first, const Token& at);
+  Ex ShortCircuit(Ex l, bool decidedOn, Ex (Compiler::*operand)(), const Token& at);
   int ToAnyReg(Ex& e);
   void ToReg(Ex& e, int reg);
   int ToTemp(Ex& e);
