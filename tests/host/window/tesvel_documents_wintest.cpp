@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/window/file_dialogs.h"
 #include "tests/host/window/tesvel_session.h"
 #include "tests/support/gui_support.h"
 #include "tools/testdriver/gui_driver.h"
@@ -18,46 +19,6 @@ namespace {
 const bool kGuiSupport = InstallGuiTestSupport();
 
 using Lines = std::vector<std::string>;
-
-// The file dialog of the program with this title, once it is up.
-HWND WaitForFileDialog(TesvelSession& session, const std::string& title) {
-  testdriver::WindowQuery query;
-  query.className = "#32770";
-  query.title = title;
-  query.processId = session.process().pid();
-  return testdriver::FindTopWindow(query, 30000);
-}
-
-// What a click on the button would tell the dialog. Under Wine a posted
-// BM_CLICK does not get through to the file dialogs' buttons.
-void Press(HWND dialog, int button) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-               reinterpret_cast<LPARAM>(testdriver::FindControlById(dialog, button)));
-}
-
-// Types a file name into the dialog and presses its default button. The
-// name field is cmb13 (a ComboBoxEx with an edit inside) on explorer-style
-// dialogs, edt1 on older ones.
-void ChooseInDialog(HWND dialog, const std::string& path) {
-  HWND name = testdriver::FindControlById(dialog, 1148);
-  if (name == nullptr) name = testdriver::FindControlById(dialog, 1152);
-  ASSERT_NE(name, nullptr) << "no file name field";
-  testdriver::SetText(name, path);
-  Press(dialog, IDOK);
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
 
 TEST(TesvelDocuments, SaveAsSaveOpenAndAFailedSave) {
   // Longer than any fixed working buffer, with a line break, a "+" and raw
@@ -84,7 +45,7 @@ TEST(TesvelDocuments, SaveAsSaveOpenAndAFailedSave) {
 
   HWND saveAs = WaitForFileDialog(session, "Save As");
   ASSERT_NE(saveAs, nullptr) << "no save dialog";
-  ChooseInDialog(saveAs, document);
+  ASSERT_TRUE(ChooseInDialog(saveAs, document));
   ASSERT_TRUE(session.WaitForTrace("set command=Save OK")) << session.TraceText();
   EXPECT_EQ(ReadWholeFile(document), decoded);
   HWND window = session.WaitForWindow();
@@ -93,11 +54,11 @@ TEST(TesvelDocuments, SaveAsSaveOpenAndAFailedSave) {
 
   HWND open = WaitForFileDialog(session, "Open");
   ASSERT_NE(open, nullptr) << "no open dialog";
-  ChooseInDialog(open, document);
+  ASSERT_TRUE(ChooseInDialog(open, document));
 
   HWND cancelled = WaitForFileDialog(session, "Save As");
   ASSERT_NE(cancelled, nullptr) << "no second save dialog";
-  Press(cancelled, IDCANCEL);
+  PressDialogButton(cancelled, IDCANCEL);
   ASSERT_EQ(session.WaitForExit(), 0);
 
   Lines sets = session.TraceOf("set ");

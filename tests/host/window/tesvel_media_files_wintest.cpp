@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/window/file_dialogs.h"
 #include "tests/host/window/tesvel_session.h"
 #include "tests/support/gui_support.h"
 #include "tools/testdriver/gui_driver.h"
@@ -20,46 +21,6 @@ namespace {
 const bool kGuiSupport = InstallGuiTestSupport();
 
 using Lines = std::vector<std::string>;
-
-HWND WaitForFileDialog(TesvelSession& session, const std::string& title) {
-  testdriver::WindowQuery query;
-  query.className = "#32770";
-  query.title = title;
-  query.processId = session.process().pid();
-  return testdriver::FindTopWindow(query, 30000);
-}
-
-// Under Wine a posted BM_CLICK does not reach the file dialogs' buttons.
-void Press(HWND dialog, int button) {
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-               reinterpret_cast<LPARAM>(testdriver::FindControlById(dialog, button)));
-}
-
-void ChooseInDialog(HWND dialog, const std::string& path) {
-  HWND name = testdriver::FindControlById(dialog, 1148);
-  if (name == nullptr) name = testdriver::FindControlById(dialog, 1152);
-  ASSERT_NE(name, nullptr) << "no file name field";
-  // The driver's texts are UTF-8; the path is ANSI.
-  int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  std::wstring wide(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-  Press(dialog, IDOK);
-}
-
-Lines FilesIn(const std::string& folder) {
-  Lines names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 Lines RepliesAfterInit(const TesvelSession& session) {
   Lines sets = session.TraceOf("set ");
@@ -84,15 +45,15 @@ TEST(TesvelMediaFiles, OpenFileAndOpenReadFileThroughTheDialog) {
   session.Start();
   HWND open = WaitForFileDialog(session, "Open");
   ASSERT_NE(open, nullptr) << "no open dialog";
-  ChooseInDialog(open, text);
+  ASSERT_TRUE(ChooseInDialog(open, text));
   ASSERT_TRUE(session.WaitForTrace("set command=Open OK")) << session.TraceText();
   open = WaitForFileDialog(session, "Open");
   ASSERT_NE(open, nullptr) << "no second open dialog";
-  ChooseInDialog(open, text);
+  ASSERT_TRUE(ChooseInDialog(open, text));
   ASSERT_TRUE(session.WaitForTrace("set command=Read OK")) << session.TraceText();
   open = WaitForFileDialog(session, "Open");
   ASSERT_NE(open, nullptr) << "no third open dialog";
-  Press(open, IDCANCEL);
+  PressDialogButton(open, IDCANCEL);
   ASSERT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(RepliesAfterInit(session),
             (Lines{"externalFile=" + text, "command=Open OK", "externalFile=" + text, "command=Read OK",
