@@ -32,7 +32,13 @@ inline std::string SourcePath(const std::string& relative) {
   return path;
 }
 
-inline std::string ValidatorPath() { return SourceRoot() + "/../shared/scorm-xsd/validate"; }
+inline std::string ValidatorPath() {
+#ifdef ZELK_SCORM_VALIDATOR
+  return ZELK_SCORM_VALIDATOR;
+#else
+  return SourceRoot() + "/../shared/scorm-xsd/validate";
+#endif
+}
 
 inline std::string Unescape(std::string text) {
   const std::pair<const char*, const char*> kReferences[] = {
