@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Natural position of the k-th coefficient in zigzag order.
@@ -87,6 +91,13 @@ constexpr auto kZigzagBits = [] {
 
 // Colour table rows.
 enum { kRY, kGY, kBY, kRCb, kGCb, kBCb, kRCr, kGCr, kBCr };
+
+// The colour tables' factors and offsets, 16-bit fractions; 8421375 is
+// 128 * 65536 + 32767, the chroma offset with rounding.
+constexpr int32_t kRYFactor = 19595, kGYFactor = 38470, kBYFactor = 7471, kBYOffset = 32768;
+constexpr int32_t kRCbFactor = -11059, kGCbFactor = -21709, kBCbFactor = 32768;
+constexpr int32_t kRCrFactor = 32768, kGCrFactor = -27439, kBCrFactor = -5329;
+constexpr int32_t kChromaOffset = 8421375;
 
 // Bytes of everything before the entropy-coded data: SOI, APP0, two DQT,
 // SOF0, four DHT (12, 162, 12, 162 values), SOS.
@@ -214,6 +225,28 @@ inline void DctPass(int32_t* d, int step) {
   d[7 * step] = z11 - z4;
 }
 
+// Bit i set where v[i] is not zero. With SSE2 (always on x86-64) sixteen
+// values at a time are narrowed with saturation, which keeps a non-zero
+// value non-zero, and compared at once.
+inline uint64_t NonZeroMask(const int32_t* v) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t mask = 0;
+  for (int g = 0; g < 4; ++g) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(v + 16 * g);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
+    const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(low, high), zero));
+    mask |= static_cast<uint64_t>(~zeros & 0xFFFF) << (16 * g);
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(v[i] != 0) << i;
+  return mask;
+#endif
+}
+
 inline int BitLength(uint32_t v) { return static_cast<int>(std::bit_width(v)); }
 
 }  // namespace
@@ -235,15 +268,15 @@ CJpegEncoder::CJpegEncoder(int quality) {
   }
 
   for (int32_t v = 0; v < 256; ++v) {
-    colour_[kRY][v] = 19595 * v;
-    colour_[kGY][v] = 38470 * v;
-    colour_[kBY][v] = 7471 * v + 32768;
-    colour_[kRCb][v] = -11059 * v;
-    colour_[kGCb][v] = -21709 * v;
-    colour_[kBCb][v] = 32768 * v + 8421375;
-    colour_[kRCr][v] = 32768 * v + 8421375;
-    colour_[kGCr][v] = -27439 * v;
-    colour_[kBCr][v] = -5329 * v;
+    colour_[kRY][v] = kRYFactor * v;
+    colour_[kGY][v] = kGYFactor * v;
+    colour_[kBY][v] = kBYFactor * v + kBYOffset;
+    colour_[kRCb][v] = kRCbFactor * v;
+    colour_[kGCb][v] = kGCbFactor * v;
+    colour_[kBCb][v] = kBCbFactor * v + kChromaOffset;
+    colour_[kRCr][v] = kRCrFactor * v + kChromaOffset;
+    colour_[kGCr][v] = kGCrFactor * v;
+    colour_[kBCr][v] = kBCrFactor * v;
   }
 
   struct Source {
@@ -314,44 +347,67 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
   if (o.full()) return false;
 
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-  // (|c| + d/2) / d by multiplying with 2^31/d rounded up and shifting: the
-  // error stays below 1/d, so the quotient is exact, while (|c| + d/2) * d
-  // is below 2^31; DCT outputs stay below 2^15 and divisors below 2^12.
-  uint32_t reciprocals[2][64];
-  uint32_t halves[2][64];
+  // (|c| + d/2) / d as a single-precision division: numerator and divisor
+  // are exact in a float, the numerator stays below 2^17 (DCT outputs below
+  // 2^15, divisors below 2^12), so the correctly rounded quotient is off by
+  // far less than the 1/d that separates a fraction from the next whole
+  // number, and truncating it gives the integer quotient on every build,
+  // x87 included. Unlike a 64-bit product it vectorises.
+  float divisors[2][64];
+  int32_t halves[2][64];
   for (int t = 0; t < 2; ++t)
     for (int i = 0; i < 64; ++i) {
-      reciprocals[t][i] = static_cast<uint32_t>((uint32_t{1} << 31) / divisors_[t][i] + 1);
+      divisors[t][i] = static_cast<float>(divisors_[t][i]);
       halves[t][i] = divisors_[t][i] >> 1;
     }
   int32_t blocks[6][64];
   int32_t predictors[3] = {0, 0, 0};
-  size_t columnOffsets[16];
+  size_t edge[16];
+  uint8_t padded[48];
 
   for (int unitTop = 0; unitTop < height; unitTop += 16) {
     for (int unitLeft = 0; unitLeft < width; unitLeft += 16) {
-      for (int c = 0; c < 16; ++c)
-        columnOffsets[c] = 3 * static_cast<size_t>(unitLeft + c < width ? unitLeft + c : width - 1);
+      // A unit wholly inside the picture reads its pixels straight from the
+      // row; one at the right edge copies them with the last one repeated.
+      const bool inside = unitLeft + 16 <= width;
+      if (!inside)
+        for (int c = 0; c < 16; ++c) {
+          const int x = unitLeft + c < width ? unitLeft + c : width - 1;
+          edge[c] = static_cast<size_t>(x - unitLeft) * 3;
+        }
       for (int r = 0; r < 16; ++r) {
         const int imageRow = unitTop + r < height ? unitTop + r : height - 1;
-        const uint8_t* row = pixels + static_cast<size_t>(height - 1 - imageRow) * stride;
+        const uint8_t* row = pixels + static_cast<size_t>(height - 1 - imageRow) * stride + 3 * static_cast<size_t>(unitLeft);
+        if (!inside) {
+          for (int c = 0; c < 16; ++c) std::memcpy(padded + 3 * c, row + edge[c], 3);
+          row = padded;
+        }
+        // The colour tables hold factor * v (plus an offset), so these sums
+        // equal the sums of the table entries exactly (no term can overflow);
+        // as plain multiply-adds over the row they vectorise, where the
+        // lookups could not.
+        int32_t blue[16], green[16], red[16], y[16];
+        for (int c = 0; c < 16; ++c) {
+          blue[c] = row[3 * c];
+          green[c] = row[3 * c + 1];
+          red[c] = row[3 * c + 2];
+        }
+        for (int c = 0; c < 16; ++c)
+          y[c] = ((kBYFactor * blue[c] + kBYOffset + kRYFactor * red[c] + kGYFactor * green[c]) >> 16) - 128;
         // Blocks are filled transposed (column by column) so that both DCT
         // passes run across eight lanes at once.
-        for (int half = 0; half < 2; ++half) {
-          int32_t* y = blocks[(r >> 3) * 2 + half] + (r & 7);
-          for (int c = 0; c < 8; ++c) {
-            const uint8_t* p = row + columnOffsets[half * 8 + c];
-            y[c * 8] = ((colour_[kBY][p[0]] + colour_[kRY][p[2]] + colour_[kGY][p[1]]) >> 16) - 128;
-          }
-        }
+        int32_t* top = blocks[(r >> 3) * 2] + (r & 7);
+        for (int c = 0; c < 8; ++c) top[c * 8] = y[c];
+        for (int c = 0; c < 8; ++c) top[64 + c * 8] = y[8 + c];
         if (!(r & 1)) {
-          int32_t* cb = blocks[4] + (r >> 1);
-          int32_t* cr = blocks[5] + (r >> 1);
+          int32_t cb[8], cr[8];
           for (int c = 0; c < 8; ++c) {
-            const uint8_t* p = row + columnOffsets[2 * c];
-            cb[c * 8] = ((colour_[kBCb][p[0]] + colour_[kRCb][p[2]] + colour_[kGCb][p[1]]) >> 16) - 128;
-            cr[c * 8] = ((colour_[kBCr][p[0]] + colour_[kRCr][p[2]] + colour_[kGCr][p[1]]) >> 16) - 128;
+            const int32_t b = blue[2 * c], g = green[2 * c], rr = red[2 * c];
+            cb[c] = ((kBCbFactor * b + kChromaOffset + kRCbFactor * rr + kGCbFactor * g) >> 16) - 128;
+            cr[c] = ((kBCrFactor * b + kRCrFactor * rr + kChromaOffset + kGCrFactor * g) >> 16) - 128;
           }
+          for (int c = 0; c < 8; ++c) blocks[4][(r >> 1) + c * 8] = cb[c];
+          for (int c = 0; c < 8; ++c) blocks[5][(r >> 1) + c * 8] = cr[c];
         }
       }
 
@@ -373,12 +429,11 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
         for (int i = 0; i < 64; ++i) {
           const int32_t c = d[i];
           const int32_t sign = c >> 31;
-          const uint32_t magnitude = static_cast<uint32_t>((c ^ sign) - sign) + halves[table][i];
-          const int32_t q = static_cast<int32_t>((uint64_t{magnitude} * reciprocals[table][i]) >> 31);
+          const int32_t magnitude = ((c ^ sign) - sign) + halves[table][i];
+          const int32_t q = static_cast<int32_t>(static_cast<float>(magnitude) / divisors[table][i]);
           quantised[i] = (q ^ sign) - sign;
         }
-        uint64_t natural = 0;
-        for (int i = 0; i < 64; ++i) natural |= static_cast<uint64_t>(quantised[i] != 0) << i;
+        const uint64_t natural = NonZeroMask(quantised);
         uint64_t nonZero = 0;
         for (int b = 0; b < 8; ++b) nonZero |= kZigzagBits[b][(natural >> (8 * b)) & 0xFF];
 

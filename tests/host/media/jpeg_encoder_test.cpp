@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -421,6 +422,192 @@ TEST(JpegEncoder, CapacityForHoldsTheWorstPictures) {
   // A raw 1x1 bitmap (4 bytes) is far smaller than the headers.
   EXPECT_GT(JpegCapacityFor(1, 1), 600u);
   EXPECT_GE(JpegCapacityFor(65535, 65535), JpegCapacityFor(65535, 65534));
+}
+
+namespace {
+
+// The encoder's arithmetic written the plain way, lookups, divisions and one
+// bit at a time, to hold the fast paths to the same entropy-coded bytes.
+class ReferenceCoder {
+ public:
+  explicit ReferenceCoder(int quality) {
+    static constexpr uint8_t kLuma[64] = {
+        16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
+        69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55,  64,
+        81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    static constexpr uint8_t kChroma[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                            24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99};
+    static constexpr double kAanReal[8] = {1.0, 1.387039845, 1.306562965, 1.175875602,
+                                           1.0, 0.785694958, 0.541196100, 0.275899379};
+    quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+    const int scale = quality >= 50 ? 200 - 2 * quality : 5000 / quality;
+    for (int i = 0; i < 64; ++i) {
+      const int standard[2] = {kLuma[i], i < 32 ? kChroma[i] : 99};
+      for (int t = 0; t < 2; ++t) {
+        const int entry = std::clamp((standard[t] * scale + 50) / 100, 1, 255);
+        const int aan = static_cast<int>(std::lround(kAanReal[i / 8] * kAanReal[i % 8] * 16384));
+        divisor_[t][i] = (entry * aan + 1024) >> 11;
+      }
+    }
+    for (int v = 0; v < 256; ++v) {
+      const int32_t row[9] = {19595 * v, 38470 * v, 7471 * v + 32768, -11059 * v, -21709 * v,
+                              32768 * v + 8421375, 32768 * v + 8421375, -27439 * v, -5329 * v};
+      for (int t = 0; t < 9; ++t) table_[t][v] = row[t];
+    }
+  }
+
+  // The entropy-coded bytes of the picture, the padding bits included.
+  Bytes Entropy(const Picture& p) {
+    static constexpr int kZigzagOrder[64] = {
+        0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+        41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+        30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    out_.clear();
+    bits_ = 0;
+    count_ = 0;
+    int predictors[3] = {0, 0, 0};
+    for (int top = 0; top < p.height; top += 16)
+      for (int left = 0; left < p.width; left += 16) {
+        int blocks[6][64];
+        for (int r = 0; r < 16; ++r)
+          for (int c = 0; c < 16; ++c) {
+            const uint8_t* px = p.at(std::min(left + c, p.width - 1), std::min(top + r, p.height - 1));
+            blocks[(r / 8) * 2 + c / 8][(r % 8) * 8 + c % 8] =
+                ((table_[2][px[0]] + table_[0][px[2]] + table_[1][px[1]]) >> 16) - 128;
+            if (r % 2 == 0 && c % 2 == 0) {
+              blocks[4][(r / 2) * 8 + c / 2] = ((table_[5][px[0]] + table_[3][px[2]] + table_[4][px[1]]) >> 16) - 128;
+              blocks[5][(r / 2) * 8 + c / 2] = ((table_[8][px[0]] + table_[6][px[2]] + table_[7][px[1]]) >> 16) - 128;
+            }
+          }
+        for (int b = 0; b < 6; ++b) {
+          const int t = b < 4 ? 0 : 1;
+          int d[64];
+          std::copy(blocks[b], blocks[b] + 64, d);
+          for (int row = 0; row < 8; ++row) Dct(d + 8 * row, 1);
+          for (int col = 0; col < 8; ++col) Dct(d + col, 8);
+          int q[64];
+          for (int i = 0; i < 64; ++i) {
+            const int magnitude = (std::abs(d[i]) + divisor_[t][i] / 2) / divisor_[t][i];
+            q[i] = d[i] < 0 ? -magnitude : magnitude;
+          }
+          int& predictor = predictors[b < 4 ? 0 : b - 3];
+          const int diff = q[0] - predictor;
+          predictor = q[0];
+          const Code* dc = t ? kDcChroma : kDcLuma;
+          const int size = Size(diff);
+          Put(dc[size].code, dc[size].length);
+          Value(diff, size);
+          int run = 0;
+          for (int k = 1; k < 64; ++k) {
+            const int v = q[kZigzagOrder[k]];
+            if (v == 0) {
+              ++run;
+              continue;
+            }
+            for (; run > 15; run -= 16) Symbol(t, 0xF0);
+            Symbol(t, run * 16 + Size(v));
+            Value(v, Size(v));
+            run = 0;
+          }
+          if (run > 0) Symbol(t, 0x00);
+        }
+      }
+    while (count_ % 8) Put(1, 1);
+    return out_;
+  }
+
+ private:
+  struct Code {
+    uint16_t code;
+    uint8_t length;
+  };
+  // The DC codes of the typical tables; the AC codes are built from the
+  // encoder's own DHT segments, which other tests pin.
+  static constexpr Code kDcLuma[12] = {{0, 2},  {2, 3},  {3, 3},   {4, 3},   {5, 3},   {6, 3},
+                                       {14, 4}, {30, 5}, {62, 6}, {126, 7}, {254, 8}, {510, 9}};
+  static constexpr Code kDcChroma[12] = {{0, 2},   {1, 2},   {2, 2},    {6, 3},    {14, 4},    {30, 5},
+                                         {62, 6}, {126, 7}, {254, 8}, {510, 9}, {1022, 10}, {2046, 11}};
+
+ public:
+  void SetAcTable(int t, const Bytes& dhtBody) {
+    int code = 0, k = 17;
+    for (int length = 1; length <= 16; ++length, code <<= 1)
+      for (int n = 0; n < dhtBody[length]; ++n) ac_[t][dhtBody[k++]] = {static_cast<uint16_t>(code++), static_cast<uint8_t>(length)};
+  }
+
+ private:
+  static void Dct(int* d, int step) {
+    auto m = [](int v, int c) { return (v * c) >> 8; };
+    int x[8];
+    for (int i = 0; i < 8; ++i) x[i] = d[i * step];
+    const int t0 = x[0] + x[7], t7 = x[0] - x[7], t1 = x[1] + x[6], t6 = x[1] - x[6];
+    const int t2 = x[2] + x[5], t5 = x[2] - x[5], t3 = x[3] + x[4], t4 = x[3] - x[4];
+    const int t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
+    d[0] = t10 + t11;
+    d[4 * step] = t10 - t11;
+    const int z1 = m(t12 + t13, 181);
+    d[2 * step] = t13 + z1;
+    d[6 * step] = t13 - z1;
+    const int o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+    const int z5 = m(o10 - o12, 98), z2 = m(o10, 139) + z5, z4 = m(o12, 334) + z5, z3 = m(o11, 181);
+    const int z11 = t7 + z3, z13 = t7 - z3;
+    d[5 * step] = z13 + z2;
+    d[3 * step] = z13 - z2;
+    d[1 * step] = z11 + z4;
+    d[7 * step] = z11 - z4;
+  }
+  static int Size(int v) {
+    int n = 0;
+    for (int a = std::abs(v); a; a >>= 1) ++n;
+    return n;
+  }
+  void Symbol(int t, int symbol) {
+    ASSERT_NE(ac_[t][symbol].length, 0) << symbol;
+    Put(ac_[t][symbol].code, ac_[t][symbol].length);
+  }
+  void Value(int v, int size) { Put(static_cast<uint32_t>(v < 0 ? v - 1 : v) & ((1u << size) - 1), size); }
+  void Put(uint32_t value, int length) {
+    for (int i = length - 1; i >= 0; --i) {
+      bits_ = (bits_ << 1) | (value >> i & 1);
+      if (++count_ % 8 == 0) {
+        out_.push_back(static_cast<uint8_t>(bits_));
+        if (static_cast<uint8_t>(bits_) == 0xFF) out_.push_back(0);
+      }
+    }
+  }
+
+  int divisor_[2][64];
+  int32_t table_[9][256];
+  Code ac_[2][256] = {};
+  Bytes out_;
+  uint32_t bits_ = 0;
+  long count_ = 0;
+};
+
+}  // namespace
+
+// Sizes around the unit edges, qualities from the coarsest to the finest and
+// pictures from flat to noise, so that the fast colour conversion, DCT,
+// quantisation, zero masks and bit writer all meet their corner cases.
+TEST(JpegEncoder, EntropyDataEqualsAPlainReferenceImplementation) {
+  uint32_t seed = 99;
+  const int kSizes[][2] = {{1, 1}, {15, 17}, {16, 16}, {17, 1}, {31, 33}, {48, 40}, {70, 9}};
+  const int kQualities[] = {1, 10, 50, 75, 90, 97, 100};
+  for (const auto& size : kSizes)
+    for (int quality : kQualities)
+      for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " q" << quality << " kind " << kind);
+        const Picture p = kind == 0 ? Noise(size[0], size[1], NextRandom(seed))
+                          : kind == 1 ? GroupNoise(size[0], size[1], NextRandom(seed))
+                                      : PhotoLike(size[0], size[1]);
+        const Bytes file = Encode(p, quality);
+        ReferenceCoder reference(quality);
+        for (const Segment& s : Segments(file, nullptr))
+          if (s.marker == 0xC4 && (s.body[0] & 0x10)) reference.SetAcTable(s.body[0] & 1, s.body);
+        const Bytes expected = reference.Entropy(p);
+        ASSERT_GE(file.size(), 2u);
+        EXPECT_EQ(EntropyData(file), expected);
+      }
 }
 
 #ifndef _WIN32
