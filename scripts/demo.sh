@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # demo.sh BUILD: shows, headless under Wine, what the engine does so far: the
-# program, its English messages, and its uninstaller start with a log, once as
-# built and once with its messages damaged. Run through ./run demo.
+# program, its English messages, its uninstaller start with a log, once as
+# built and once with its messages damaged, and an installation script run by
+# our compiler and VM; then the authoring program. Run through ./run demo.
 set -uo pipefail
 build=$1
 win=$build/win32
@@ -50,4 +51,45 @@ cp "$work/unins000.exe" "$work/unins001.exe"
 size=$(stat -c %s "$work/Setup.exe")
 printf 'X' | dd of="$work/unins001.exe" bs=1 seek=$((size + 100)) conv=notrunc status=none
 run_uninstaller "$work/unins001.exe" "$work/damaged.log"
+
+section "An installation script, compiled to our byte code and run (setuptool script run)"
+cat > "$work/demo.pas" <<'PASCAL'
+type
+  TFile = record
+    Name: String;
+    Size: Integer;
+  end;
+
+function Describe(const F: TFile): String;
+begin
+  Result := Format('%s (%d KB)', [F.Name, F.Size div 1024]);
+end;
+
+procedure Main;
+var
+  Files: array of TFile;
+  I, Total: Integer;
+begin
+  SetArrayLength(Files, 3);
+  Files[0].Name := 'Tesvel.exe'; Files[0].Size := 1843200;
+  Files[1].Name := 'Player.swf'; Files[1].Size := 204800;
+  Files[2].Name := 'Language.txt'; Files[2].Size := 8192;
+  Total := 0;
+  for I := 0 to GetArrayLength(Files) - 1 do
+  begin
+    Log(Describe(Files[I]));
+    Total := Total + Files[I].Size;
+  end;
+  Log('Total: ' + IntToStr(Total div 1024) + ' KB');
+  try
+    Log(Files[3].Name);
+  except
+    Log('Caught: ' + GetExceptionMessage);
+  end;
+end;
+PASCAL
+sed 's/^/  /' "$work/demo.pas"
+printf -- '-- output:\n'
+"$tool" script run "$work/demo.pas" | sed 's/^/  /'
+
 bash "$(dirname "$0")/tesvel-demo.sh" "$build"

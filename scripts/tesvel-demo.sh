@@ -17,6 +17,8 @@ i686-w64-mingw32-objdump -f "$win/host/window/Tesvel.exe" | grep 'file format'
 i686-w64-mingw32-objdump -p "$win/host/window/Tesvel.exe" | grep -E '^Subsystem|DLL Name' | sed 's/^[[:space:]]*/  /'
 
 cp "$win/host/window/Tesvel.exe" "$work/Tesvel.exe"
+# A picture for "Convert JPG", converted by the program's own JPEG encoder.
+convert -size 160x120 gradient:navy-gold -fill white -draw 'circle 80,60 80,20' "BMP3:$work/picture.bmp"
 cat > "$work/scenario.txt" <<SCENARIO
 variable windowState=1
 variable windowLeft=40
@@ -29,6 +31,8 @@ command Set State|
 command log|the movie says hello
 command Set Title|$(winpath "$work")\\demo.xvl
 command Save|
+command Convert JPG|$(winpath "$work")\\picture.bmp
+wait convert_command=Convert OK
 command Quit|
 SCENARIO
 
@@ -48,5 +52,9 @@ sed 's/^/  /' "$work/movie.trace"
 printf '\nexit code: %s\n' "$status"
 printf '\n== The saved lecture demo.xvl\n'
 tr -d '\r' < "$work/demo.xvl" | sed 's/^/  /'
+printf '\n== The JPEG "Convert JPG" wrote into the lecture'\''s media folder\n'
+for jpeg in "$work/demo files"/image_picture_*.jpg; do
+  printf '  %s: %s\n' "$(basename "$jpeg")" "$(identify -format '%m %wx%h, %b' "$jpeg" 2>&1)"
+done
 printf '\n== The activity log Tesvel.log\n'
 tr -d '\r' < "$work/Tesvel.log" | sed 's/^/  /'
