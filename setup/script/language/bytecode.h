@@ -31,6 +31,33 @@ enum Norm : uint8_t { NormInt64, NormInt32, NormUInt32, NormUInt8, NormUInt16, N
 // Comparisons (field x).
 enum Cmp : uint8_t { CmpEq, CmpNe, CmpLt, CmpLe, CmpGt, CmpGe, CmpCount };
 
+// What a Norm code does to a result and whether a Cmp code holds. The VM's
+// instructions and the compiler's constant folding share them, so a folded
+// constant is always what the instruction would have computed.
+inline int64_t Normalize(int64_t v, uint8_t norm) {
+  switch (norm) {
+    case NormInt32: return static_cast<int32_t>(v);
+    case NormUInt32: return static_cast<uint32_t>(v);
+    case NormUInt8: return static_cast<uint8_t>(v);
+    case NormUInt16: return static_cast<uint16_t>(v);
+    case NormInt8: return static_cast<int8_t>(v);
+    case NormInt16: return static_cast<int16_t>(v);
+    default: return v;
+  }
+}
+
+template <class T>
+inline bool CompareHolds(const T& l, const T& r, uint8_t cmp) {
+  switch (cmp) {
+    case CmpEq: return l == r;
+    case CmpNe: return l != r;
+    case CmpLt: return l < r;
+    case CmpLe: return l <= r;
+    case CmpGt: return l > r;
+    default: return l >= r;
+  }
+}
+
 // Operand kinds, for the loader.
 enum class Operand : uint8_t { None, Reg, Const, Template, Global, Proc, Import, Class, Imm, Jump16, Jump32 };
 

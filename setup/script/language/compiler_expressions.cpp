@@ -29,30 +29,6 @@ uint8_t CmpOf(Tok t) {
   }
 }
 
-template <class T>
-bool Holds(const T& l, const T& r, uint8_t cmp) {
-  switch (cmp) {
-    case CmpEq: return l == r;
-    case CmpNe: return l != r;
-    case CmpLt: return l < r;
-    case CmpLe: return l <= r;
-    case CmpGt: return l > r;
-    default: return l >= r;
-  }
-}
-
-int64_t NormalizeConst(int64_t v, Norm n) {
-  switch (n) {
-    case NormInt32: return static_cast<int32_t>(v);
-    case NormUInt32: return static_cast<uint32_t>(v);
-    case NormUInt8: return static_cast<uint8_t>(v);
-    case NormUInt16: return static_cast<uint16_t>(v);
-    case NormInt8: return static_cast<int8_t>(v);
-    case NormInt16: return static_cast<int16_t>(v);
-    default: return v;
-  }
-}
-
 bool IsUnsigned(const Type* t) { return t->kind == TK::Cardinal || t->kind == TK::Byte || t->kind == TK::Word; }
 
 bool PureDestination(Op op) {
@@ -258,7 +234,7 @@ Ex Compiler::Coerce(Ex e, const Type* to, const Token& at, const char* what) {
       // registry root keys do.
       if (!fits && (to->kind == TK::Integer || to->kind == TK::Cardinal) && v >= INT32_MIN && v <= UINT32_MAX) fits = true;
       if (!fits) FailAt(at, "Constant expression violates subrange bounds");
-      e.c.i = NormalizeConst(v, NormOf(to));
+      e.c.i = Normalize(v, NormOf(to));
       e.type = to;
       return e;
     }
@@ -368,7 +344,7 @@ Ex Compiler::Compare(Tok op, Ex l, Ex r, const Token& at) {
     r = Coerce(r, tExtended_, at);
     if (l.kind == Ex::Const && r.kind == Ex::Const) {
       ConstVal v;
-      v.i = Holds(l.c.r, r.c.r, cmp);
+      v.i = CompareHolds(l.c.r, r.c.r, cmp);
       return ConstEx(tBoolean_, v);
     }
     int a = ToAnyReg(l);
@@ -382,7 +358,7 @@ Ex Compiler::Compare(Tok op, Ex l, Ex r, const Token& at) {
     r = Coerce(r, tString_, at);
     if (l.kind == Ex::Const && r.kind == Ex::Const) {
       ConstVal v;
-      v.i = Holds(l.c.s, r.c.s, cmp);
+      v.i = CompareHolds(l.c.s, r.c.s, cmp);
       return ConstEx(tBoolean_, v);
     }
     int a = ToAnyReg(l);
@@ -395,7 +371,7 @@ Ex Compiler::Compare(Tok op, Ex l, Ex r, const Token& at) {
   if (ordinal) {
     if (l.kind == Ex::Const && r.kind == Ex::Const) {
       ConstVal v;
-      v.i = Holds(l.c.i, r.c.i, cmp);
+      v.i = CompareHolds(l.c.i, r.c.i, cmp);
       return ConstEx(tBoolean_, v);
     }
     Ex e;
@@ -674,7 +650,7 @@ Ex Compiler::Binary(Tok op, Ex l, Ex r, const Token& at) {
       default: mismatch();
     }
     ConstVal c;
-    c.i = NormalizeConst(v, norm);
+    c.i = Normalize(v, norm);
     return ConstEx(type, c);
   }
   if ((op == Tok::Plus || op == Tok::Minus) && r.kind == Ex::Const) {
@@ -846,7 +822,7 @@ Ex Compiler::ParseFactor() {
       }
       if (!IsInteger(e.type)) FailAt(at, "Type mismatch in 'not'");
       if (e.kind == Ex::Const) {
-        e.c.i = NormalizeConst(~e.c.i, NormOf(e.type));
+        e.c.i = Normalize(~e.c.i, NormOf(e.type));
         return e;
       }
       int r = ToAnyReg(e);
@@ -983,7 +959,7 @@ Place Compiler::NamePlace(const Token& at) {
         if (e.kind == Ex::Cmp) ToAnyReg(e);
         if (IsOrdinal(t) && IsOrdinal(e.type) && t->kind != TK::Enum && e.type->kind != TK::Enum) {
           if (e.kind == Ex::Const) {
-            e.c.i = NormalizeConst(e.c.i, NormOf(t));
+            e.c.i = Normalize(e.c.i, NormOf(t));
             e.type = t;
             p.value = e;
           } else {
@@ -1776,7 +1752,7 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       }
       int16_t step = sym.intrinsic == Intrinsic::Succ ? 1 : -1;
       if (e.kind == Ex::Const) {
-        e.c.i = NormalizeConst(e.c.i + step, NormOf(e.type));
+        e.c.i = Normalize(e.c.i + step, NormOf(e.type));
         return e;
       }
       int r = ToAnyReg(e);
@@ -1801,7 +1777,7 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       }
       if (!IsInteger(e.type)) FailAt(vat, "Number expected");
       if (e.kind == Ex::Const) {
-        e.c.i = NormalizeConst(e.c.i < 0 ? static_cast<int64_t>(0 - static_cast<uint64_t>(e.c.i)) : e.c.i, NormOf(e.type));
+        e.c.i = Normalize(e.c.i < 0 ? static_cast<int64_t>(0 - static_cast<uint64_t>(e.c.i)) : e.c.i, NormOf(e.type));
         return e;
       }
       int r = ToAnyReg(e);

@@ -25,41 +25,6 @@ struct VmThrow {
   HeapRef<ExceptionObject> exc;
 };
 
-inline int64_t Normalize(int64_t v, uint8_t kind) {
-  switch (kind) {
-    case NormInt32: return static_cast<int32_t>(v);
-    case NormUInt32: return static_cast<uint32_t>(v);
-    case NormUInt8: return static_cast<uint8_t>(v);
-    case NormUInt16: return static_cast<uint16_t>(v);
-    case NormInt8: return static_cast<int8_t>(v);
-    case NormInt16: return static_cast<int16_t>(v);
-    default: return v;
-  }
-}
-
-inline bool Compare(int64_t l, int64_t r, uint8_t cmp) {
-  switch (cmp) {
-    case CmpEq: return l == r;
-    case CmpNe: return l != r;
-    case CmpLt: return l < r;
-    case CmpLe: return l <= r;
-    case CmpGt: return l > r;
-    default: return l >= r;
-  }
-}
-
-template <class T>
-inline bool CompareAny(const T& l, const T& r, uint8_t cmp) {
-  switch (cmp) {
-    case CmpEq: return l == r;
-    case CmpNe: return l != r;
-    case CmpLt: return l < r;
-    case CmpLe: return l <= r;
-    case CmpGt: return l > r;
-    default: return l >= r;
-  }
-}
-
 const std::string kEmpty;
 
 inline const std::string& StrOf(const Value& v) {
@@ -604,7 +569,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             DISPATCH();
           }
           L_IntCmp:
-            R[in.a].bits = Compare(R[in.b].Int(), R[in.c].Int(), in.x);
+            R[in.a].bits = CompareHolds(R[in.b].Int(), R[in.c].Int(), in.x);
             DISPATCH();
           L_RealAdd:
             R[in.a].SetReal(R[in.b].Real() + R[in.c].Real());
@@ -631,7 +596,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             R[in.a].SetReal(std::fabs(R[in.b].Real()));
             DISPATCH();
           L_RealCmp:
-            R[in.a].bits = CompareAny(R[in.b].Real(), R[in.c].Real(), in.x);
+            R[in.a].bits = CompareHolds(R[in.b].Real(), R[in.c].Real(), in.x);
             DISPATCH();
           L_IntToReal:
             R[in.a].SetReal(static_cast<double>(R[in.b].Int()));
@@ -648,7 +613,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             DISPATCH();
           }
           L_StrCmp:
-            R[in.a].bits = CompareAny(StrOf(R[in.b]), StrOf(R[in.c]), in.x);
+            R[in.a].bits = CompareHolds(StrOf(R[in.b]), StrOf(R[in.c]), in.x);
             DISPATCH();
           L_Concat: {
             const std::string& r = StrOf(R[in.c]);
@@ -889,10 +854,10 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             if (!R[in.a].bits) JUMP(in.bc());
             DISPATCH();
           L_JumpIntCmp:
-            if (Compare(R[in.a].Int(), R[in.b].Int(), in.x)) JUMP(in.c);
+            if (CompareHolds(R[in.a].Int(), R[in.b].Int(), in.x)) JUMP(in.c);
             DISPATCH();
           L_JumpIntCmpImm:
-            if (Compare(R[in.a].Int(), static_cast<int16_t>(in.b), in.x)) JUMP(in.c);
+            if (CompareHolds<int64_t>(R[in.a].Int(), static_cast<int16_t>(in.b), in.x)) JUMP(in.c);
             DISPATCH();
 #undef JUMP
           L_Call: {
