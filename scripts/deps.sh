@@ -8,7 +8,7 @@ packages=(
   wine wine64 wine32:i386 xvfb xauth x11-apps
   cmake ninja-build make libz-mingw-w64-dev lzma-dev googletest libgtest-dev
   clang libclang-rt-14-dev imagemagick dpkg-dev
-  libjpeg-turbo-progs ffmpeg 7zip lua5.4 libxml2-utils nodejs
+  libjpeg-turbo-progs ffmpeg 7zip lua5.4 libxml2-utils nodejs ccache fp-compiler
 )
 
 missing=()
