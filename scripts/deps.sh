@@ -16,22 +16,19 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing+=("$p")
 done
 
+# The third-party scripts fetch Debian source packages: deb-src entries for
+# the same mirrors, proxies and keyrings as the machine's own deb entries. The
+# file is written anew only when they changed, which also replaces the fixed
+# mirror that earlier versions wrote there.
 srcfile=/etc/apt/sources.list.d/zelk-deb-src.sources
 need_update=0
-if ! grep -q bookworm-security "$srcfile" 2>/dev/null; then
-  cat > "$srcfile" <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+wanted=$(ZELK_DEB_SRC_FILE=$srcfile bash "$(dirname "$0")/deb-src-sources.sh")
+if [ -z "$wanted" ]; then
+  # Every suite has its deb-src entry elsewhere already.
+  if [ -e "$srcfile" ]; then rm -f "$srcfile"; need_update=1; fi
+elif [ "$wanted" != "$(cat "$srcfile" 2>/dev/null)" ]; then
+  printf '%s\n' "$wanted" > "$srcfile.new"
+  mv "$srcfile.new" "$srcfile"
   need_update=1
 fi
 
