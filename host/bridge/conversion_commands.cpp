@@ -2,6 +2,7 @@
 // runs in the background and reports through convert_command when it ends;
 // a picture is converted on the spot.
 #include "host/bridge/host_bridge.h"
+#include "host/bridge/program_folders.h"
 #include "host/media/media_names.h"
 #include "host/media/picture_converter.h"
 
@@ -9,9 +10,11 @@ void HostBridge::ConvertFlv(const std::string& source) {
   std::string target =
       MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "video", MediaSourceName(source), "flv",
                         &mediaNamesHandedOut_);
-  // The ".flv" extension of the target picks the output format.
+  // The ".flv" extension of the target picks the output format. The program
+  // path is quoted like the others: under "Program Files" an unquoted one
+  // hands the converter stray arguments, or runs "C:\Program.exe" instead.
   std::string commandLine =
-      programFolder_ + "\\Support\\ffmpeg.exe -i \"" + source + "\" -ar 44100 \"" + target + "\"";
+      "\"" + ConverterPath(programFolder_) + "\" -i \"" + source + "\" -ar 44100 \"" + target + "\"";
   if (!converterRuns_ && services_.conversion != nullptr)
     converterRuns_ = std::make_unique<ConverterRuns>(system_, *services_.conversion);
   int run = converterRuns_ ? converterRuns_->Start(commandLine, target) : 0;

@@ -60,7 +60,7 @@ TEST_F(Conversion, FlvRepliesTheTargetAtOnceAndOkWhenTheConverterEnds) {
 
   services.RunWorker(0);
   EXPECT_EQ(system.commandLines,
-            (std::vector<std::string>{kConverter + " -i \"D:\\clip one.avi\" -ar 44100 \"" + kFlv + "\""}));
+            (std::vector<std::string>{"\"" + kConverter + "\" -i \"D:\\clip one.avi\" -ar 44100 \"" + kFlv + "\""}));
   EXPECT_EQ(movie.Variables().size(), 1u);  // only the window's delivery reports
   DeliverHandBacks();
   EXPECT_EQ(movie.Variables(), (Assignments{{"externalFile", kFlv}, {"convert_command", "Convert OK"}}));
