@@ -475,12 +475,14 @@ Program LoadProgram(std::span<const uint8_t> bytes, const HostLibrary& library, 
   for (Import& im : p.imports) {
     if (im.kind == Import::External) {
       if (hook) im.body = hook->Bind(im.external);
+      for (const ExternalImport::Param& param : im.external.params) im.varParams.push_back(param.byReference);
       continue;
     }
     if (im.kind == Import::Routine) {
       const HostLibrary::Routine* routine = library.FindRoutine(im.name);
       if (!routine) throw ScriptLoadError("The compiled script needs the unknown host routine " + im.name);
       im.body = routine->body;
+      im.varParams = routine->varParams;
       continue;
     }
     size_t dot = im.name.find('.');
@@ -490,6 +492,7 @@ Program LoadProgram(std::span<const uint8_t> bytes, const HostLibrary& library, 
     if (!member) throw ScriptLoadError("The compiled script needs the unknown host member " + im.name);
     im.cls = cls;
     im.body = im.kind == Import::Setter ? member->setter : member->body;
+    if (im.kind == Import::Method || im.kind == Import::Constructor) im.varParams = member->varParams;
     if (!im.body) throw ScriptLoadError("The host member " + im.name + " cannot be used that way");
   }
   for (const std::string& c : p.classes) {

@@ -206,6 +206,7 @@ struct Import {
   // Resolved at load.
   HostRoutineBody body;
   const HostClass* cls = nullptr;
+  std::vector<bool> varParams;  // from the host's declaration, Self not counted
 };
 
 struct DebugVar {

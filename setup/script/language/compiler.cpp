@@ -337,6 +337,16 @@ void Compiler::LoadLibrary() {
   libraryMode_ = false;
 }
 
+// The VM learns a host routine's var parameters from the library's own scan
+// of the declaration; a declaration that scans otherwise than it parses would
+// have its arguments read the wrong way.
+static bool SameVarParams(const Signature& sig, const std::vector<bool>& varParams) {
+  if (sig.params.size() != varParams.size()) return false;
+  for (size_t i = 0; i < varParams.size(); ++i)
+    if ((sig.params[i].mode == ParamMode::Var) != varParams[i]) return false;
+  return true;
+}
+
 void Compiler::ParseHostRoutine(const HostLibrary::Routine& r) {
   SwitchSource(r.declaration);
   bool isFunction = cur_.kind == Tok::Function;
@@ -352,6 +362,7 @@ void Compiler::ParseHostRoutine(const HostLibrary::Routine& r) {
   }
   Accept(Tok::Semicolon);
   if (cur_.kind != Tok::End) Fail("Unexpected text after the declaration");
+  if (!SameVarParams(s.sig, r.varParams)) Fail("The VM would not see this declaration's var parameters");
   s.import = -1;
   scopes_[0][UpperName(s.name)] = std::move(s);
 }
@@ -412,6 +423,8 @@ const MemberInfo* Compiler::Member(const HostClass* cls, const std::string& uppe
         info->sig.result = ParseType();
       }
       info->constructor = head == Tok::Constructor;
+      if (!SameVarParams(info->sig, member->varParams))
+        Fail("The VM would not see this declaration's var parameters");
     }
     Accept(Tok::Semicolon);
   } catch (CompileError& e) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "setup/script/language/lexer.h"
 #include "setup/script/language/script_vm.h"
 #include "setup/script/language/vm.h"
 
@@ -40,6 +41,39 @@ std::string RegisteredName(std::string_view declaration) {
   if (cut == std::string_view::npos) cut = s.find(';');
   if (cut != std::string_view::npos) s = s.substr(0, cut);
   return std::string(Trim(s));
+}
+
+std::vector<bool> VarParamsOf(std::string_view declaration) {
+  std::vector<bool> modes;
+  try {
+    Lexer lexer(declaration);
+    Token t = lexer.Next();
+    if (t.kind == Tok::Property) return modes;
+    // The parameter list is the first '(' before the result's ':' or the end.
+    while (t.kind != Tok::LParen) {
+      if (t.kind == Tok::End || t.kind == Tok::Colon || t.kind == Tok::Semicolon) return modes;
+      t = lexer.Next();
+    }
+    t = lexer.Next();
+    while (t.kind != Tok::RParen && t.kind != Tok::End) {
+      const bool byRef = t.kind == Tok::Var || t.kind == Tok::Out;
+      if (byRef || t.kind == Tok::Const) t = lexer.Next();
+      // Names up to the ':', then the type up to this group's ';' or the
+      // list's ')', whatever parentheses the type has inside.
+      for (; t.kind != Tok::Colon && t.kind != Tok::End && t.kind != Tok::RParen && t.kind != Tok::Semicolon;
+           t = lexer.Next())
+        if (t.kind == Tok::Ident) modes.push_back(byRef);
+      int depth = 0;
+      for (; t.kind != Tok::End; t = lexer.Next()) {
+        if (t.kind == Tok::LParen) ++depth;
+        else if (t.kind == Tok::RParen && depth-- == 0) break;
+        else if (t.kind == Tok::Semicolon && depth == 0) break;
+      }
+      if (t.kind == Tok::Semicolon) t = lexer.Next();
+    }
+  } catch (const CompileError&) {
+  }
+  return modes;
 }
 
 // --- HostValue ---
@@ -144,7 +178,11 @@ ConstItemKind HostValue::ItemKind() const {
 HostValue HostCall::Arg(int i) const {
   if (i < 0 || i >= count_) VmRaise("Host routine argument index out of range");
   Value* slot = &args_[i];
-  if (slot->ref && slot->ref->kind == HeapKind::Ref) slot = DerefSlot(vm_, *slot);
+  // A var record or static array comes as the shared object itself, any
+  // other var parameter as a reference.
+  if (varParams_ && static_cast<size_t>(i) < varParams_->size() && (*varParams_)[static_cast<size_t>(i)] &&
+      slot->ref && slot->ref->kind == HeapKind::Ref)
+    slot = DerefSlot(vm_, *slot);
   return HostValue(slot, &vm_);
 }
 
@@ -166,18 +204,20 @@ bool HostClass::InheritsFrom(const HostClass& other) const {
 }
 
 HostClass& HostClass::AddConstructor(std::string_view declaration, HostRoutineBody body) {
-  members_.push_back({Member::Constructor, std::string(declaration), RegisteredName(declaration), std::move(body), {}});
+  members_.push_back({Member::Constructor, std::string(declaration), RegisteredName(declaration), std::move(body), {},
+                      VarParamsOf(declaration)});
   return *this;
 }
 
 HostClass& HostClass::AddMethod(std::string_view declaration, HostRoutineBody body) {
-  members_.push_back({Member::Method, std::string(declaration), RegisteredName(declaration), std::move(body), {}});
+  members_.push_back({Member::Method, std::string(declaration), RegisteredName(declaration), std::move(body), {},
+                      VarParamsOf(declaration)});
   return *this;
 }
 
 HostClass& HostClass::AddProperty(std::string_view declaration, HostRoutineBody getter, HostRoutineBody setter) {
   members_.push_back(
-      {Member::Property, std::string(declaration), RegisteredName(declaration), std::move(getter), std::move(setter)});
+      {Member::Property, std::string(declaration), RegisteredName(declaration), std::move(getter), std::move(setter), {}});
   return *this;
 }
 
@@ -200,11 +240,11 @@ void HostLibrary::AddFunction(std::string_view declaration, HostRoutineBody body
   std::string upper = UpperName(name);
   auto it = routineIndex_.find(upper);
   if (it != routineIndex_.end()) {
-    routines_[it->second] = {std::string(declaration), name, std::move(body)};
+    routines_[it->second] = {std::string(declaration), name, std::move(body), VarParamsOf(declaration)};
     return;
   }
   routineIndex_[upper] = routines_.size();
-  routines_.push_back({std::string(declaration), name, std::move(body)});
+  routines_.push_back({std::string(declaration), name, std::move(body), VarParamsOf(declaration)});
 }
 
 void HostLibrary::AddProcedure(std::string_view declaration, HostRoutineBody body) {

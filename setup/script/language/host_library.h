@@ -95,11 +95,15 @@ class HostValue {
 // accessor or constructor. Var parameters are written through Arg(i).Set*.
 // For methods and properties Self() is the object (never nil: the VM raises
 // before calling); index parameters of an indexed property come first, a
-// setter's new value last.
+// setter's new value last. Which arguments are var parameters comes from the
+// declaration (`varParams`, missing entries are value parameters), never from
+// what a register happens to hold: a scalar's register may still carry the
+// reference its last var argument left there.
 class HostCall {
  public:
-  HostCall(ScriptVm& vm, Value* args, int count, Value* result, ScriptObject* self)
-      : vm_(vm), args_(args), count_(count), result_(result), self_(self) {}
+  HostCall(ScriptVm& vm, Value* args, int count, Value* result, ScriptObject* self,
+           const std::vector<bool>* varParams = nullptr)
+      : vm_(vm), args_(args), count_(count), result_(result), self_(self), varParams_(varParams) {}
 
   int ArgCount() const { return count_; }
   HostValue Arg(int i) const;  // derefs var parameters
@@ -138,6 +142,7 @@ class HostCall {
   int count_;
   Value* result_;
   ScriptObject* self_;
+  const std::vector<bool>* varParams_;
 };
 
 class HostClass {
@@ -163,6 +168,7 @@ class HostClass {
     std::string name;  // as written
     HostRoutineBody body;    // constructor, method, property getter
     HostRoutineBody setter;  // property setter
+    std::vector<bool> varParams;  // per parameter of a method or constructor
   };
   const std::vector<Member>& Members() const { return members_; }
   // Searches this class, then its parents.
@@ -235,6 +241,7 @@ class HostLibrary {
     std::string declaration;
     std::string name;  // registered name, as written
     HostRoutineBody body;
+    std::vector<bool> varParams;  // per parameter: declared var or out
   };
   const std::vector<Routine>& Routines() const { return routines_; }
   const Routine* FindRoutine(std::string_view name) const;
@@ -251,5 +258,10 @@ class HostLibrary {
 // The name a declaration registers: without "function"/"procedure", cut at
 // the first "(", else ":", else ";", trimmed.
 std::string RegisteredName(std::string_view declaration);
+// Per parameter of a routine, method or constructor declaration: whether it
+// is a var or out parameter. Index parameters of a property never are. A
+// declaration that does not scan gives what was read so far; the compiler
+// reports it.
+std::vector<bool> VarParamsOf(std::string_view declaration);
 // ASCII upper case, the way names are compared.
 std::string UpperName(std::string_view name);

@@ -405,7 +405,7 @@ void ScriptVm::Impl::CallHost(const Import& im, Value* R, const Instr& in) {
   if (!im.body) VmRaise("Could not call " + im.name + ": it is not available");
   R[in.a].Clear();
   HeapRef<ScriptObject> keep(self);
-  HostCall call(this->self, args, count, R + in.a, self);
+  HostCall call(this->self, args, count, R + in.a, self, &im.varParams);
   im.body(call);
 }
 
@@ -946,8 +946,17 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
           L_StoreRef: {
             SAVEPC();
             Value* slot = Deref(R[in.a]);
-            if (R[in.b].ref && R[in.b].ref->kind == HeapKind::Ref) VmRaise("Bad variable reference");
-            *slot = R[in.b];
+            // Only a scalar's register can hold a reference here: the one
+            // its last var argument left. The scalar is its bits alone, and
+            // a reference must never be stored where it could outlive its
+            // call.
+            if (R[in.b].ref && R[in.b].ref->kind == HeapKind::Ref) {
+              const uint64_t bits = R[in.b].bits;
+              slot->Clear();
+              slot->bits = bits;
+            } else {
+              *slot = R[in.b];
+            }
             DISPATCH();
           }
           L_Try:
@@ -1275,7 +1284,6 @@ ScriptResult ScriptVm::Impl::Invoke(int procIndex, std::span<ScriptArg> args) {
 
 std::string ScriptVm::Impl::ValueText(const Value& raw, int32_t type, int depth) const {
   const Value* v = &raw;
-  if (v->ref && v->ref->kind == HeapKind::Ref) v = const_cast<Impl*>(this)->Deref(raw);
   if (type < 0 || static_cast<size_t>(type) >= prog.debugTypes.size() || depth > 8) return "?";
   const DebugType& t = prog.debugTypes[type];
   switch (t.kind) {
@@ -1401,6 +1409,18 @@ std::string ScriptVm::EvaluateVariable(int kind, int procedure, int index, std::
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return {};
     var = &list[static_cast<size_t>(index)];
     value = &m.stack[m.frames.back().base + var->slot];
+    // A var parameter shows its target (a record or static array is the
+    // shared object itself); any other variable its own value, whatever
+    // reference a scalar's register still carries.
+    const size_t param = var->slot - 1u;
+    if (kind == 2 && var->slot > 0 && param < proc.paramModes.size() && proc.paramModes[param] == ParamMode::Var &&
+        value->ref && value->ref->kind == HeapKind::Ref) {
+      try {
+        value = const_cast<Impl&>(m).Deref(*value);
+      } catch (const VmError&) {
+        return {};
+      }
+    }
   } else {
     return {};
   }
@@ -1409,9 +1429,7 @@ std::string ScriptVm::EvaluateVariable(int kind, int procedure, int index, std::
   if (!subName.empty()) {
     name += ".";
     name += subName;
-    const Value* v = value;
-    if (v->ref && v->ref->kind == HeapKind::Ref) v = const_cast<Impl&>(m).Deref(*v);
-    ArrayObject* a = ArrOf(*v);
+    ArrayObject* a = ArrOf(*value);
     const DebugType* t = type >= 0 ? &m.prog.debugTypes[static_cast<size_t>(type)] : nullptr;
     const Value* element = nullptr;
     int32_t elementType = -1;
