@@ -17,7 +17,6 @@ enum class CommandId {
 struct CommandEntry {
   std::string_view name;
   CommandId id;
-  bool built;  // false: its operation is not written yet and it replies nothing
 };
 
 std::span<const CommandEntry> CommandTable();

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host/bridge/command_table.h"
 #include "tests/host/fake_host.h"
 
 namespace {
@@ -31,16 +30,6 @@ TEST_F(Bridge, UnknownAndMiscasedNamesGetNoReply) {
     EXPECT_TRUE(window.calls.empty()) << name;
     EXPECT_TRUE(system.messages.empty()) << name;
   }
-}
-
-TEST_F(Bridge, PendingCommandsReplyNothingYet) {
-  for (const CommandEntry& entry : CommandTable()) {
-    if (entry.built) continue;
-    bridge.OnFSCommand(std::string(entry.name), "C:\\a.jpg*C:\\b.jpg");
-    EXPECT_TRUE(movie.set.empty()) << entry.name;
-    EXPECT_TRUE(window.calls.empty()) << entry.name;
-  }
-  EXPECT_EQ(system.opens, 0);
 }
 
 TEST_F(Bridge, QuitEndsTheWindowCloseRequestOnlyTellsTheMovie) {
