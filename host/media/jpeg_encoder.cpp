@@ -1,6 +1,7 @@
-// Baseline JPEG encoder: table construction, the colour conversion by lookup,
-// the fast integer forward DCT, quantisation and Huffman coding into the
-// caller's buffer, with no allocation.
+// Baseline JPEG encoder: table construction, the colour conversion as
+// multiply-adds over each row of a unit, the fast integer forward DCT,
+// quantisation and Huffman coding into the caller's buffer, with no
+// allocation.
 #include "host/media/jpeg_encoder.h"
 
 #include <bit>
@@ -89,10 +90,7 @@ constexpr auto kZigzagBits = [] {
   return table;
 }();
 
-// Colour table rows.
-enum { kRY, kGY, kBY, kRCb, kGCb, kBCb, kRCr, kGCr, kBCr };
-
-// The colour tables' factors and offsets, 16-bit fractions; 8421375 is
+// The RGB to YCbCr factors and offsets, 16-bit fractions; 8421375 is
 // 128 * 65536 + 32767, the chroma offset with rounding.
 constexpr int32_t kRYFactor = 19595, kGYFactor = 38470, kBYFactor = 7471, kBYOffset = 32768;
 constexpr int32_t kRCbFactor = -11059, kGCbFactor = -21709, kBCbFactor = 32768;
@@ -267,18 +265,6 @@ CJpegEncoder::CJpegEncoder(int quality) {
     }
   }
 
-  for (int32_t v = 0; v < 256; ++v) {
-    colour_[kRY][v] = kRYFactor * v;
-    colour_[kGY][v] = kGYFactor * v;
-    colour_[kBY][v] = kBYFactor * v + kBYOffset;
-    colour_[kRCb][v] = kRCbFactor * v;
-    colour_[kGCb][v] = kGCbFactor * v;
-    colour_[kBCb][v] = kBCbFactor * v + kChromaOffset;
-    colour_[kRCr][v] = kRCrFactor * v + kChromaOffset;
-    colour_[kGCr][v] = kGCrFactor * v;
-    colour_[kBCr][v] = kBCrFactor * v;
-  }
-
   struct Source {
     HuffmanTable* table;
     const uint8_t* counts;
@@ -382,10 +368,9 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
           for (int c = 0; c < 16; ++c) std::memcpy(padded + 3 * c, row + edge[c], 3);
           row = padded;
         }
-        // The colour tables hold factor * v (plus an offset), so these sums
-        // equal the sums of the table entries exactly (no term can overflow);
-        // as plain multiply-adds over the row they vectorise, where the
-        // lookups could not.
+        // The sums of the Independent JPEG Group's colour tables (factor * v
+        // plus an offset) computed directly: no term can overflow, and as
+        // multiply-adds over the row they vectorise, where lookups could not.
         int32_t blue[16], green[16], red[16], y[16];
         for (int c = 0; c < 16; ++c) {
           blue[c] = row[3 * c];

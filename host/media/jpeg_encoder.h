@@ -25,7 +25,6 @@ class CJpegEncoder {
     uint8_t size[256];  // 0: the symbol has no code
   };
 
-  int32_t colour_[9][256];
   uint8_t quant_[2][64];      // natural order
   uint16_t divisors_[2][64];  // natural order
   HuffmanTable dcLuma_, acLuma_, dcChroma_, acChroma_;
