@@ -69,17 +69,15 @@ ControlSite::ControlSite(HWND container) : container_(container) {}
 ControlSite::~ControlSite() { Destroy(); }
 
 HRESULT ControlSite::Create(const CLSID& classId, const IID& eventInterface, const RECT& bounds,
-                            EventHandler onEvent) {
+                            std::span<const StoredSetting> settings, EventHandler onEvent) {
   bounds_ = bounds;
   HRESULT result = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                     reinterpret_cast<void**>(&object_));
   if (FAILED(result)) return result;
+  // The control reads its settings knowing its site, and before it plays
+  // anything: script access decides whether a movie may call the host.
   object_->SetClientSite(this);
-  IPersistStreamInit* persist = nullptr;
-  if (SUCCEEDED(object_->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) {
-    persist->InitNew();
-    persist->Release();
-  }
+  InitialiseControl(object_, settings);
   result = object_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch_));
   if (FAILED(result)) {
     Destroy();

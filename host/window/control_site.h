@@ -8,7 +8,10 @@
 #include <ocidl.h>
 
 #include <functional>
+#include <span>
 #include <string>
+
+#include "host/window/control_settings.h"
 
 class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
  public:
@@ -20,9 +23,11 @@ class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleIn
   ControlSite(const ControlSite&) = delete;
   ControlSite& operator=(const ControlSite&) = delete;
 
-  // Creates the control, connects the sink to its events (eventInterface)
-  // and activates it in place at bounds (container client pixels).
-  HRESULT Create(const CLSID& classId, const IID& eventInterface, const RECT& bounds, EventHandler onEvent);
+  // Creates the control, hands it its stored settings, connects the sink to
+  // its events (eventInterface) and activates it in place at bounds
+  // (container client pixels).
+  HRESULT Create(const CLSID& classId, const IID& eventInterface, const RECT& bounds,
+                 std::span<const StoredSetting> settings, EventHandler onEvent);
   // Deactivates, disconnects and releases the control; safe to call twice.
   void Destroy();
 

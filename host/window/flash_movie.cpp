@@ -9,6 +9,16 @@ const IID kShockwaveFlashEvents = {0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44
 
 namespace {
 
+// A page's parameters and the template's stored properties use the first
+// names; on the dispatch interface quality is a number, and its text form is
+// the property Quality2.
+constexpr StoredSetting kMovieControlSettings[] = {
+    {L"WMode", L"WMode", L"Window"},
+    {L"Quality", L"Quality2", L"High"},
+    {L"AllowScriptAccess", L"AllowScriptAccess", L"always"},
+    {L"Scale", L"Scale", L"ExactFit"},
+};
+
 constexpr DISPID kMovie = 102;
 constexpr DISPID kScaleMode = 120;
 constexpr DISPID kSetVariable = 151;
@@ -30,6 +40,8 @@ VARIANT TextArgument(const OwnedBstr& text) {
 }
 
 }  // namespace
+
+std::span<const StoredSetting> MovieControlSettings() { return kMovieControlSettings; }
 
 void FlashMovie::SetMoviePath(const std::string& path) {
   if (control_ == nullptr) return;

@@ -5,14 +5,20 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <span>
 #include <string>
 
 #include "host/bridge/movie.h"
+#include "host/window/control_settings.h"
 
 // The control's class and its event interface.
 extern const CLSID kShockwaveFlashClass;
 extern const IID kShockwaveFlashEvents;
 constexpr DISPID kFSCommandEvent = 150;
+
+// What the main window's template stores for its movie control: window mode,
+// quality, script access and scale; no movie, that is set at start-up.
+std::span<const StoredSetting> MovieControlSettings();
 
 class FlashMovie : public Movie {
  public:

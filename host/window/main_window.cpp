@@ -92,7 +92,7 @@ bool MainWindow::Initialise() {
   RECT bounds = movieItem_;
   MapDialogRect(window_, &bounds);
   site_ = std::make_unique<ControlSite>(window_);
-  HRESULT result = site_->Create(movieClass_, kShockwaveFlashEvents, bounds,
+  HRESULT result = site_->Create(movieClass_, kShockwaveFlashEvents, bounds, MovieControlSettings(),
                                  [this](DISPID id, const std::string* arguments, size_t count) {
                                    if (id == kFSCommandEvent && count == 2 && ready_)
                                      bridge_.OnFSCommand(arguments[0], arguments[1]);

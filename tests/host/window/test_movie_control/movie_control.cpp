@@ -1,7 +1,8 @@
 // A stand-in for the Shockwave Flash control, for tests only: the class id,
-// the four dispatch members and the FSCommand event the host uses, and just
-// enough of the OLE control interfaces to be sited, activated and painted.
-// It plays the test's scenario and writes every call it gets to a trace.
+// the four dispatch members and the FSCommand event the host uses, the stored
+// settings as a property bag or as text properties by name, and just enough
+// of the OLE control interfaces to be sited, activated and painted. It plays
+// the test's scenario and writes every call it gets to a trace.
 #include <windows.h>
 #include <ole2.h>
 #include <ocidl.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host/window/test_movie_control/scenario.h"
@@ -19,6 +21,8 @@ namespace {
 const CLSID kMovieClass = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const IID kMovieEvents = {0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 constexpr DISPID kMovie = 102, kScaleMode = 120, kFSCommand = 150, kSetVariable = 151, kGetVariable = 152;
+// The settings' properties; a host finds them by name only.
+constexpr DISPID kWMode = 201, kQuality = 202, kQuality2 = 203, kAllowScriptAccess = 204, kScale = 205;
 constexpr UINT kStepMessage = WM_APP + 1;
 constexpr UINT_PTR kSleepTimer = 1;
 constexpr wchar_t kWindowClass[] = L"ZelkTestMovie";
@@ -87,7 +91,11 @@ class MovieControl final : public IDispatch,
                            nullptr, CREATE_ALWAYS, 0, nullptr);
     Trace("create");
     try {
-      if (!scenario.empty()) steps_ = ParseScenario(ReadFileBytes(scenario));
+      if (!scenario.empty()) {
+        Scenario parsed = ParseScenario(ReadFileBytes(scenario));
+        steps_ = std::move(parsed.steps);
+        settings_ = parsed.settings;
+      }
     } catch (const std::exception& error) {
       Trace(std::string("scenario error: ") + error.what());
     }
@@ -100,6 +108,7 @@ class MovieControl final : public IDispatch,
     else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) *object = static_cast<IOleInPlaceObject*>(this);
     else if (iid == IID_IViewObject) *object = static_cast<IViewObject*>(this);
     else if (iid == IID_IPersist || iid == IID_IPersistStreamInit) *object = static_cast<IPersistStreamInit*>(this);
+    else if (iid == IID_IPersistPropertyBag && OffersPropertyBag()) *object = static_cast<IPersistPropertyBag*>(&bag_);
     else if (iid == IID_IConnectionPointContainer) *object = static_cast<IConnectionPointContainer*>(this);
     else {
       *object = nullptr;
@@ -124,11 +133,17 @@ class MovieControl final : public IDispatch,
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     static const std::pair<const wchar_t*, DISPID> kNames[] = {
         {L"Movie", kMovie}, {L"ScaleMode", kScaleMode}, {L"SetVariable", kSetVariable}, {L"GetVariable", kGetVariable}};
+    static const std::pair<const wchar_t*, DISPID> kSettingNames[] = {
+        {L"WMode", kWMode}, {L"Quality", kQuality}, {L"Quality2", kQuality2},
+        {L"AllowScriptAccess", kAllowScriptAccess}, {L"Scale", kScale}};
     HRESULT result = S_OK;
     for (UINT i = 0; i < count; ++i) {
       ids[i] = DISPID_UNKNOWN;
       for (const auto& [name, id] : kNames)
         if (lstrcmpiW(names[i], name) == 0) ids[i] = id;
+      if (settings_ != SettingsSupport::kNeither)
+        for (const auto& [name, id] : kSettingNames)
+          if (lstrcmpiW(names[i], name) == 0) ids[i] = id;
       if (ids[i] == DISPID_UNKNOWN) result = DISP_E_UNKNOWNNAME;
     }
     return result;
@@ -156,6 +171,31 @@ class MovieControl final : public IDispatch,
         if (FAILED(VariantChangeType(&number, const_cast<VARIANT*>(&arguments[0]), 0, VT_I4)))
           return DISP_E_TYPEMISMATCH;
         Trace("scale " + std::to_string(number.lVal));
+        return S_OK;
+      }
+      case kQuality: {
+        // A number on the dispatch interface, as on the real control.
+        if (settings_ == SettingsSupport::kNeither) return DISP_E_MEMBERNOTFOUND;
+        if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
+        if (count != 1) return DISP_E_BADPARAMCOUNT;
+        VARIANT number;
+        VariantInit(&number);
+        if (FAILED(VariantChangeType(&number, const_cast<VARIANT*>(&arguments[0]), 0, VT_I4)))
+          return DISP_E_TYPEMISMATCH;
+        Trace("put Quality=" + std::to_string(number.lVal));
+        return S_OK;
+      }
+      case kWMode:
+      case kQuality2:
+      case kAllowScriptAccess:
+      case kScale: {
+        if (settings_ == SettingsSupport::kNeither) return DISP_E_MEMBERNOTFOUND;
+        if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
+        if (count != 1) return DISP_E_BADPARAMCOUNT;
+        if (!TextOf(arguments[0], first)) return DISP_E_TYPEMISMATCH;
+        const char* name = id == kWMode ? "WMode" : id == kQuality2 ? "Quality2" : id == kScale ? "Scale"
+                                                                                             : "AllowScriptAccess";
+        Trace(std::string("put ") + name + "=" + Escape(first));
         return S_OK;
       }
       case kSetVariable:
@@ -289,19 +329,20 @@ class MovieControl final : public IDispatch,
     return S_OK;
   }
 
-  // IPersistStreamInit: nothing is stored.
+  // IPersistStreamInit: a stream holds nothing, but the control notes how it
+  // was initialised; only the first initialisation is allowed.
   STDMETHODIMP GetClassID(CLSID* id) override {
     *id = kMovieClass;
     return S_OK;
   }
   STDMETHODIMP IsDirty() override { return S_FALSE; }
-  STDMETHODIMP Load(LPSTREAM) override { return S_OK; }
+  STDMETHODIMP Load(LPSTREAM) override { return Initialise("load stream"); }
   STDMETHODIMP Save(LPSTREAM, BOOL) override { return S_OK; }
   STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override {
     size->QuadPart = 0;
     return S_OK;
   }
-  STDMETHODIMP InitNew() override { return S_OK; }
+  STDMETHODIMP InitNew() override { return Initialise("init new"); }
 
   // IConnectionPointContainer and its one connection point, the events.
   STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
@@ -316,6 +357,47 @@ class MovieControl final : public IDispatch,
   }
 
  private:
+  // The property-bag persistence; its count is the control's. It reads the
+  // names the real control reads from a page's parameters, some as text and
+  // some in the types they have, and traces those the bag holds.
+  class BagPersistence final : public IPersistPropertyBag {
+   public:
+    explicit BagPersistence(MovieControl& owner) : owner_(owner) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return owner_.QueryInterface(iid, object); }
+    STDMETHODIMP_(ULONG) AddRef() override { return owner_.AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return owner_.Release(); }
+    STDMETHODIMP GetClassID(CLSID* id) override {
+      *id = kMovieClass;
+      return S_OK;
+    }
+    STDMETHODIMP InitNew() override { return owner_.Initialise("init new bag"); }
+    STDMETHODIMP Load(IPropertyBag* bag, IErrorLog* errors) override {
+      if (owner_.settings_ == SettingsSupport::kFailingBag) {
+        owner_.Trace("load bag refused");
+        return E_FAIL;
+      }
+      HRESULT result = owner_.Initialise("load bag");
+      if (FAILED(result)) return result;
+      static const std::pair<const wchar_t*, VARTYPE> kReads[] = {
+          {L"Movie", VT_BSTR}, {L"WMode", VT_BSTR}, {L"Quality", VT_BSTR}, {L"AllowScriptAccess", VT_EMPTY},
+          {L"Scale", VT_BSTR}, {L"ScaleMode", VT_I4}, {L"BGColor", VT_BSTR}, {L"FlashVars", VT_BSTR}};
+      for (const auto& [name, type] : kReads) {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = type;
+        std::string text;
+        if (SUCCEEDED(bag->Read(name, &value, errors)) && TextOf(value, text))
+          owner_.Trace("bag " + Ansi(name, lstrlenW(name)) + "=" + Escape(text));
+        VariantClear(&value);
+      }
+      return S_OK;
+    }
+    STDMETHODIMP Save(IPropertyBag*, BOOL, BOOL) override { return E_NOTIMPL; }
+
+   private:
+    MovieControl& owner_;
+  };
+
   // The one connection point, the FSCommand event's; its count is the control's.
   class EventSource final : public IConnectionPoint {
    public:
@@ -371,6 +453,20 @@ class MovieControl final : public IDispatch,
     Trace("destroy");
     if (trace_ != INVALID_HANDLE_VALUE) CloseHandle(trace_);
     InterlockedDecrement(&liveObjects);
+  }
+
+  bool OffersPropertyBag() const {
+    return settings_ == SettingsSupport::kPropertyBag || settings_ == SettingsSupport::kFailingBag;
+  }
+
+  HRESULT Initialise(const std::string& how) {
+    if (initialised_) {
+      Trace(how + " after initialisation");
+      return E_UNEXPECTED;
+    }
+    initialised_ = true;
+    Trace(how);
+    return S_OK;
   }
 
   void Trace(const std::string& line) {
@@ -555,6 +651,8 @@ class MovieControl final : public IDispatch,
   LONG references_ = 1;
   HANDLE trace_ = INVALID_HANDLE_VALUE;
   std::vector<ScenarioStep> steps_;
+  SettingsSupport settings_ = SettingsSupport::kPropertyBag;
+  bool initialised_ = false;
   size_t next_ = 0;
   bool waiting_ = false;
   bool raising_ = false;
@@ -570,6 +668,7 @@ class MovieControl final : public IDispatch,
   SIZEL extent_{};
   std::vector<IDispatch*> sinks_;
   EventSource events_{*this};
+  BagPersistence bag_{*this};
 };
 
 class ClassFactory final : public IClassFactory {

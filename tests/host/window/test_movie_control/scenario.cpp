@@ -43,8 +43,9 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
-std::vector<ScenarioStep> ParseScenario(const std::string& text) {
-  std::vector<ScenarioStep> steps;
+Scenario ParseScenario(const std::string& text) {
+  Scenario scenario;
+  std::vector<ScenarioStep>& steps = scenario.steps;
   size_t start = 0;
   int lineNumber = 0;
   while (start < text.size()) {
@@ -72,9 +73,15 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text) {
       split('=', ScenarioStep::Kind::kWait);
     } else if (word == "sleep") {
       steps.push_back({ScenarioStep::Kind::kSleep, {}, rest});
+    } else if (word == "settings") {
+      if (rest == "bag") scenario.settings = SettingsSupport::kPropertyBag;
+      else if (rest == "dispatch") scenario.settings = SettingsSupport::kDispatchOnly;
+      else if (rest == "failing bag") scenario.settings = SettingsSupport::kFailingBag;
+      else if (rest == "none") scenario.settings = SettingsSupport::kNeither;
+      else throw std::runtime_error("scenario line " + std::to_string(lineNumber) + ": unknown settings '" + rest + "'");
     } else {
       throw std::runtime_error("scenario line " + std::to_string(lineNumber) + ": unknown step '" + word + "'");
     }
   }
-  return steps;
+  return scenario;
 }
