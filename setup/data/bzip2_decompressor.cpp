@@ -115,6 +115,37 @@ void TBZDecompressor::DecompressInto(void* buffer, uint32_t count) {
   }
 }
 
+bool TBZDecompressor::ReadStreamEnd() {
+  bz_stream& s = state_->stream;
+  if (!state_->initialized) throw ECompressInternalError("bzlib: Decompressor is not initialized");
+  if (state_->failed) DataError();
+  // No room for output: bzip2 still checks the block just delivered, reads
+  // the end-of-stream mark and compares the stream CRC, and stops at the
+  // first byte of another block it would have to deliver.
+  char unused;
+  s.next_out = &unused;
+  s.avail_out = 0;
+  try {
+    while (!state_->reachedEnd) {
+      if (s.avail_in == 0) {
+        s.next_in = state_->input;
+        s.avail_in = ReadProc(state_->input, kInputBufferSize);
+        if (s.avail_in == 0) DataError();  // the end mark is still to come
+      }
+      const unsigned int before = s.avail_in;
+      if (state_->Check(state_->functions.BZ2_bzDecompress(&s), true) == BZ_STREAM_END) {
+        state_->reachedEnd = true;
+      } else if (s.avail_in == before) {
+        return false;  // nothing taken: a decoded block waits to be delivered
+      }
+    }
+  } catch (const ECompressDataError&) {
+    state_->failed = true;
+    throw;
+  }
+  return true;
+}
+
 void TBZDecompressor::Reset() {
   State& st = *state_;
   if (st.initialized) st.functions.BZ2_bzDecompressEnd(&st.stream);

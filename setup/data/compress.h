@@ -39,6 +39,12 @@ class TCustomDecompressor {
   virtual void DecompressInto(void* buffer, uint32_t count) = 0;
   // The next DecompressInto starts a new stream.
   virtual void Reset() = 0;
+  // Reads on to the end of the stream without delivering a byte, so that the
+  // check a stream carries after its data is read too: true when the stream
+  // ends here and the check holds, false when it has more bytes to deliver.
+  // Raises ECompressDataError when the check fails or the input runs out
+  // first. A stream without an end of its own always ends here.
+  virtual bool ReadStreamEnd() { return true; }
 
  protected:
   uint32_t ReadProc(void* buffer, uint32_t count) { return readProc_(readData_, buffer, count); }
@@ -66,6 +72,7 @@ class TZDecompressor : public TCustomDecompressor {
   ~TZDecompressor() override;
   void DecompressInto(void* buffer, uint32_t count) override;
   void Reset() override;
+  bool ReadStreamEnd() override;
 
  private:
   struct State;
@@ -80,6 +87,7 @@ class TBZDecompressor : public TCustomDecompressor {
   ~TBZDecompressor() override;
   void DecompressInto(void* buffer, uint32_t count) override;
   void Reset() override;
+  bool ReadStreamEnd() override;
 
  private:
   struct State;

@@ -27,6 +27,8 @@ bool IsEncrypted(const TSetupFileLocationEntry& location) {
 
 std::unique_ptr<TFileExtractor> theExtractor;
 
+uint64_t ChunkKey(uint32_t firstSlice, uint32_t startOffset) { return uint64_t(firstSlice) << 32 | startOffset; }
+
 }  // namespace
 
 TMD5Digest FileDataChunkKey(const TChunkSalt& salt, std::u16string_view password) {
@@ -62,6 +64,13 @@ TFileExtractor::TFileExtractor(TFileExtractorSettings settings) : settings_(std:
   decompressors_[0] = std::make_unique<TStoredDecompressor>(&ReadProc, this);
   decompressors_[1] = DecompressorClassForMethod(settings_.CompressMethod)(&ReadProc, this);
   buffer_ = std::make_unique<uint8_t[]>(kPieceSize);
+  for (const TSetupFileLocationEntry& location : settings_.FileLocations) {
+    // A size that overflows cannot be right; such a file fails on its own.
+    if (location.FileSize > UINT64_MAX - location.ChunkSuboffset) continue;
+    uint64_t& end = chunkEnds_[ChunkKey(location.FirstSlice, location.StartOffset)];
+    end = std::max(end, location.ChunkSuboffset + location.FileSize);
+  }
+  settings_.FileLocations = {};
 }
 
 TFileExtractor::~TFileExtractor() = default;
@@ -147,6 +156,8 @@ void TFileExtractor::OpenChunk(const TSetupFileLocationEntry& location) {
   chunkStartOffset_ = location.StartOffset;
   chunkBytesLeft_ = location.ChunkCompressedSize;
   chunkDecompressedBytesRead_ = 0;
+  const auto end = chunkEnds_.find(ChunkKey(location.FirstSlice, location.StartOffset));
+  chunkEnd_ = end == chunkEnds_.end() ? UINT64_MAX : end->second;
   chunkDecompressor_ = decompressor;
   chunkEncrypted_ = IsEncrypted(location);
 }
@@ -182,6 +193,30 @@ void TFileExtractor::DecompressBytes(void* buffer, uint32_t count) {
     throw;
   }
   chunkDecompressedBytesRead_ += count;
+}
+
+// zlib's Adler-32 and bzip2's stream CRC follow the last file's bytes, so
+// the file that ends a chunk reads them too: else a damaged end goes
+// unnoticed for a file that is not verified. A stream that has used up the
+// chunk's stored bytes is read to its end as well, wherever the chunk's
+// files end; it may still deliver bytes then, for a file after this one.
+void TFileExtractor::CheckStreamEnd() {
+  const bool endsChunk = chunkDecompressedBytesRead_ == chunkEnd_;
+  if (!endsChunk && chunkBytesLeft_ != 0) return;
+  bool ended = false;
+  try {
+    ended = decompressors_[chunkDecompressor_]->ReadStreamEnd();
+  } catch (const ECompressDataError&) {
+    lastReadFailed_ = true;
+    SourceIsCorrupted();
+  } catch (...) {
+    lastReadFailed_ = true;
+    throw;
+  }
+  if (!ended && endsChunk) {
+    lastReadFailed_ = true;
+    SourceIsCorrupted();
+  }
 }
 
 void TFileExtractor::SeekTo(const TSetupFileLocationEntry& location, const TExtractProgress& progress) {
@@ -239,6 +274,7 @@ void TFileExtractor::DecompressFile(const TSetupFileLocationEntry& location, TFi
     remaining -= n;
     if (progress) progress(n);
   }
+  CheckStreamEnd();
   if (verify && md5.Final() != location.MD5) SourceIsCorrupted();
 }
 

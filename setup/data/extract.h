@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "setup/data/arcfour.h"
 #include "setup/data/call_optimizer.h"
@@ -55,6 +57,10 @@ struct TFileExtractorSettings {
   uint64_t FileDataOffset = 0;  // not 0: the only slice is the setup program, without slice header
   int32_t SlicesPerDisk = 1;
   TNewDiskPrompt NewDiskPrompt;  // empty: a missing slice aborts setup
+  // The setup's file locations, from which the extractor knows where each
+  // chunk's files end, so that a stream going on past them is found damaged.
+  // Without them a stream's end is checked only once its input has run out.
+  std::vector<TSetupFileLocationEntry> FileLocations;
 };
 
 // The folder the user last chose in the disk dialog; empty at start, kept for
@@ -89,6 +95,7 @@ class TFileExtractor {
   void OpenChunk(const TSetupFileLocationEntry& location);
   void StartDecryption();
   void DecompressBytes(void* buffer, uint32_t count);
+  void CheckStreamEnd();
 
   TFileExtractorSettings settings_;
   std::unique_ptr<TCustomDecompressor> decompressors_[2];
@@ -99,6 +106,10 @@ class TFileExtractor {
   uint32_t chunkStartOffset_ = 0;
   uint64_t chunkBytesLeft_ = 0;
   uint64_t chunkDecompressedBytesRead_ = 0;
+  // Where the files of each chunk end in its decompressed stream, by first
+  // slice and start offset; the open chunk's, or UINT64_MAX when unknown.
+  std::unordered_map<uint64_t, uint64_t> chunkEnds_;
+  uint64_t chunkEnd_ = UINT64_MAX;
   bool lastReadFailed_ = false;
   int chunkDecompressor_ = 0;
   bool chunkEncrypted_ = false;

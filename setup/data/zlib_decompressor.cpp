@@ -94,6 +94,35 @@ void TZDecompressor::DecompressInto(void* buffer, uint32_t count) {
   }
 }
 
+bool TZDecompressor::ReadStreamEnd() {
+  z_stream& s = state_->stream;
+  if (state_->failed) DataError();
+  // No room for output: inflate still walks through an end-of-block code, the
+  // last block's padding and the Adler-32 check, and stops at the first byte
+  // it would have to deliver. inflate wants an output pointer even so.
+  Bytef unused;
+  s.next_out = &unused;
+  s.avail_out = 0;
+  try {
+    while (!state_->reachedEnd) {
+      if (s.avail_in == 0) {
+        s.next_in = state_->input;
+        s.avail_in = ReadProc(state_->input, kInputBufferSize);
+        // The check is still to come, so the stream is cut short.
+        if (s.avail_in == 0) DataError();
+      }
+      const int result = state_->functions.inflate(&s, Z_NO_FLUSH);
+      // No progress with input at hand: the next thing is a byte to deliver.
+      if (result == Z_BUF_ERROR && s.avail_in != 0) return false;
+      if (Check(result, true) == Z_STREAM_END) state_->reachedEnd = true;
+    }
+  } catch (const ECompressDataError&) {
+    state_->failed = true;
+    throw;
+  }
+  return true;
+}
+
 void TZDecompressor::Reset() {
   z_stream& s = state_->stream;
   s.next_in = nullptr;

@@ -424,6 +424,7 @@ int extract(const std::vector<std::string>& args) {
     settings.SourceDir = folderOf(source.programPath);
     settings.FileDataOffset = source.fileDataOffset;
     settings.SlicesPerDisk = d.Header.SlicesPerDisk;
+    settings.FileLocations = d.FileLocations;
     TFileExtractor extractor(settings);
     extractor.SetCryptKey(AnsiToUtf16(password));
 

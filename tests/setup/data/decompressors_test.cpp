@@ -143,6 +143,61 @@ TEST(Decompressors, EveryTruncationIsADataError) {
   }
 }
 
+// zlib's Adler-32 and bzip2's stream CRC come after the last data byte, so
+// only reading on to the end finds them damaged or missing.
+TEST(Decompressors, ReadingTheStreamEndChecksWhatFollowsTheData) {
+  const std::string data = SampleData(5000, 2);
+  struct EndCase {
+    const char* what;
+    void (*damage)(std::string& stream);
+  };
+  const EndCase cases[] = {
+      {"check value flipped", [](std::string& s) { s[s.size() - 2] = char(s[s.size() - 2] ^ 0x10); }},
+      {"last byte missing", [](std::string& s) { s.pop_back(); }},
+      {"end missing", [](std::string& s) { s.resize(s.size() - 4); }},
+  };
+  const char* const expected[] = {nullptr, "zlib: Compressed data is corrupted", "bzlib: Compressed data is corrupted"};
+  for (int method : {kCompressZlib, kCompressBzip2}) {
+    SCOPED_TRACE(MethodName(method));
+    const std::string stream = CompressStream(method, data, SmallOptions());
+    {
+      SCOPED_TRACE("intact");
+      MemorySource source{stream};
+      auto decompressor = MakeDecompressor(method, source);
+      ASSERT_TRUE(DecompressAll(*decompressor, data.size() - 7) == data.substr(0, data.size() - 7));
+      // Bytes still to come: nothing is lost by looking.
+      EXPECT_FALSE(decompressor->ReadStreamEnd());
+      std::string rest(7, '\0');
+      decompressor->DecompressInto(rest.data(), 7);
+      EXPECT_EQ(rest, data.substr(data.size() - 7));
+      EXPECT_TRUE(decompressor->ReadStreamEnd());
+      EXPECT_TRUE(decompressor->ReadStreamEnd());
+      EXPECT_EQ(source.next, stream.size());
+      char extra;
+      EXPECT_EQ(Message([&] { decompressor->DecompressInto(&extra, 1); }), expected[method]);
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::string damaged = stream;
+      c.damage(damaged);
+      // Input in small pieces, so that zlib has not yet seen the check when
+      // the last byte goes out (with it at hand, inflate reads it at once).
+      MemorySource source{damaged};
+      source.maxPiece = 3;
+      auto decompressor = MakeDecompressor(method, source);
+      ASSERT_TRUE(DecompressAll(*decompressor, data.size()) == data);
+      EXPECT_EQ(Message([&] { decompressor->ReadStreamEnd(); }), expected[method]);
+      // Failing again, not decoding on.
+      EXPECT_EQ(Message([&] { decompressor->ReadStreamEnd(); }), expected[method]);
+      // A reset starts a good stream again.
+      source.Restart(stream);
+      decompressor->Reset();
+      ASSERT_TRUE(DecompressAll(*decompressor, data.size()) == data);
+      EXPECT_TRUE(decompressor->ReadStreamEnd());
+    }
+  }
+}
+
 TEST(Decompressors, DamagedStreamsFailCleanly) {
   const std::string data = SampleData(600, 4);
   for (int method : {kCompressZlib, kCompressBzip2, kCompressLzma}) {

@@ -102,6 +102,7 @@ inline TFileExtractorSettings SettingsFor(const FileSet& set, const Layout& layo
   settings.SourceDir = set.dir;
   settings.FileDataOffset = set.fileDataOffset;
   settings.SlicesPerDisk = layout.slicesPerDisk;
+  settings.FileLocations = set.locations;
   return settings;
 }
 

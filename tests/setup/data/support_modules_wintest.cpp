@@ -231,6 +231,35 @@ TEST(SupportModules, WriterStreamsDecompressThroughTheDecompressorModule) {
   }
 }
 
+// The check after a stream's data (Adler-32, bzip2's stream CRC) is read
+// through the module's entry points as through the linked-in ones.
+TEST(SupportModules, TheStreamEndIsCheckedThroughTheDecompressorModule) {
+  ScratchDir dir;
+  auto module = LoadCopy(dir, BuiltModule("zsdecmp.dll"), "_zsdecmp.dll");
+  const std::string data = SampleData(5000, 2);
+  for (int method : {kCompressZlib, kCompressBzip2}) {
+    SCOPED_TRACE(MethodName(method));
+    TDecompressorModule bound(module->Exports(), method);
+    const std::string stream = CompressStream(method, data, SmallOptions());
+    MemorySource source{stream};
+    auto decompressor = MakeDecompressor(method, source);
+    ASSERT_TRUE(DecompressAll(*decompressor, data.size() - 7) == data.substr(0, data.size() - 7));
+    EXPECT_FALSE(decompressor->ReadStreamEnd());
+    ASSERT_TRUE(DecompressAll(*decompressor, 7) == data.substr(data.size() - 7));
+    EXPECT_TRUE(decompressor->ReadStreamEnd());
+
+    std::string damaged = stream;
+    damaged[damaged.size() - 2] ^= 0x10;
+    // Small pieces, so that the check is still unread when the data is out.
+    MemorySource damagedSource{damaged};
+    damagedSource.maxPiece = 3;
+    auto failing = MakeDecompressor(method, damagedSource);
+    ASSERT_TRUE(DecompressAll(*failing, data.size()) == data);
+    EXPECT_EQ(Message([&] { failing->ReadStreamEnd(); }),
+              method == kCompressZlib ? "zlib: Compressed data is corrupted" : "bzlib: Compressed data is corrupted");
+  }
+}
+
 // RFC 6229 key streams for the 40-bit key 0102030405 and the 128-bit key
 // 0102...10, 16 bytes at each offset.
 struct KeyStreamRow {
