@@ -1,7 +1,6 @@
-// Baseline JPEG encoder: table construction, the colour conversion as
-// multiply-adds over each row of a unit, the fast integer forward DCT,
-// quantisation and Huffman coding into the caller's buffer, with no
-// allocation.
+// Baseline JPEG encoder: table construction, the headers, and per unit the
+// colour conversion, DCT and quantisation (jpeg_colour.h, jpeg_transform.h)
+// and Huffman coding into the caller's buffer, with no allocation.
 #include "host/media/jpeg_encoder.h"
 
 #include <bit>
@@ -9,9 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "host/media/jpeg_colour.h"
+#include "host/media/jpeg_transform.h"
 
 namespace {
 
@@ -89,13 +87,6 @@ constexpr auto kZigzagBits = [] {
         if (v >> bit & 1) table.bits[b][v] |= uint64_t{1} << zigzagOf[8 * b + bit];
   return table;
 }();
-
-// The RGB to YCbCr factors and offsets, 16-bit fractions; 8421375 is
-// 128 * 65536 + 32767, the chroma offset with rounding.
-constexpr int32_t kRYFactor = 19595, kGYFactor = 38470, kBYFactor = 7471, kBYOffset = 32768;
-constexpr int32_t kRCbFactor = -11059, kGCbFactor = -21709, kBCbFactor = 32768;
-constexpr int32_t kRCrFactor = 32768, kGCrFactor = -27439, kBCrFactor = -5329;
-constexpr int32_t kChromaOffset = 8421375;
 
 // Bytes of everything before the entropy-coded data: SOI, APP0, two DQT,
 // SOF0, four DHT (12, 162, 12, 162 values), SOS.
@@ -176,7 +167,6 @@ class Output {
     Byte(b);
     if (b == 0xFF) Byte(0);
   }
-
   uint8_t* begin_;
   uint8_t* cursor_;
   size_t room_;
@@ -184,66 +174,6 @@ class Output {
   uint64_t pending_ = 0;
   int pendingCount_ = 0;
 };
-
-inline int32_t Multiply(int32_t value, int32_t constant) { return (value * constant) >> 8; }
-
-// One pass of the fast integer forward DCT over eight values step apart.
-inline void DctPass(int32_t* d, int step) {
-  const int32_t tmp0 = d[0] + d[7 * step];
-  const int32_t tmp7 = d[0] - d[7 * step];
-  const int32_t tmp1 = d[1 * step] + d[6 * step];
-  const int32_t tmp6 = d[1 * step] - d[6 * step];
-  const int32_t tmp2 = d[2 * step] + d[5 * step];
-  const int32_t tmp5 = d[2 * step] - d[5 * step];
-  const int32_t tmp3 = d[3 * step] + d[4 * step];
-  const int32_t tmp4 = d[3 * step] - d[4 * step];
-
-  int32_t tmp10 = tmp0 + tmp3;
-  const int32_t tmp13 = tmp0 - tmp3;
-  int32_t tmp11 = tmp1 + tmp2;
-  int32_t tmp12 = tmp1 - tmp2;
-  d[0] = tmp10 + tmp11;
-  d[4 * step] = tmp10 - tmp11;
-  const int32_t z1 = Multiply(tmp12 + tmp13, 181);
-  d[2 * step] = tmp13 + z1;
-  d[6 * step] = tmp13 - z1;
-
-  tmp10 = tmp4 + tmp5;
-  tmp11 = tmp5 + tmp6;
-  tmp12 = tmp6 + tmp7;
-  const int32_t z5 = Multiply(tmp10 - tmp12, 98);
-  const int32_t z2 = Multiply(tmp10, 139) + z5;
-  const int32_t z4 = Multiply(tmp12, 334) + z5;
-  const int32_t z3 = Multiply(tmp11, 181);
-  const int32_t z11 = tmp7 + z3;
-  const int32_t z13 = tmp7 - z3;
-  d[5 * step] = z13 + z2;
-  d[3 * step] = z13 - z2;
-  d[1 * step] = z11 + z4;
-  d[7 * step] = z11 - z4;
-}
-
-// Bit i set where v[i] is not zero. With SSE2 (always on x86-64) sixteen
-// values at a time are narrowed with saturation, which keeps a non-zero
-// value non-zero, and compared at once.
-inline uint64_t NonZeroMask(const int32_t* v) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  uint64_t mask = 0;
-  for (int g = 0; g < 4; ++g) {
-    const __m128i* p = reinterpret_cast<const __m128i*>(v + 16 * g);
-    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
-    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
-    const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(low, high), zero));
-    mask |= static_cast<uint64_t>(~zeros & 0xFFFF) << (16 * g);
-  }
-  return mask;
-#else
-  uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(v[i] != 0) << i;
-  return mask;
-#endif
-}
 
 inline int BitLength(uint32_t v) { return static_cast<int>(std::bit_width(v)); }
 
@@ -333,28 +263,18 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
   if (o.full()) return false;
 
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-  // (|c| + d/2) / d as a single-precision division: numerator and divisor
-  // are exact in a float, the numerator stays below 2^17 (DCT outputs below
-  // 2^15, divisors below 2^12), so the correctly rounded quotient is off by
-  // far less than the 1/d that separates a fraction from the next whole
-  // number, and truncating it gives the integer quotient on every build,
-  // x87 included. Unlike a 64-bit product it vectorises.
-  float divisors[2][64];
-  int32_t halves[2][64];
-  for (int t = 0; t < 2; ++t)
-    for (int i = 0; i < 64; ++i) {
-      divisors[t][i] = static_cast<float>(divisors_[t][i]);
-      halves[t][i] = divisors_[t][i] >> 1;
-    }
-  int32_t blocks[6][64];
+  const jpeg::QuantDivisors divisors[2] = {jpeg::MakeQuantDivisors(divisors_[0]),
+                                           jpeg::MakeQuantDivisors(divisors_[1])};
+  int16_t blocks[6][64];
   int32_t predictors[3] = {0, 0, 0};
   size_t edge[16];
-  uint8_t padded[48];
+  uint8_t padded[16][48];
+  const uint8_t* rows[16];
 
   for (int unitTop = 0; unitTop < height; unitTop += 16) {
     for (int unitLeft = 0; unitLeft < width; unitLeft += 16) {
       // A unit wholly inside the picture reads its pixels straight from the
-      // row; one at the right edge copies them with the last one repeated.
+      // rows; one at the right edge copies them with the last one repeated.
       const bool inside = unitLeft + 16 <= width;
       if (!inside)
         for (int c = 0; c < 16; ++c) {
@@ -363,62 +283,21 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
         }
       for (int r = 0; r < 16; ++r) {
         const int imageRow = unitTop + r < height ? unitTop + r : height - 1;
-        const uint8_t* row = pixels + static_cast<size_t>(height - 1 - imageRow) * stride + 3 * static_cast<size_t>(unitLeft);
+        rows[r] = pixels + static_cast<size_t>(height - 1 - imageRow) * stride + 3 * static_cast<size_t>(unitLeft);
         if (!inside) {
-          for (int c = 0; c < 16; ++c) std::memcpy(padded + 3 * c, row + edge[c], 3);
-          row = padded;
-        }
-        // The sums of the Independent JPEG Group's colour tables (factor * v
-        // plus an offset) computed directly: no term can overflow, and as
-        // multiply-adds over the row they vectorise, where lookups could not.
-        int32_t blue[16], green[16], red[16], y[16];
-        for (int c = 0; c < 16; ++c) {
-          blue[c] = row[3 * c];
-          green[c] = row[3 * c + 1];
-          red[c] = row[3 * c + 2];
-        }
-        for (int c = 0; c < 16; ++c)
-          y[c] = ((kBYFactor * blue[c] + kBYOffset + kRYFactor * red[c] + kGYFactor * green[c]) >> 16) - 128;
-        // Blocks are filled transposed (column by column) so that both DCT
-        // passes run across eight lanes at once.
-        int32_t* top = blocks[(r >> 3) * 2] + (r & 7);
-        for (int c = 0; c < 8; ++c) top[c * 8] = y[c];
-        for (int c = 0; c < 8; ++c) top[64 + c * 8] = y[8 + c];
-        if (!(r & 1)) {
-          int32_t cb[8], cr[8];
-          for (int c = 0; c < 8; ++c) {
-            const int32_t b = blue[2 * c], g = green[2 * c], rr = red[2 * c];
-            cb[c] = ((kBCbFactor * b + kChromaOffset + kRCbFactor * rr + kGCbFactor * g) >> 16) - 128;
-            cr[c] = ((kBCrFactor * b + kRCrFactor * rr + kChromaOffset + kGCrFactor * g) >> 16) - 128;
-          }
-          for (int c = 0; c < 8; ++c) blocks[4][(r >> 1) + c * 8] = cb[c];
-          for (int c = 0; c < 8; ++c) blocks[5][(r >> 1) + c * 8] = cr[c];
+          for (int c = 0; c < 16; ++c) std::memcpy(padded[r] + 3 * c, rows[r] + edge[c], 3);
+          rows[r] = padded[r];
         }
       }
+      jpeg::ConvertUnit(rows, blocks);
 
       for (int blockIndex = 0; blockIndex < 6; ++blockIndex) {
-        int32_t* d = blocks[blockIndex];
         const int table = blockIndex >= 4 ? 1 : 0;
-        // Rows (stored as columns), then, after turning the block, columns.
-        for (int i = 0; i < 8; ++i) DctPass(d + i, 8);
-        int32_t turned[64];
-        for (int i = 0; i < 8; ++i)
-          for (int j = 0; j < 8; ++j) turned[i * 8 + j] = d[j * 8 + i];
-        for (int i = 0; i < 8; ++i) DctPass(turned + i, 8);
-        d = turned;
-
-        // Quantised in natural order; the coder visits only the non-zero
-        // ones, by a mask over zigzag positions, and reads them through the
-        // zigzag table.
-        int32_t quantised[64];
-        for (int i = 0; i < 64; ++i) {
-          const int32_t c = d[i];
-          const int32_t sign = c >> 31;
-          const int32_t magnitude = ((c ^ sign) - sign) + halves[table][i];
-          const int32_t q = static_cast<int32_t>(static_cast<float>(magnitude) / divisors[table][i]);
-          quantised[i] = (q ^ sign) - sign;
-        }
-        const uint64_t natural = NonZeroMask(quantised);
+        int16_t coefficients[64], quantised[64];
+        jpeg::ForwardDct(blocks[blockIndex], coefficients);
+        // The coder visits only the non-zero values, by a mask over zigzag
+        // positions, and reads them through the zigzag table.
+        const uint64_t natural = jpeg::Quantise(coefficients, divisors[table], quantised);
         uint64_t nonZero = 0;
         for (int b = 0; b < 8; ++b) nonZero |= kZigzagBits[b][(natural >> (8 * b)) & 0xFF];
 
@@ -438,12 +317,7 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
           int run = k - last - 1;
           last = k;
           for (; run > 15; run -= 16) o.Bits(ac.code[0xF0], ac.size[0xF0]);
-          // The AC tables code sizes up to 10 bits; the fast DCT stays just
-          // below 1024 even at the finest quantisers, and the limit keeps
-          // any stray value from becoming a symbol without a code.
-          int32_t value = quantised[kZigzag[k]];
-          if (value > 1023) value = 1023;
-          if (value < -1023) value = -1023;
+          const int32_t value = quantised[kZigzag[k]];
           bits = BitLength(static_cast<uint32_t>(value < 0 ? -value : value));
           const int symbol = (run << 4) + bits;
           o.Bits(static_cast<uint32_t>(ac.code[symbol]) << bits |
