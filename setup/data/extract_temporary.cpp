@@ -3,6 +3,7 @@
 #include "setup/data/extract_temporary.h"
 
 #include "setup/data/file_time.h"
+#include "setup/data/replace_file.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
@@ -84,13 +85,18 @@ std::string ExtractTemporaryFile(TFileExtractor& extractor, const TSetupData& da
     if (!SetFileLastWriteTimeRedir(redirectionOff, partial, time)) {
       throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("SetFileTime", LastErrorCode())));
     }
-    // A file of an earlier call may carry a read-only attribute.
-    if (FileExistsRedir(redirectionOff, destination)) {
-      SetFileAttributesRedir(redirectionOff, destination, kFileAttributeNormal);
-      DeleteFileRedir(redirectionOff, destination);
+    // A file of an earlier call may carry a read-only attribute, which
+    // MoveFileEx does not replace; it comes back when the move fails.
+    const uint32_t oldAttributes = GetFileAttributesRedir(redirectionOff, destination);
+    if (oldAttributes != kInvalidFileAttributes && (oldAttributes & kFileAttributeReadOnly)) {
+      SetFileAttributesRedir(redirectionOff, destination, oldAttributes & ~kFileAttributeReadOnly);
     }
-    if (!MoveFileRedir(redirectionOff, partial, destination)) {
-      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("MoveFile", LastErrorCode())));
+    if (!ReplaceFileRedir(redirectionOff, partial, destination)) {
+      const uint32_t code = LastErrorCode();
+      if (oldAttributes != kInvalidFileAttributes && (oldAttributes & kFileAttributeReadOnly)) {
+        SetFileAttributesRedir(redirectionOff, destination, oldAttributes);
+      }
+      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("MoveFileEx", code)));
     }
     replaced = true;
     if (found->Attribs != 0) SetFileAttributesRedir(redirectionOff, destination, found->Attribs);

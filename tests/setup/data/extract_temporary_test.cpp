@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "extract_test_support.h"
+#include "setup/data/replace_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -127,6 +128,23 @@ TEST_F(ExtractTemporary, Md5MismatchLeavesNothingUnlessTheEntrySaysNoVerify) {
   ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt");
   EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), set.contents[1]);
 }
+
+#ifndef _WIN32
+TEST_F(ExtractTemporary, AFailedMoveLeavesTheEarlierFileAsItWas) {
+  TFileExtractor extractor(SettingsFor(set, layout));
+  WriteWholeFile(temp.file("tool.dll"), "earlier");
+  SetFileAttributesRedir(false, temp.file("tool.dll"), kFileAttributeReadOnly);
+  FailNextFileReplace(5);
+  EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll"); }),
+            Utf16ToUtf8(FunctionFailedMessage("MoveFileEx", 5)));
+  EXPECT_EQ(ReadWholeFile(temp.file("tool.dll")), "earlier");
+  EXPECT_TRUE(GetFileAttributesRedir(false, temp.file("tool.dll")) & kFileAttributeReadOnly);
+  EXPECT_EQ(FilesInTemp(), 1u);
+  // The next call replaces it.
+  ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll");
+  EXPECT_EQ(ReadWholeFile(temp.file("tool.dll")), set.contents[3]);
+}
+#endif
 
 TEST(DoubleBraces, LeavesBracesThatTrailALeadByte) {
   TSetupHeader header;
