@@ -2,13 +2,13 @@
 // one-file setup carries after the loader's own image, writes the engine to a
 // private temporary folder, runs it in loader mode ("/SL4"), answers its
 // notifications, passes its exit code on and removes what it wrote.
+//
+// Every one-file setup carries this program, so it stays small: plain Win32
+// calls and a text buffer of its own, no C++ library, no exceptions.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <string>
 
 #include "setup/data/loader_notify.h"
 #include "setup/foundation/messages.h"
@@ -18,42 +18,123 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"ZelkSetupLoader";
 constexpr int kExitSetupFailed = 1;
+constexpr DWORD kCopyPiece = 65536;
 
 bool gRestartRequested = false;
 LPARAM gActiveLanguage = 0;
 bool gSuppressMessageBoxes = false;
 
-std::wstring Widen(const char* text) {
+// A growing wide text on the process heap. The loader cannot do anything
+// useful without a few kilobytes of memory, so running out ends it.
+class TText {
+ public:
+  TText() = default;
+  explicit TText(const wchar_t* text) { Append(text); }
+  TText(const TText&) = delete;
+  TText& operator=(const TText&) = delete;
+  ~TText() {
+    if (text_) HeapFree(GetProcessHeap(), 0, text_);
+  }
+
+  TText& Append(const wchar_t* text, size_t count) {
+    Reserve(length_ + count);
+    for (size_t i = 0; i < count; i++) text_[length_ + i] = text[i];
+    length_ += count;
+    text_[length_] = L'\0';
+    return *this;
+  }
+  TText& Append(const wchar_t* text) { return Append(text, size_t(lstrlenW(text))); }
+  TText& Append(const TText& text) { return Append(text.Get(), text.Length()); }
+  TText& AppendNumber(uint64_t value) {
+    wchar_t digits[20];
+    size_t count = 0;
+    do {
+      digits[sizeof digits / sizeof digits[0] - ++count] = wchar_t(L'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    return Append(digits + sizeof digits / sizeof digits[0] - count, count);
+  }
+  // The room for count characters and the closing NUL, for a system call to
+  // fill; SetLength then takes what it wrote.
+  wchar_t* Room(size_t count) {
+    Reserve(count);
+    return text_;
+  }
+  void SetLength(size_t length) {
+    length_ = length;
+    text_[length_] = L'\0';
+  }
+
+  const wchar_t* Get() const { return text_ ? text_ : L""; }
+  wchar_t* GetMutable() { return Room(length_); }
+  size_t Length() const { return length_; }
+
+ private:
+  void Reserve(size_t count) {
+    if (text_ && count < capacity_) return;
+    size_t capacity = capacity_ ? capacity_ : 64;
+    while (capacity <= count) capacity *= 2;
+    HANDLE heap = GetProcessHeap();
+    void* grown = text_ ? HeapReAlloc(heap, 0, text_, capacity * sizeof(wchar_t))
+                        : HeapAlloc(heap, 0, capacity * sizeof(wchar_t));
+    if (!grown) ExitProcess(kExitSetupFailed);
+    if (!text_) static_cast<wchar_t*>(grown)[0] = L'\0';
+    text_ = static_cast<wchar_t*>(grown);
+    capacity_ = capacity;
+  }
+
+  wchar_t* text_ = nullptr;
+  size_t length_ = 0;
+  size_t capacity_ = 0;
+};
+
+void AppendWidened(TText& out, const char* text) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
-  return out;
+  if (n <= 1) return;
+  const size_t start = out.Length();
+  wchar_t* room = out.Room(start + size_t(n));
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, room + start, n);
+  out.SetLength(start + size_t(n) - 1);
 }
 
-std::wstring SystemMessage(DWORD code) {
+// The system's text for an error code, then the code: "Access is denied. (5)".
+void AppendSystemMessage(TText& out, DWORD code) {
   wchar_t* text = nullptr;
   FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                  code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring out = text ? text : L"";
-  if (text) LocalFree(text);
-  while (!out.empty() && (out.back() == L'\r' || out.back() == L'\n' || out.back() == L' ')) out.pop_back();
-  return out + L" (" + std::to_wstring(code) + L")";
+  if (text) {
+    size_t length = size_t(lstrlenW(text));
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) length--;
+    out.Append(text, length);
+    LocalFree(text);
+  }
+  out.Append(L" (").AppendNumber(code).Append(L")");
 }
 
-void ShowError(const std::wstring& text) {
-  if (!gSuppressMessageBoxes) MessageBoxW(nullptr, text.c_str(), L"Setup", MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+void ShowError(const TText& text) {
+  if (!gSuppressMessageBoxes) MessageBoxW(nullptr, text.Get(), L"Setup", MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
 }
+
+// what, then the system's text for code.
+void ShowSystemError(const wchar_t* what, DWORD code) {
+  TText text(what);
+  AppendSystemMessage(text, code);
+  ShowError(text);
+}
+void ShowSystemError(const wchar_t* what) { ShowSystemError(what, GetLastError()); }
 
 // Owns a handle; closes it on every path.
 struct Handle {
   HANDLE h = INVALID_HANDLE_VALUE;
   explicit Handle(HANDLE handle) : h(handle) {}
-  ~Handle() {
-    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
+  ~Handle() { Close(); }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   bool ok() const { return h && h != INVALID_HANDLE_VALUE; }
+  void Close() {
+    if (ok()) CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+  }
 };
 
 bool ReadAt(HANDLE file, uint64_t offset, void* buffer, DWORD count) {
@@ -66,7 +147,7 @@ bool ReadAt(HANDLE file, uint64_t offset, void* buffer, DWORD count) {
 
 // The program name ends at the first blank outside quotes, as the C runtime
 // parses it; everything after it goes to the engine unchanged.
-std::wstring ArgumentsAfterProgramName(const wchar_t* commandLine) {
+const wchar_t* ArgumentsAfterProgramName(const wchar_t* commandLine) {
   const wchar_t* p = commandLine;
   bool quoted = false;
   for (; *p; ++p) {
@@ -77,9 +158,11 @@ std::wstring ArgumentsAfterProgramName(const wchar_t* commandLine) {
   return p;
 }
 
-bool HasSwitch(const std::wstring& arguments, const wchar_t* name) {
+bool HasSwitch(const wchar_t* arguments, const wchar_t* name) {
+  TText line(L"x ");
+  line.Append(arguments);
   int count = 0;
-  wchar_t** argv = CommandLineToArgvW((L"x " + arguments).c_str(), &count);
+  wchar_t** argv = CommandLineToArgvW(line.Get(), &count);
   bool found = false;
   for (int i = 1; argv && i < count; i++) {
     if (lstrcmpiW(argv[i], name) == 0) found = true;
@@ -90,13 +173,18 @@ bool HasSwitch(const std::wstring& arguments, const wchar_t* name) {
 
 // The engine parses its arguments as ANSI text: a path that the code page
 // cannot hold goes as its short name.
-std::wstring AnsiSafePath(const std::wstring& path) {
+void AppendAnsiSafePath(TText& out, const wchar_t* path) {
   BOOL lossy = FALSE;
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0, nullptr, &lossy);
-  if (!lossy) return path;
-  wchar_t shortPath[MAX_PATH];
-  const DWORD n = GetShortPathNameW(path.c_str(), shortPath, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(shortPath) : path;
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, nullptr, 0, nullptr, &lossy);
+  if (lossy) {
+    wchar_t shortPath[MAX_PATH];
+    const DWORD n = GetShortPathNameW(path, shortPath, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+      out.Append(shortPath, n);
+      return;
+    }
+  }
+  out.Append(path);
 }
 
 LRESULT CALLBACK LoaderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -117,48 +205,52 @@ LRESULT CALLBACK LoaderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 // A folder of our own under the user's temporary folder: the name of a
-// unique temporary file, made a folder.
-std::wstring CreatePrivateTempFolder() {
+// unique temporary file, made a folder. False with the last error set.
+bool CreatePrivateTempFolder(wchar_t (&folder)[MAX_PATH]) {
   wchar_t tempPath[MAX_PATH];
   const DWORD n = GetTempPathW(MAX_PATH, tempPath);
-  if (n == 0 || n >= MAX_PATH) return {};
+  if (n == 0 || n >= MAX_PATH) return false;
   for (int attempt = 0; attempt < 100; attempt++) {
-    wchar_t name[MAX_PATH];
-    if (!GetTempFileNameW(tempPath, L"zsl", 0, name)) return {};
-    DeleteFileW(name);
-    if (CreateDirectoryW(name, nullptr)) return name;
+    if (!GetTempFileNameW(tempPath, L"zsl", 0, folder)) return false;
+    DeleteFileW(folder);
+    if (CreateDirectoryW(folder, nullptr)) return true;
   }
-  return {};
+  return false;
 }
 
-bool CopyEngine(HANDLE source, const TLoaderTrailer& trailer, const std::wstring& enginePath) {
-  Handle out(CreateFileW(enginePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool CopyEngine(HANDLE source, const TLoaderTrailer& trailer, const wchar_t* enginePath) {
+  Handle out(CreateFileW(enginePath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.ok()) return false;
   LARGE_INTEGER at;
   at.QuadPart = LONGLONG(trailer.EngineOffset);
   if (!SetFilePointerEx(source, at, nullptr, FILE_BEGIN)) return false;
-  std::unique_ptr<char[]> buffer(new char[65536]);
-  uint64_t left = trailer.EngineSize;
-  while (left > 0) {
-    const DWORD piece = DWORD(left < 65536 ? left : 65536);
+  void* buffer = HeapAlloc(GetProcessHeap(), 0, kCopyPiece);
+  if (!buffer) return false;
+  bool copied = true;
+  for (uint64_t left = trailer.EngineSize; left > 0 && copied;) {
+    const DWORD piece = DWORD(left < kCopyPiece ? left : kCopyPiece);
     DWORD got = 0, put = 0;
-    if (!ReadFile(source, buffer.get(), piece, &got, nullptr) || got != piece) {
+    if (!ReadFile(source, buffer, piece, &got, nullptr) || got != piece) {
       SetLastError(ERROR_HANDLE_EOF);
-      return false;
+      copied = false;
+    } else if (!WriteFile(out.h, buffer, piece, &put, nullptr) || put != piece) {
+      copied = false;
     }
-    if (!WriteFile(out.h, buffer.get(), piece, &put, nullptr) || put != piece) return false;
     left -= piece;
   }
-  return true;
+  const DWORD error = GetLastError();
+  HeapFree(GetProcessHeap(), 0, buffer);
+  SetLastError(error);
+  return copied;
 }
 
 // The engine's image can stay mapped for a moment after its process ended.
-void RemoveEngine(const std::wstring& folder, const std::wstring& enginePath) {
+void RemoveEngine(const wchar_t* folder, const wchar_t* enginePath) {
   for (int attempt = 0; attempt < 50; attempt++) {
-    if (DeleteFileW(enginePath.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) break;
+    if (DeleteFileW(enginePath) || GetLastError() == ERROR_FILE_NOT_FOUND) break;
     Sleep(100);
   }
-  RemoveDirectoryW(folder.c_str());
+  RemoveDirectoryW(folder);
 }
 
 bool RestartWindows() {
@@ -178,16 +270,15 @@ bool RestartWindows() {
 
 // Runs the engine and pumps messages until it ends; its exit code, or -1
 // when it could not be started or waited for (the error is shown).
-int RunEngine(const std::wstring& commandLine) {
+int RunEngine(TText& commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  std::wstring mutableLine = commandLine;
   // The engine keeps the loader's current folder, so that relative paths in
   // the user's options mean what they meant to the user.
-  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(nullptr, commandLine.GetMutable(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    ShowError(L"CreateProcess failed: " + SystemMessage(GetLastError()));
+    ShowSystemError(L"CreateProcess failed: ");
     return -1;
   }
   CloseHandle(process.hThread);
@@ -196,7 +287,7 @@ int RunEngine(const std::wstring& commandLine) {
     const DWORD wait = MsgWaitForMultipleObjects(1, &processHandle.h, FALSE, INFINITE, QS_ALLINPUT);
     if (wait == WAIT_OBJECT_0) break;
     if (wait != WAIT_OBJECT_0 + 1) {
-      ShowError(L"MsgWaitForMultipleObjects failed: " + SystemMessage(GetLastError()));
+      ShowSystemError(L"MsgWaitForMultipleObjects failed: ");
       return -1;
     }
     MSG msg;
@@ -207,26 +298,28 @@ int RunEngine(const std::wstring& commandLine) {
   }
   DWORD code = 0;
   if (!GetExitCodeProcess(processHandle.h, &code)) {
-    ShowError(L"GetExitCodeProcess failed: " + SystemMessage(GetLastError()));
+    ShowSystemError(L"GetExitCodeProcess failed: ");
     return -1;
   }
   return int(code);
 }
 
 int RunLoader(HINSTANCE instance) {
-  const std::wstring arguments = ArgumentsAfterProgramName(GetCommandLineW());
+  const wchar_t* arguments = ArgumentsAfterProgramName(GetCommandLineW());
   gSuppressMessageBoxes = HasSwitch(arguments, L"/SUPPRESSMSGBOXES") &&
                           (HasSwitch(arguments, L"/SILENT") || HasSwitch(arguments, L"/VERYSILENT"));
 
   wchar_t ownPath[MAX_PATH];
   const DWORD ownLength = GetModuleFileNameW(nullptr, ownPath, MAX_PATH);
   if (ownLength == 0 || ownLength >= MAX_PATH) {
-    ShowError(L"GetModuleFileName failed: " + SystemMessage(GetLastError()));
+    ShowSystemError(L"GetModuleFileName failed: ");
     return kExitSetupFailed;
   }
   Handle own(CreateFileW(ownPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!own.ok()) {
-    ShowError(std::wstring(ownPath) + L": " + SystemMessage(GetLastError()));
+    const DWORD code = GetLastError();
+    TText what(ownPath);
+    ShowSystemError(what.Append(L": ").Get(), code);
     return kExitSetupFailed;
   }
   LARGE_INTEGER size{};
@@ -237,26 +330,39 @@ int RunLoader(HINSTANCE instance) {
     trailer = DecodeLoaderTrailer(tail, uint64_t(size.QuadPart));
   }
   if (!trailer) {
-    ShowError(Widen(kSetupFilesCorrupted));
+    TText text;
+    AppendWidened(text, kSetupFilesCorrupted);
+    ShowError(text);
     return kExitSetupFailed;
   }
 
-  const std::wstring folder = CreatePrivateTempFolder();
-  if (folder.empty()) {
-    ShowError(L"Could not create a temporary folder: " + SystemMessage(GetLastError()));
+  wchar_t folder[MAX_PATH];
+  if (!CreatePrivateTempFolder(folder)) {
+    ShowSystemError(L"Could not create a temporary folder: ");
     return kExitSetupFailed;
   }
-  std::wstring baseName = ownPath;
-  baseName = baseName.substr(baseName.find_last_of(L"\\/") + 1);
-  if (const size_t dot = baseName.rfind(L'.'); dot != std::wstring::npos) baseName.resize(dot);
-  const std::wstring enginePath = folder + L"\\" + baseName + L".tmp";
+  // The engine is named after the setup program: "setup.exe" runs "setup.tmp".
+  const wchar_t* baseName = ownPath;
+  for (const wchar_t* p = ownPath; *p; ++p) {
+    if (*p == L'\\' || *p == L'/') baseName = p + 1;
+  }
+  size_t baseLength = size_t(lstrlenW(baseName));
+  for (size_t i = baseLength; i > 0; i--) {
+    if (baseName[i - 1] == L'.') {
+      baseLength = i - 1;
+      break;
+    }
+  }
+  TText enginePath(folder);
+  enginePath.Append(L"\\").Append(baseName, baseLength).Append(L".tmp");
 
   int exitCode = kExitSetupFailed;
-  if (!CopyEngine(own.h, *trailer, enginePath)) {
-    ShowError(L"Could not write " + enginePath + L": " + SystemMessage(GetLastError()));
+  if (!CopyEngine(own.h, *trailer, enginePath.Get())) {
+    const DWORD code = GetLastError();
+    TText what(L"Could not write ");
+    ShowSystemError(what.Append(enginePath).Append(L": ").Get(), code);
   } else {
-    CloseHandle(own.h);
-    own.h = INVALID_HANDLE_VALUE;
+    own.Close();
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = LoaderWindowProc;
     windowClass.hInstance = instance;
@@ -264,20 +370,22 @@ int RunLoader(HINSTANCE instance) {
     RegisterClassW(&windowClass);
     HWND window = CreateWindowExW(0, kWindowClass, L"Setup", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     if (!window) {
-      ShowError(L"CreateWindow failed: " + SystemMessage(GetLastError()));
+      ShowSystemError(L"CreateWindow failed: ");
     } else {
-      const std::wstring commandLine =
-          L"\"" + enginePath + L"\" /SL4 " + std::to_wstring(uintptr_t(window)) + L" \"" + AnsiSafePath(ownPath) +
-          L"\" " + std::to_wstring(trailer->SetupDataOffset) + L" " + std::to_wstring(trailer->FileDataOffset) +
-          (arguments.empty() ? L"" : L" " + arguments);
+      TText commandLine(L"\"");
+      commandLine.Append(enginePath).Append(L"\" /SL4 ").AppendNumber(uintptr_t(window)).Append(L" \"");
+      AppendAnsiSafePath(commandLine, ownPath);
+      commandLine.Append(L"\" ").AppendNumber(trailer->SetupDataOffset).Append(L" ");
+      commandLine.AppendNumber(trailer->FileDataOffset);
+      if (*arguments) commandLine.Append(L" ").Append(arguments);
       const int code = RunEngine(commandLine);
       if (code != -1) exitCode = code;
       DestroyWindow(window);
     }
   }
-  RemoveEngine(folder, enginePath);
+  RemoveEngine(folder, enginePath.Get());
   if (gRestartRequested && !RestartWindows()) {
-    ShowError(L"Setup was unable to restart the computer: " + SystemMessage(GetLastError()));
+    ShowSystemError(L"Setup was unable to restart the computer: ");
   }
   return exitCode;
 }
