@@ -1,7 +1,6 @@
 // Checks of a SCORM manifest that the schemas cannot make: every identifierref
 // names a resource, schemaversion matches the version, every href is relative
-// and names a file of the package. Plus the offline schema validator, found
-// beside the source tree.
+// and names a file of the package. Plus the build's offline schema validator.
 #pragma once
 
 #include <cstdlib>
@@ -32,12 +31,18 @@ inline std::string SourcePath(const std::string& relative) {
   return path;
 }
 
+// The build's SCORM schema validator (set up by tests/CMakeLists.txt), or
+// nothing outside a test run.
 inline std::string ValidatorPath() {
-#ifdef ZELK_SCORM_VALIDATOR
-  return ZELK_SCORM_VALIDATOR;
-#else
-  return SourceRoot() + "/../shared/scorm-xsd/validate";
-#endif
+  const char* build = std::getenv("ZELK_BUILD_DIR");
+  return build ? std::string(build) + "/scorm-validator/validate" : std::string();
+}
+
+// The validator's exit status for the manifest at path against the schemas
+// of version ("12" or "2004_3"); what it printed goes to outputPath.
+inline int ValidateManifest(const std::string& version, const std::string& path, const std::string& outputPath) {
+  return std::system(
+      ("'" + ValidatorPath() + "' " + version + " '" + path + "' >'" + outputPath + "' 2>&1").c_str());
 }
 
 inline std::string Unescape(std::string text) {

@@ -198,9 +198,9 @@ TEST(ShippedManifestTemplates, ValidWithAwkwardTexts) {
 #ifdef _WIN32
   GTEST_SKIP() << "the schema validator (xmllint) runs in the native tree";
 #else
-  std::string validator = scorm_checks::ValidatorPath();
-  if (std::system(("test -x '" + validator + "'").c_str()) != 0)
-    GTEST_SKIP() << "no SCORM schema validator at " << validator;
+  const std::string validator = scorm_checks::ValidatorPath();
+  ASSERT_EQ(std::system(("test -x '" + validator + "'").c_str()), 0) << "no SCORM schema validator at '" << validator
+                                                                     << "'";
   ScratchDir dir;
   for (const ShippedVersion& v : kShipped) {
     SCOPED_TRACE(v.folder);
@@ -218,8 +218,7 @@ TEST(ShippedManifestTemplates, ValidWithAwkwardTexts) {
     std::string path = dir.file(v.folder + ".xml");
     WriteWholeFile(path, manifest);
     std::string output = dir.file(v.folder + ".out");
-    int status = std::system((validator + " " + v.validator + " '" + path + "' >'" + output + "' 2>&1").c_str());
-    EXPECT_EQ(status, 0) << ReadWholeFile(output) << manifest;
+    EXPECT_EQ(scorm_checks::ValidateManifest(v.validator, path, output), 0) << ReadWholeFile(output) << manifest;
 
     std::set<std::string> package = {"Index.html", "Player.swf", "Scenario.xvl", "Data/clip & co.flv"};
     EXPECT_EQ(scorm_checks::ManifestProblems(manifest, v.version,
