@@ -1,6 +1,7 @@
 // Baseline JPEG encoder: table construction, the headers, and per unit the
 // colour conversion, DCT and quantisation (jpeg_colour.h, jpeg_transform.h)
-// and Huffman coding into the caller's buffer, with no allocation.
+// and Huffman coding through combined code-and-length tables into the
+// caller's buffer, with no allocation.
 #include "host/media/jpeg_encoder.h"
 
 #include <bit>
@@ -123,40 +124,32 @@ class Output {
   }
 
   // Entropy-coded bits, most significant first; a 0xFF byte is followed by
-  // 0. Bits gather in a 64-bit word and leave it 32 at a time, so a count
-  // of up to 32 always fits.
-  void Bits(uint32_t value, int count) {
-    pending_ = (pending_ << count) | value;
-    pendingCount_ += count;
-    if (pendingCount_ >= 32) {
-      pendingCount_ -= 32;
-      const uint32_t word = static_cast<uint32_t>(pending_ >> pendingCount_);
-      const uint32_t inverted = ~word;
-      const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
-      if (!hasFF && room_ >= 4) {
-        cursor_[0] = static_cast<uint8_t>(word >> 24);
-        cursor_[1] = static_cast<uint8_t>(word >> 16);
-        cursor_[2] = static_cast<uint8_t>(word >> 8);
-        cursor_[3] = static_cast<uint8_t>(word);
-        cursor_ += 4;
-        room_ -= 4;
-      } else {
-        for (int shift = 24; shift >= 0; shift -= 8) StuffedByte(static_cast<uint8_t>(word >> shift));
-      }
+  // 0. Bits gather in a 64-bit word that leaves whole, checked once for
+  // 0xFF bytes; a count of up to 32 always fits. Above the pending bits the
+  // word may hold bits already sent: they are shifted out before it leaves.
+  [[gnu::always_inline]] void Bits(uint32_t value, int count) {
+    if (count < free_) {
+      pending_ = pending_ << count | value;
+      free_ -= count;
+      return;
     }
+    // The word is short of at most 32 bits here, so no shift reaches 64.
+    const int rest = count - free_;
+    Word64(pending_ << free_ | value >> rest);
+    pending_ = value;
+    free_ = 64 - rest;
   }
   // Writes the whole bytes still pending and completes the last one with
   // 1 bits.
   void FlushBits() {
-    if (pendingCount_ % 8) {
-      const int fill = 8 - pendingCount_ % 8;
+    int used = 64 - free_;
+    if (used % 8) {
+      const int fill = 8 - used % 8;
       pending_ = (pending_ << fill) | ((1u << fill) - 1);
-      pendingCount_ += fill;
+      used += fill;
     }
-    while (pendingCount_ > 0) {
-      pendingCount_ -= 8;
-      StuffedByte(static_cast<uint8_t>(pending_ >> pendingCount_));
-    }
+    for (used -= 8; used >= 0; used -= 8) StuffedByte(static_cast<uint8_t>(pending_ >> used));
+    free_ = 64;
   }
 
   bool full() const { return full_; }
@@ -167,12 +160,24 @@ class Output {
     Byte(b);
     if (b == 0xFF) Byte(0);
   }
+  void Word64(uint64_t word) {
+    const uint64_t inverted = ~word;
+    const bool hasFF = ((inverted - 0x0101010101010101u) & word & 0x8080808080808080u) != 0;
+    if (!hasFF && room_ >= 8) {
+      for (int i = 0; i < 8; ++i) cursor_[i] = static_cast<uint8_t>(word >> (56 - 8 * i));
+      cursor_ += 8;
+      room_ -= 8;
+    } else {
+      for (int shift = 56; shift >= 0; shift -= 8) StuffedByte(static_cast<uint8_t>(word >> shift));
+    }
+  }
+
   uint8_t* begin_;
   uint8_t* cursor_;
   size_t room_;
   bool full_ = false;
   uint64_t pending_ = 0;
-  int pendingCount_ = 0;
+  int free_ = 64;  // bits of the word not yet holding pending bits
 };
 
 inline int BitLength(uint32_t v) { return static_cast<int>(std::bit_width(v)); }
@@ -210,14 +215,13 @@ CJpegEncoder::CJpegEncoder(int quality) {
     std::memcpy(h.counts, s.counts, 16);
     h.values = s.values;
     h.valueCount = s.valueCount;
-    std::memset(h.code, 0, sizeof h.code);
-    std::memset(h.size, 0, sizeof h.size);
-    unsigned code = 0;
+    std::memset(h.codes, 0, sizeof h.codes);
+    uint32_t code = 0;
     int k = 0;
-    for (int length = 1; length <= 16; ++length) {
+    for (uint32_t length = 1; length <= 16; ++length) {
       for (int n = 0; n < s.counts[length - 1]; ++n, ++k) {
-        h.code[s.values[k]] = static_cast<uint16_t>(code++);
-        h.size[s.values[k]] = static_cast<uint8_t>(length);
+        const uint32_t valueBits = s.values[k] & 15;
+        h.codes[s.values[k]] = {code++ << valueBits, length + valueBits};
       }
       code <<= 1;
     }
@@ -306,25 +310,25 @@ bool CJpegEncoder::Encode(const uint8_t* pixels, uint8_t* out, size_t capacity, 
         int32_t& predictor = predictors[blockIndex < 4 ? 0 : blockIndex - 3];
         const int32_t diff = quantised[0] - predictor;
         predictor = quantised[0];
+        // A value's bits are its low bits, those of value - 1 when negative.
         int bits = BitLength(static_cast<uint32_t>(diff < 0 ? -diff : diff));
-        o.Bits(static_cast<uint32_t>(dc.code[bits]) << bits |
-                   (static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & ((1u << bits) - 1)),
-               dc.size[bits] + bits);
+        const HuffmanTable::Code& dcCode = dc.codes[bits];
+        o.Bits(dcCode.bits | (static_cast<uint32_t>(diff + (diff >> 31)) & ((1u << bits) - 1)),
+               static_cast<int>(dcCode.length));
 
         int last = 0;
         for (uint64_t rest = nonZero & ~uint64_t{1}; rest; rest &= rest - 1) {
           const int k = std::countr_zero(rest);
           int run = k - last - 1;
           last = k;
-          for (; run > 15; run -= 16) o.Bits(ac.code[0xF0], ac.size[0xF0]);
+          for (; run > 15; run -= 16) o.Bits(ac.codes[0xF0].bits, static_cast<int>(ac.codes[0xF0].length));
           const int32_t value = quantised[kZigzag[k]];
           bits = BitLength(static_cast<uint32_t>(value < 0 ? -value : value));
-          const int symbol = (run << 4) + bits;
-          o.Bits(static_cast<uint32_t>(ac.code[symbol]) << bits |
-                     (static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << bits) - 1)),
-                 ac.size[symbol] + bits);
+          const HuffmanTable::Code& acCode = ac.codes[(run << 4) + bits];
+          o.Bits(acCode.bits | (static_cast<uint32_t>(value + (value >> 31)) & ((1u << bits) - 1)),
+                 static_cast<int>(acCode.length));
         }
-        if (last < 63) o.Bits(ac.code[0], ac.size[0]);
+        if (last < 63) o.Bits(ac.codes[0].bits, static_cast<int>(ac.codes[0].length));
       }
       if (o.full()) return false;
     }

@@ -21,8 +21,13 @@ class CJpegEncoder {
     uint8_t counts[16];
     const uint8_t* values;
     int valueCount;
-    uint16_t code[256];
-    uint8_t size[256];  // 0: the symbol has no code
+    // Per symbol its code shifted left by the number of value bits that
+    // follow it (the symbol's low four bits), and the length of both, so
+    // that a symbol and its value go out as one write. Length 0: no code.
+    struct Code {
+      uint32_t bits;
+      uint32_t length;
+    } codes[256];
   };
 
   uint8_t quant_[2][64];      // natural order
