@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -152,6 +153,61 @@ TEST_F(NewDiskDialog, ShowsItsTextsAtItsSize) {
     td::ClickButtonById(dialog, IDCANCEL);
   });
   EXPECT_FALSE(result);
+}
+
+// A pixel of a 24-bit bottom-up screenshot, by screen coordinates.
+COLORREF ScreenshotPixel(const std::string& bmp, int x, int y) {
+  BITMAPFILEHEADER file;
+  BITMAPINFOHEADER info;
+  std::memcpy(&file, bmp.data(), sizeof file);
+  std::memcpy(&info, bmp.data() + sizeof file, sizeof info);
+  const size_t stride = (size_t(info.biWidth) * 3 + 3) & ~size_t(3);
+  const int column = x - GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int row = info.biHeight - 1 - (y - GetSystemMetrics(SM_YVIRTUALSCREEN));
+  const auto* pixel =
+      reinterpret_cast<const uint8_t*>(bmp.data() + file.bfOffBits + size_t(row) * stride + size_t(column) * 3);
+  return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+TEST_F(NewDiskDialog, ShowsTheDiskPictureWithItsBlueInTheDialogColour) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  ASSERT_NE(face, RGB(0, 0, 255));
+  ScratchDir shots;
+  Run([&](HWND dialog) {
+    HWND picture = td::FindControlById(dialog, kNewDiskPictureId);
+    EXPECT_TRUE(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    RECT box;
+    GetWindowRect(picture, &box);
+    EXPECT_EQ(box.right - box.left, 48);
+    EXPECT_EQ(box.bottom - box.top, 48);
+    td::SaveScreenshot(shots.file("dialog.bmp"));
+    const std::string shot = ReadWholeFile(shots.file("dialog.bmp"));
+    // Pixels of the picture's map: its corner is see-through, then outline,
+    // body, shutter and label in their own colours.
+    struct Expected {
+      int x, y;
+      COLORREF colour;
+    };
+    const Expected expected[] = {{0, 0, face},          {47, 47, face},          {44, 3, face},
+                                 {4, 3, RGB(16, 20, 32)}, {8, 20, RGB(52, 64, 92)}, {20, 8, RGB(196, 200, 208)},
+                                 {20, 30, RGB(248, 248, 244)}};
+    for (const auto& e : expected) {
+      EXPECT_EQ(ScreenshotPixel(shot, box.left + e.x, box.top + e.y), e.colour) << e.x << "," << e.y;
+    }
+    int blue = 0, seeThrough = 0;
+    for (int y = 0; y < 48; y++) {
+      for (int x = 0; x < 48; x++) {
+        const COLORREF pixel = ScreenshotPixel(shot, box.left + x, box.top + y);
+        blue += pixel == RGB(0, 0, 255);
+        seeThrough += pixel == face;
+      }
+    }
+    EXPECT_EQ(blue, 0);
+    EXPECT_GT(seeThrough, 300);  // the margins and the cut corner
+    td::ClickButtonById(dialog, IDCANCEL);
+  });
 }
 
 TEST_F(NewDiskDialog, IsCentredOnTheWizardWindow) {

@@ -1,0 +1,67 @@
+# The "DISKIMAGE" bitmap resource of the new-disk dialog, made from its text
+# pixel map (disk_image.txt): a 24-bit bottom-up DIB, written as the 16-bit
+# words of an .rc resource of type 2 (RT_BITMAP), so that the picture's only
+# source is text a reviewer can read.
+function(zelk_disk_image_rc output)
+  set(source ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/disk_image.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(STRINGS ${source} lines)
+  set(rows)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^//")
+      continue()
+    elseif(line MATCHES "^colour (.) ([0-9]+) ([0-9]+) ([0-9]+)$")
+      string(HEX "${CMAKE_MATCH_1}" letter)
+      # A DIB keeps each pixel as blue, green, red.
+      set(colour_${letter} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_2})
+    else()
+      string(LENGTH "${line}" width)
+      if(NOT width EQUAL 48)
+        message(FATAL_ERROR "${source}: not a comment, a colour or a row of 48 pixels: ${line}")
+      endif()
+      list(PREPEND rows "${line}")
+    endif()
+  endforeach()
+  list(LENGTH rows height)
+  if(NOT height EQUAL 48)
+    message(FATAL_ERROR "${source}: ${height} rows, not 48")
+  endif()
+
+  # Pairs of bytes as little-endian words; each row of 144 bytes is paired on
+  # its own, which keeps the lists short.
+  function(append_words list_name)
+    list(LENGTH ARGN count)
+    math(EXPR last "${count} - 2")
+    set(result ${${list_name}})
+    foreach(i RANGE 0 ${last} 2)
+      math(EXPR next "${i} + 1")
+      list(GET ARGN ${i} low)
+      list(GET ARGN ${next} high)
+      math(EXPR word "${high} * 256 + ${low}" OUTPUT_FORMAT HEXADECIMAL)
+      list(APPEND result ${word})
+    endforeach()
+    set(${list_name} ${result} PARENT_SCOPE)
+  endfunction()
+
+  # BITMAPINFOHEADER: size 40, 48 by 48 (a positive height: bottom row first),
+  # one plane, 24 bits, uncompressed, 6912 bytes of pixels (rows of 144 bytes
+  # need no padding), no resolution and no palette.
+  set(words)
+  append_words(words 40 0 0 0  48 0 0 0  48 0 0 0  1 0 24 0  0 0 0 0  0 27 0 0  0 0 0 0  0 0 0 0  0 0 0 0  0 0 0 0)
+  foreach(row IN LISTS rows)
+    set(bytes)
+    foreach(x RANGE 47)
+      string(SUBSTRING "${row}" ${x} 1 pixel)
+      string(HEX "${pixel}" letter)
+      if(NOT DEFINED colour_${letter})
+        message(FATAL_ERROR "${source}: the letter '${pixel}' has no colour")
+      endif()
+      list(APPEND bytes ${colour_${letter}})
+    endforeach()
+    append_words(words ${bytes})
+  endforeach()
+  list(JOIN words ",\n  " body)
+  file(WRITE ${output}.new "// Made from disk_image.txt by disk_image.cmake.\nDISKIMAGE 2\nBEGIN\n  ${body}\nEND\n")
+  file(COPY_FILE ${output}.new ${output} ONLY_IF_DIFFERENT)
+  file(REMOVE ${output}.new)
+endfunction()
