@@ -710,7 +710,22 @@ const Type* Compiler::ParseType() {
     case Tok::Set: {
       Next();
       Expect(Tok::Of);
-      const Type* elem = ParseType();
+      const Type* elem = nullptr;
+      Symbol* named = cur_.kind == Tok::Ident ? Lookup(cur_.upper) : nullptr;
+      if (cur_.kind != Tok::LParen && !(named && named->kind == Symbol::TypeName)) {
+        // A subrange (set of 0..31): its values have the base type, which
+        // for an integer subrange inside a byte's range is a byte.
+        const Type* lt = nullptr;
+        const Type* ht = nullptr;
+        ConstVal lo = ParseConstExpr(&lt);
+        Expect(Tok::DotDot);
+        ConstVal hi = ParseConstExpr(&ht);
+        if (!IsOrdinal(lt) || !IsOrdinal(ht)) FailAt(at, "Ordinal bounds expected");
+        if (lo.i < 0 || hi.i > 255 || hi.i < lo.i) FailAt(at, "Set base type out of range");
+        elem = IsInteger(lt) ? tByte_ : lt;
+      } else {
+        elem = ParseType();
+      }
       if (!IsOrdinal(elem) || OrdLow(elem) < 0 || OrdHigh(elem) > 255) FailAt(at, "Set base type out of range");
       Type t;
       t.kind = TK::Set;

@@ -62,6 +62,10 @@ const Case kCases[] = {
      " S := [Red, Blue]; if not (C in S) then Log('not in'); Include(S, C); if C in S then Log('in');"
      " Log(IntToStr(Ord(Succ(C)))); end;",
      "not in\nin\n2\n"},
+    {"sets of subranges",
+     "type TSmall = set of 0..31; procedure Main; var S: TSmall; L: set of 'a'..'z'; begin S := [3, 5]; Include(S, 31);"
+     " Exclude(S, 5); L := ['q']; if (3 in S) and (31 in S) and not (5 in S) and ('q' in L) then Log('ok'); end;",
+     "ok\n"},
     {"set of char and ranges",
      "procedure Main; var S: set of Char; begin S := ['a'..'c', 'x']; if ('b' in S) and not ('d' in S) then Log('ok'); end;",
      "ok\n"},

@@ -31,6 +31,7 @@ const BadSource kBadSources[] = {
     {"constant out of range", "procedure Main; var B: Byte; begin B := 300; end;", 1, 41,
      "Constant expression violates subrange bounds"},
     {"division by constant zero", "const A = 1 div 0;", 1, 13, "Division by zero"},
+    {"set of a subrange beyond a byte", "type T = set of 0..256;", 1, 10, "Set base type out of range"},
     {"break outside a loop", "procedure Main; begin Break; end;", 1, 23, "Break outside a loop"},
     {"assignment to a const parameter", "procedure P(const S: String); begin S := 'x'; end;", 1, 42,
      "Cannot assign to a constant parameter"},
