@@ -130,6 +130,9 @@ struct ArrayObject : HeapObject {
   ~ArrayObject() override;
   Shape shape;
   int64_t low = 0;  // first index of a static array
+  // The template a record or static array was made from, which tells its
+  // nested records and arrays from plain values; -1 when made otherwise.
+  int32_t layout = -1;
   std::vector<Value> items;
   bool valueType() const { return shape == Static || shape == Record; }
   // Membership of the VM's list of live arrays.

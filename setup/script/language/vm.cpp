@@ -77,17 +77,31 @@ size_t SetIndex(int64_t v) {
 
 // Records and static arrays nest only as deep as their types, but a damaged
 // program can nest them further at run time; copies stop at a fixed depth.
-HeapRef<ArrayObject> DeepCopy(const ArrayObject& src, ArrayRegistry& registry, int depth = 0) {
+// Which items are nested values comes from the template the value was made
+// from: a plain field's register may still carry a reference it held before,
+// even one to this very record, and that is no part of the value.
+HeapRef<ArrayObject> DeepCopy(const ArrayObject& src, ArrayRegistry& registry, const std::vector<Constant>& templates,
+                              int depth = 0) {
   if (depth > 64) VmRaise("Variable nested too deeply");
   HeapRef<ArrayObject> a(new ArrayObject(src.shape));
   registry.Add(a.get());
   a->low = src.low;
+  a->layout = src.layout;
+  const Constant* layout = src.layout >= 0 && static_cast<size_t>(src.layout) < templates.size()
+                               ? &templates[static_cast<size_t>(src.layout)]
+                               : nullptr;
   a->items.reserve(src.items.size());
-  for (const Value& item : src.items) {
+  for (size_t i = 0; i < src.items.size(); ++i) {
+    const Value& item = src.items[i];
     ArrayObject* child = ArrOf(item);
-    if (child && child->valueType()) {
+    bool nested = child && child->valueType();
+    if (nested && layout) {
+      const size_t which = layout->shape == ArrayObject::Record ? i : 0;
+      nested = which < layout->children.size() && layout->children[which] >= 0;
+    }
+    if (nested) {
       Value v;
-      v.SetRef(DeepCopy(*child, registry, depth + 1).get());
+      v.SetRef(DeepCopy(*child, registry, templates, depth + 1).get());
       a->items.push_back(std::move(v));
     } else {
       a->items.push_back(item);
@@ -261,6 +275,7 @@ ArrayObject* ScriptVm::Impl::MakeInstance(uint32_t templ) {
   auto* a = new ArrayObject(static_cast<ArrayObject::Shape>(k.shape));
   arrays.Add(a);
   a->low = k.low;
+  a->layout = static_cast<int32_t>(templ);
   a->items.resize(k.count);
   for (uint32_t i = 0; i < k.count; ++i) {
     int32_t child = k.shape == ArrayObject::Record ? k.children[i] : k.children[0];
@@ -474,7 +489,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             ArrayObject* a = ArrOf(R[in.b]);
             if (a && a->valueType()) {
               Value v;
-              v.SetRef(DeepCopy(*a, arrays).get());
+              v.SetRef(DeepCopy(*a, arrays, prog.constants).get());
               R[in.a] = std::move(v);
             } else {
               R[in.a] = R[in.b];
@@ -488,7 +503,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
                 dst->items.size() != src->items.size())
               VmRaise("Type mismatch");
             if (dst != src) {
-              HeapRef<ArrayObject> copy = DeepCopy(*src, arrays);
+              HeapRef<ArrayObject> copy = DeepCopy(*src, arrays, prog.constants);
               dst->items.swap(copy->items);
             }
             DISPATCH();

@@ -121,17 +121,21 @@ TEST(VmByteCode, DamageBehindAGoodChecksumNeverEscapes) {
 }
 
 // Byte code our compiler never writes: a loop that nests a record in a new
-// record 200000 times, then copies the chain. Freeing must not recurse and
-// the copy must stop with a script exception.
+// record 200000 times, each in the field that holds a nested record, then
+// copies the chain. Freeing must not recurse and the copy must stop with a
+// script exception.
 TEST(VmByteCode, HandWrittenDeepNestingIsSafe) {
   HostLibrary lib;
   Program p;
-  Constant templ;
-  templ.kind = Constant::Template;
-  templ.shape = ArrayObject::Record;
-  templ.count = 1;
-  templ.children = {-1};
-  p.constants.push_back(templ);
+  Constant inner;
+  inner.kind = Constant::Template;
+  inner.shape = ArrayObject::Record;
+  inner.count = 1;
+  inner.children = {-1};
+  p.constants.push_back(inner);
+  Constant outer = inner;
+  outer.children = {0};
+  p.constants.push_back(outer);
   Procedure main;
   main.name = "Main";
   main.exported = true;
@@ -149,7 +153,7 @@ TEST(VmByteCode, HandWrittenDeepNestingIsSafe) {
   count.setBc(200000);
   main.code = {
       count,                              // 0: R2 = 200000
-      op(Op::Init, 1, 0),                 // 1: R1 = new record
+      op(Op::Init, 1, 1),                 // 1: R1 = new record
       op(Op::SetField, 1, 0, 3),          // 2: R1.items[0] = R3
       op(Op::Move, 3, 1),                 // 3: R3 = R1
       op(Op::AddImm, 2, 2, 0xFFFF, NormInt32),  // 4: R2 -= 1
@@ -166,6 +170,48 @@ TEST(VmByteCode, HandWrittenDeepNestingIsSafe) {
   } catch (ScriptException& e) {
     EXPECT_EQ(e.Message(), "Variable nested too deeply");
   }
+}
+
+// A plain field stored from a register that still carried a reference to
+// the record itself (what an earlier use of that register left): copying the
+// record copies the field's value and does not follow the reference.
+TEST(VmByteCode, CopyFollowsTheRecordsLayoutNotLeftoverReferences) {
+  HostLibrary lib;
+  Program p;
+  Constant templ;
+  templ.kind = Constant::Template;
+  templ.shape = ArrayObject::Record;
+  templ.count = 1;
+  templ.children = {-1};
+  p.constants.push_back(templ);
+  Procedure f;
+  f.name = "F";
+  f.exported = true;
+  f.isFunction = true;
+  f.resultType = VType::Integer;
+  f.frameSize = 4;
+  auto op = [](Op o, int a = 0, int b = 0, int c = 0) {
+    Instr in;
+    in.op = static_cast<uint8_t>(o);
+    in.a = static_cast<uint16_t>(a);
+    in.b = static_cast<uint16_t>(b);
+    in.c = static_cast<uint16_t>(c);
+    return in;
+  };
+  Instr five = op(Op::LoadInt, 2);
+  five.setBc(5);
+  f.code = {
+      op(Op::Init, 1, 0),         // R1 = new record
+      op(Op::Move, 2, 1),         // R2 refers to it...
+      five,                       // ...under the integer 5
+      op(Op::SetField, 1, 0, 2),  // R1.A := R2
+      op(Op::CopyValue, 3, 1),    // R3 = copy of R1
+      op(Op::GetField, 0, 3, 0),  // Result := R3.A
+      op(Op::Return),
+  };
+  p.procs.push_back(f);
+  ScriptVm vm(WriteProgram(p), lib);
+  EXPECT_EQ(vm.Call("F", {}).integer, 5);
 }
 
 }  // namespace
