@@ -39,7 +39,6 @@ std::string driveRoot(const std::string& path) {
   return AddPathSeparator(path);
 }
 
-using SfcIsFileProtectedFunc = BOOL(WINAPI*)(HANDLE, LPCWSTR);
 using GetDiskFreeSpaceExFunc = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 }  // namespace
 
@@ -55,20 +54,25 @@ void RestartComputer() {
 }
 
 bool IsProtectedSystemFile(bool redirectionOff, const std::string& file) {
-  static const SfcIsFileProtectedFunc isProtected = [] {
+  static const TSfcIsFileProtected isProtected = [] {
     // From the system folder only: a copy beside the program must not answer.
     HMODULE sfc = LoadLibraryA((GetSystemDir() + "\\sfc.dll").c_str());
     return sfc == nullptr ? nullptr
-                          : reinterpret_cast<SfcIsFileProtectedFunc>(
+                          : reinterpret_cast<TSfcIsFileProtected>(
                                 reinterpret_cast<void*>(GetProcAddress(sfc, "SfcIsFileProtected")));
   }();
-  if (isProtected == nullptr || file.empty()) return false;
+  return IsProtectedSystemFileAsking(isProtected, redirectionOff, file);
+}
+
+bool IsProtectedSystemFileAsking(TSfcIsFileProtected sfcIsFileProtected, bool redirectionOff,
+                                 const std::string& file) {
+  if (sfcIsFileProtected == nullptr || file.empty()) return false;
   std::string path = ExpandFileName(file);
   if (!redirectionOff) path = MapSystemFolder(path);
   const std::u16string wide = AnsiToUtf16(path);
   // Cutting a longer path would ask about another file.
   if (wide.size() > 4095) return false;
-  return isProtected(nullptr, reinterpret_cast<LPCWSTR>(wide.c_str())) != FALSE;
+  return sfcIsFileProtected(nullptr, reinterpret_cast<LPCWSTR>(wide.c_str())) != FALSE;
 }
 
 bool GetSpaceOnDisk(bool redirectionOff, const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) {
