@@ -12,6 +12,8 @@
 
 namespace {
 
+// The comparisons need the wide versions, which 32-bit x86 builds leave out.
+#if defined(__SSE2__)
 uint32_t NextRandom(uint32_t& state) {
   state = state * 1664525u + 1013904223u;
   return state >> 8;
@@ -22,6 +24,7 @@ std::vector<int16_t> Dct(void (*transform)(const int16_t*, int16_t*), const int1
   transform(samples, out.data());
   return out;
 }
+#endif
 
 jpeg::QuantDivisors AllDivisors(uint16_t d) {
   uint16_t divisors[64];
