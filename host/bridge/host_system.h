@@ -62,6 +62,7 @@ enum class PathKind { kMissing, kFile, kFolder };
 enum class OutputMode {
   kCreateNew,  // fails when the file exists
   kAppend,     // created when missing, written at its end
+  kOverwrite,  // an existing file, emptied; fails when there is none
 };
 
 // Pairs of description and pattern separated by "|", ending in "||".
@@ -85,6 +86,9 @@ class HostSystem {
   // Moves from over to, replacing an existing to; false when nothing moved.
   virtual bool RenameReplacing(const std::string& from, const std::string& to) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
+  // Gives to the attributes of from (hidden, system and the like; never
+  // read-only) and marks it changed; false when either file is missing.
+  virtual bool CopyAttributes(const std::string& from, const std::string& to) = 0;
 
   // Folders, copies and listings for the package, media and clean-up
   // commands. Relative paths are taken against the process's current folder,

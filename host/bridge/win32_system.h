@@ -14,6 +14,7 @@ class Win32SystemBase : public HostSystem {
   std::unique_ptr<InputFile> OpenInput(const std::string& path) override;
   bool RenameReplacing(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
+  bool CopyAttributes(const std::string& from, const std::string& to) override;
   std::string CurrentFolder() override;
   bool SetCurrentFolder(const std::string& path) override;
   PathKind KindOf(const std::string& path) override;

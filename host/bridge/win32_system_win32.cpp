@@ -110,7 +110,9 @@ LocalTime Win32SystemBase::Now() {
 }
 
 std::unique_ptr<OutputFile> Win32SystemBase::OpenOutput(const std::string& path, OutputMode mode) {
-  DWORD disposition = mode == OutputMode::kCreateNew ? CREATE_NEW : OPEN_ALWAYS;
+  DWORD disposition = mode == OutputMode::kCreateNew   ? CREATE_NEW
+                      : mode == OutputMode::kOverwrite ? TRUNCATE_EXISTING
+                                                       : OPEN_ALWAYS;
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -121,7 +123,8 @@ std::unique_ptr<OutputFile> Win32SystemBase::OpenOutput(const std::string& path,
       return nullptr;
     }
   }
-  return std::make_unique<Win32Output>(handle, mode == OutputMode::kCreateNew);
+  // Only the activity log may be left to the system's cache.
+  return std::make_unique<Win32Output>(handle, mode != OutputMode::kAppend);
 }
 
 std::unique_ptr<InputFile> Win32SystemBase::OpenInput(const std::string& path) {
@@ -142,3 +145,15 @@ bool Win32SystemBase::RenameReplacing(const std::string& from, const std::string
 }
 
 bool Win32SystemBase::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()); }
+
+bool Win32SystemBase::CopyAttributes(const std::string& from, const std::string& to) {
+  DWORD attributes = GetFileAttributesA(from.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      GetFileAttributesA(to.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return false;
+  // Read-only would keep the fresh file from replacing anything; the archive
+  // bit says "changed since the last backup", which new contents always are.
+  attributes &= FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                FILE_ATTRIBUTE_TEMPORARY;
+  return SetFileAttributesA(to.c_str(), attributes | FILE_ATTRIBUTE_ARCHIVE);
+}

@@ -83,9 +83,17 @@ class FakeSystem : public HostSystem {
     long long failWriteAfter = -1; // a write that would pass this many bytes in one file fails
     bool failClose = false;
     bool failRename = false;
-    bool failRead = false;
+    bool failRead = false;       // every read after a file's first fails
+    std::string failReadOf;      // the same, for this path only
     bool failCopy = false;
     bool failRun = false;
+    // No new file can be made in this folder (given with its backslash),
+    // while files already there can still be written, as where the user may
+    // change files but not add them.
+    std::string refuseNewIn;
+    // Paths longer than this are refused, as the ANSI calls refuse more than
+    // 259 characters; 0 for no limit.
+    size_t longestPath = 0;
   };
 
   std::string ExecutablePath() override { return executable; }
@@ -99,25 +107,42 @@ class FakeSystem : public HostSystem {
   std::unique_ptr<OutputFile> OpenOutput(const std::string& path, OutputMode mode) override {
     ++opens;
     if (!faults.failCreate.empty() && path.ends_with(faults.failCreate)) return nullptr;
-    if (readOnly.count(path)) return nullptr;
+    if (tooLong(path) || readOnly.count(path)) return nullptr;
     if (!folderExists(path)) return nullptr;
     if (mode == OutputMode::kCreateNew && files.count(path)) return nullptr;
+    if (mode == OutputMode::kOverwrite && !files.count(path)) return nullptr;
+    if (!files.count(path) && !faults.refuseNewIn.empty() && path.starts_with(faults.refuseNewIn) &&
+        path.find('\\', faults.refuseNewIn.size()) == std::string::npos)
+      return nullptr;
+    if (mode == OutputMode::kOverwrite) files[path].clear();
     files[path];  // created at once, as the system does
     return std::make_unique<File>(*this, path);
   }
   std::unique_ptr<InputFile> OpenInput(const std::string& path) override {
     auto it = files.find(path);
-    if (it == files.end()) return nullptr;
-    return std::make_unique<Input>(*this, it->second);
+    if (it == files.end() || tooLong(path)) return nullptr;
+    return std::make_unique<Input>(*this, it->second, path == faults.failReadOf);
   }
   bool RenameReplacing(const std::string& from, const std::string& to) override {
-    if (faults.failRename || readOnly.count(to) || !files.count(from)) return false;
+    if (faults.failRename || readOnly.count(to) || !files.count(from) || tooLong(from) || tooLong(to))
+      return false;
     files[to] = files[from];
     files.erase(from);
+    // The moved file keeps its own attributes, as the system's move does.
+    attributes.erase(to);
+    if (attributes.count(from)) attributes[to] = attributes[from];
+    attributes.erase(from);
     return true;
   }
   bool RemoveFile(const std::string& path) override {
+    attributes.erase(FullPath(path));
     return !readOnly.count(FullPath(path)) && files.erase(FullPath(path)) > 0;
+  }
+  bool CopyAttributes(const std::string& from, const std::string& to) override {
+    if (!files.count(from) || !files.count(to)) return false;
+    attributes.erase(to);
+    if (attributes.count(from)) attributes[to] = attributes[from];
+    return true;
   }
 
   std::string CurrentFolder() override { return currentFolder; }
@@ -240,6 +265,7 @@ class FakeSystem : public HostSystem {
   LocalTime now{9, 5, 7};
   std::map<std::string, std::string> files;
   std::map<std::string, bool> readOnly;
+  std::map<std::string, std::string> attributes;  // "hidden" and the like, by file
   std::vector<std::string> missingFolders;
   std::set<std::string> folders;  // created or known to exist, beside those holding files
   std::vector<std::pair<std::string, std::string>> copies;  // every copy asked for
@@ -296,9 +322,10 @@ class FakeSystem : public HostSystem {
   }
   class Input : public InputFile {
    public:
-    Input(FakeSystem& system, std::string content) : system_(system), content_(std::move(content)) {}
+    Input(FakeSystem& system, std::string content, bool failing)
+        : system_(system), content_(std::move(content)), failing_(failing) {}
     std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-      if (system_.faults.failRead && offset_ > 0) return -1;
+      if ((system_.faults.failRead || failing_) && offset_ > 0) return -1;
       size_t n = std::min(size, content_.size() - offset_);
       content_.copy(buffer, n, offset_);
       offset_ += n;
@@ -308,9 +335,11 @@ class FakeSystem : public HostSystem {
    private:
     FakeSystem& system_;
     std::string content_;
+    bool failing_;
     size_t offset_ = 0;
   };
 
+  bool tooLong(const std::string& path) const { return faults.longestPath > 0 && path.size() > faults.longestPath; }
   bool folderExists(const std::string& path) const {
     for (const std::string& folder : missingFolders)
       if (path.starts_with(folder + "\\")) return false;
