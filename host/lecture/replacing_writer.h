@@ -1,7 +1,11 @@
 // Writing a file whole and replacing the old one only once the new one is
-// complete: the bytes go to a fresh file beside the target, which is moved
-// over the target after the last write. Any failure leaves the target as it
-// was and removes the fresh file.
+// complete: the bytes go to a fresh file beside the target, which takes the
+// target's attributes and is moved over it after the last write. Any failure
+// leaves the target as it was and removes the fresh file.
+//
+// Where the folder takes no new file, the target is written in place, its
+// old contents kept in the temporary folder until the new ones are complete
+// and put back when the write fails.
 #pragma once
 
 #include <memory>
@@ -17,16 +21,28 @@ class ReplacingWriter {
   ReplacingWriter(const ReplacingWriter&) = delete;
   ReplacingWriter& operator=(const ReplacingWriter&) = delete;
 
-  bool Open();  // false when no file could be created beside the target
+  bool Open();  // false when the target can be neither replaced nor written
   bool Write(std::string_view bytes);
-  bool Commit();  // closes and replaces the target; false leaves it untouched
+  bool Commit();  // false leaves the target with its old contents
 
  private:
+  enum class Mode { kClosed, kBeside, kNewTarget, kInPlace };
+  bool OpenBeside();
+  bool OpenInPlace();
   void Abandon();
 
   HostSystem& system_;
   std::string target_;
-  std::string temporary_;
+  std::string temporary_;  // the fresh file beside the target
+  std::string backup_;     // the old contents while the target is written in place
   std::unique_ptr<OutputFile> file_;
+  Mode mode_ = Mode::kClosed;
   bool failed_ = false;
 };
+
+// The name of a fresh file for the file name `name`, for the attempt-th try:
+// the front of the name, "~", a number and ".tmp" where that fits, never
+// longer than `name`, so a target that fits the system's path limit has a
+// fresh file that fits too. Empty once the names of that length run out. The
+// name itself can come up for a short name; the caller skips it.
+std::string TemporaryNameFor(std::string_view name, int attempt);

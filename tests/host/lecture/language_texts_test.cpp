@@ -104,12 +104,15 @@ TEST_F(Merge, VietnameseAndMissingFilesWriteNothing) {
 
 TEST_F(Merge, FailuresLeaveTheTargetAsItWas) {
   std::string text(200000, 't');
-  for (int fault = 0; fault < 3; ++fault) {
+  for (int fault = 0; fault < 4; ++fault) {
     system.files = {{source, text}, {target, "old"}};
     system.faults = {};
     if (fault == 0) system.faults.failRead = true;
     if (fault == 1) system.faults.failWriteAfter = 65536;
     if (fault == 2) system.faults.failRename = true;
+    // Written in place, where the package folder takes no new file: the
+    // read error comes after the first part was written over the old text.
+    if (fault == 3) system.faults.refuseNewIn = "C:\\Pkg\\Common\\", system.faults.failReadOf = source;
     Run();
     EXPECT_EQ(system.files[target], "old") << fault;
     EXPECT_EQ(system.files.size(), 2u) << fault;

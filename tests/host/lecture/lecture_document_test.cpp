@@ -141,13 +141,15 @@ TEST_F(Documents, ReadOnlyTargetKeepsItsContent) {
   ExpectOnlyFile("old");
 }
 
-TEST_F(Documents, TemporaryNameNeverOverwritesAnotherFile) {
-  system.files["C:\\L\\lesson.xvl.~0.tmp"] = "someone else's";
-  Save("abc");
+// The ANSI calls take 259 characters at most; a fresh file with a longer
+// name than the target's made such a lecture unsavable.
+TEST_F(Documents, TargetOfTheLongestPathIsSaved) {
+  system.faults.longestPath = 259;
+  const std::string target = "C:\\L\\" + std::string(259 - 9, 'n') + ".xvl";
+  system.files[target] = "old";
+  Save("new", target);
   EXPECT_EQ(movie.set, kSaved);
-  EXPECT_EQ(system.files["C:\\L\\lesson.xvl.~0.tmp"], "someone else's");
-  EXPECT_EQ(system.files[kTarget], "abc");
-  EXPECT_EQ(system.files.size(), 2u);
+  EXPECT_EQ(system.files, (std::map<std::string, std::string>{{target, "new"}}));
 }
 
 TEST_F(Documents, SaveDocumentWritesTheTargetWithoutReplies) {

@@ -150,7 +150,7 @@ TEST_F(Manifest, MissingTemplateOrUnwritableTargetIsReported) {
   EXPECT_FALSE(Write());
   EXPECT_FALSE(system.files.count("C:\\Pk\\imsmanifest.xml"));
   movie.variables["scormVersion"] = "12";
-  system.faults.failCreate = ".tmp";
+  system.missingFolders = {"C:\\Pk"};
   EXPECT_FALSE(Write());
   EXPECT_FALSE(system.files.count("C:\\Pk\\imsmanifest.xml"));
 }
