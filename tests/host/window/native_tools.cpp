@@ -13,7 +13,11 @@ std::string UnixPath(const std::string& windowsPath) {
   auto convert = reinterpret_cast<Convert>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
   if (convert == nullptr) return {};
-  std::wstring wide(windowsPath.begin(), windowsPath.end());
+  // Test paths are ANSI and may hold letters outside ASCII.
+  int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), n);
   char* unix = convert(wide.c_str());
   if (unix == nullptr) return {};
   std::string result = unix;
@@ -23,9 +27,21 @@ std::string UnixPath(const std::string& windowsPath) {
 
 std::string ShellQuoted(const std::string& unixPath) { return "'" + unixPath + "'"; }
 
-NativeRun RunNative(const std::string& folder, const std::string& script) {
+namespace {
+
+// The scripts' own files lie where the path is plain ASCII: the Unix path of
+// the script goes on an ANSI command line, which would mangle the UTF-8 of a
+// folder such as "Tesvel \xDCberall".
+const std::string& ScriptFolder() {
+  static const ScratchDir folder;
+  return folder.path();
+}
+
+}  // namespace
+
+NativeRun RunNative(const std::string& script) {
   static int runs = 0;
-  std::string name = folder + "\\native" + std::to_string(++runs);
+  std::string name = ScriptFolder() + "\\native" + std::to_string(++runs);
   std::string status = UnixPath(name + ".status"), output = UnixPath(name + ".out");
   WriteWholeFile(name + ".sh", "(\n" + script + "\n) >'" + output + "' 2>&1\necho $? >'" + status +
                                    ".part'\nmv '" + status + ".part' '" + status + "'\n");

@@ -16,7 +16,8 @@ struct NativeRun {
   std::string output;  // standard output and error together
 };
 
-// Runs script with /bin/sh, leaving its files in folder (a Windows path).
-// Wine starts Unix programs but cannot wait for them, so the script leaves
-// its exit status in a file that is polled for, up to two minutes.
-NativeRun RunNative(const std::string& folder, const std::string& script);
+// Runs script with /bin/sh; the script and its output lie in a folder of
+// their own. Wine starts Unix programs but cannot wait for them, so the
+// script leaves its exit status in a file that is polled for, up to two
+// minutes.
+NativeRun RunNative(const std::string& script);

@@ -56,7 +56,7 @@ std::optional<Decoded> DecodeJpeg(const std::string& path) {
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                               reinterpret_cast<void**>(&factory))))
     return std::nullopt;
-  std::wstring wide(path.begin(), path.end());
+  std::wstring wide = WidePath(path);
   IWICBitmapDecoder* decoder = nullptr;
   IWICBitmapFrameDecode* frame = nullptr;
   IWICBitmapSource* converted = nullptr;

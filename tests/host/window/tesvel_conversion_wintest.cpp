@@ -75,10 +75,9 @@ TEST(TesvelConversion, ShippedConverterMakesAPlayableFlv) {
   // A second of test picture and a tone at 22,050 Hz, which the conversion
   // resamples to 44,100 Hz.
   const std::string clip = program + "\\clip one.avi";
-  NativeRun made = RunNative(program,
-                             "ffmpeg -v error -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 -f lavfi "
+  NativeRun made = RunNative("ffmpeg -v error -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 -f lavfi "
                              "-i testsrc=size=160x120:rate=10:duration=1 -c:v mpeg4 -c:a pcm_s16le " +
-                                 Quoted(clip));
+                             Quoted(clip));
   ASSERT_EQ(made.status, 0) << made.output;
 
   const std::string document = program + "\\lesson.xvl";
@@ -95,14 +94,14 @@ TEST(TesvelConversion, ShippedConverterMakesAPlayableFlv) {
   EXPECT_EQ(session.WaitForExit(), 0);
 
   const std::string target = TargetOf(replies[0]);
-  NativeRun probe = RunNative(program, "ffprobe -v error -show_entries stream=codec_type,codec_name,sample_rate "
-                                       "-show_entries format=format_name -of compact " + Quoted(target));
+  NativeRun probe = RunNative("ffprobe -v error -show_entries stream=codec_type,codec_name,sample_rate "
+                              "-show_entries format=format_name -of compact " + Quoted(target));
   ASSERT_EQ(probe.status, 0) << probe.output;
   EXPECT_NE(probe.output.find("stream|codec_name=flv1|codec_type=video"), std::string::npos) << probe.output;
   EXPECT_NE(probe.output.find("stream|codec_name=adpcm_swf|codec_type=audio|sample_rate=44100"), std::string::npos)
       << probe.output;
   EXPECT_NE(probe.output.find("format|format_name=flv"), std::string::npos) << probe.output;
-  NativeRun play = RunNative(program, "ffmpeg -v error -i " + Quoted(target) + " -f null -");
+  NativeRun play = RunNative("ffmpeg -v error -i " + Quoted(target) + " -f null -");
   EXPECT_EQ(play.status, 0) << play.output;
   EXPECT_EQ(play.output, "");
 }
@@ -118,6 +117,10 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
   const std::string program = session.programFolder();
   ASSERT_TRUE(CreateDirectoryA((program + "\\Support").c_str(), nullptr));
   ASSERT_TRUE(CopyFileA(FakeConverterExe().c_str(), (program + "\\Support\\ffmpeg.exe").c_str(), FALSE));
+  // What the system runs for an unquoted "...\Program Files (x86)\...": a
+  // converter log beside it would show it ran.
+  const std::string trap = session.scratchFolder() + "\\Program.exe";
+  ASSERT_TRUE(CopyFileA(FakeConverterExe().c_str(), trap.c_str(), FALSE));
   const StandInSource sources[] = {
       {"fails.avi", "output yes\nexit 1\n"},
       {"empty.avi", "output no\nexit 0\n"},
@@ -189,8 +192,8 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
   } started[] = {{"fails", 0, false}, {"empty", 2, false}, {"good", 4, false},
                  {"slow", 6, true},   {"older", 9, false}, {"newer", 10, true}};
   for (const Started& run : started) {
-    std::string start = "start " + program + "\\Support\\ffmpeg.exe -i \"" + path(run.name) + ".avi\" -ar 44100 \"" +
-                        TargetOf(replies[run.reply]) + "\"\n";
+    std::string start = "start \"" + program + "\\Support\\ffmpeg.exe\" -i \"" + path(run.name) +
+                        ".avi\" -ar 44100 \"" + TargetOf(replies[run.reply]) + "\"\n";
     if (!run.cancelled) {
       EXPECT_NE(log.find(start), std::string::npos) << start << "\nin\n" << log;
     }
@@ -198,6 +201,8 @@ TEST(TesvelConversion, FailuresMissingOutputAndCancelsWithAStandInConverter) {
   size_t ends = 0;
   for (size_t p = log.find("end\n"); p != std::string::npos; p = log.find("end\n", p + 1)) ++ends;
   EXPECT_EQ(ends, 4u) << log;
+  const std::string trapLog = session.scratchFolder() + "\\converter.log";
+  EXPECT_FALSE(Exists(trapLog)) << ReadWholeFile(trapLog);
   EXPECT_FALSE(Exists(TargetOf(replies[6])));
   EXPECT_FALSE(Exists(TargetOf(replies[10])));
   EXPECT_EQ(ReadWholeFile(TargetOf(replies[4])), "FLV stand-in");
@@ -284,7 +289,7 @@ std::string HalfTransparentGif(int width, int height) {
 // The size the rule gives: the picture's extent in 0.01 mm through the
 // screen's pixels per inch.
 bool ExpectedSize(const std::string& path, int* width, int* height) {
-  std::wstring wide(path.begin(), path.end());
+  std::wstring wide = WidePath(path);
   IPicture* picture = nullptr;
   if (FAILED(OleLoadPicturePath(wide.data(), nullptr, 0, 0, IID_IPicture, reinterpret_cast<void**>(&picture))))
     return false;
@@ -316,7 +321,7 @@ struct Decoded {
 Decoded DecodeJpeg(const std::string& folder, const std::string& jpeg) {
   Decoded decoded;
   std::string ppm = folder + jpeg.substr(jpeg.rfind('\\')) + ".ppm";
-  NativeRun run = RunNative(folder, "djpeg -pnm -outfile " + Quoted(ppm) + " " + Quoted(jpeg));
+  NativeRun run = RunNative("djpeg -pnm -outfile " + Quoted(ppm) + " " + Quoted(jpeg));
   if (run.status != 0) return decoded;
   std::string bytes = ReadWholeFile(ppm);
   int maximum = 0, used = 0;
@@ -335,7 +340,7 @@ TEST(TesvelConversion, PicturesBecomeJpegsAndANonPictureIsAnError) {
   WriteWholeFile(bmp, TwoColourBmp(60, 40));
   WriteWholeFile(gif, HalfTransparentGif(32, 32));
   WriteWholeFile(notPicture, "just some text, no picture at all\r\n");
-  NativeRun made = RunNative(program, "cjpeg -quality 95 -outfile " + Quoted(jpeg) + " " + Quoted(bmp));
+  NativeRun made = RunNative("cjpeg -quality 95 -outfile " + Quoted(jpeg) + " " + Quoted(bmp));
   ASSERT_EQ(made.status, 0) << made.output;
 
   // No Support folder in this copy: the video conversion cannot start.

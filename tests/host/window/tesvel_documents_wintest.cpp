@@ -72,7 +72,37 @@ TEST(TesvelDocuments, SaveAsSaveOpenAndAFailedSave) {
   EXPECT_EQ(ReadWholeFile(document), decoded);
   Lines files = FilesIn(session.programFolder());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (Lines{"Tesvel.exe", "lesson.xvl", "movie.trace", "scenario.txt"}));
+  EXPECT_EQ(files, (Lines{"Tesvel.exe", "lesson.xvl"}));
+}
+
+// The ANSI calls take paths of 259 characters at most. A lecture at exactly
+// that length is replaced whole, keeps its hidden attribute, and leaves
+// nothing beside it; a fresh file with a longer name made it unsavable.
+TEST(TesvelDocuments, SaveReplacesALectureOfTheLongestPathKeepingItsAttributes) {
+  TesvelSession session("");
+  const std::string folder = session.file("long");
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_LT(folder.size() + 6, 259u);
+  const std::string document = folder + "\\" + std::string(259 - folder.size() - 5, 'n') + ".xvl";
+  ASSERT_EQ(document.size(), 259u);
+  WriteWholeFile(document, "<old/>");
+  ASSERT_TRUE(SetFileAttributesA(document.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  session.SetScenario("variable ascData=%3Cnew/%3E\n"
+                      "wait command=Init OK\n"
+                      "command Set Title|" + document + "\n" +
+                      "command Save|\n"
+                      "command Quit|\n");
+  session.Start();
+  ASSERT_EQ(session.WaitForExit(), 0) << session.TraceText();
+
+  Lines sets = session.TraceOf("set ");
+  EXPECT_EQ(Between(sets, "currentFile=" + document, "<end>"), (Lines{"dataChanged=false", "command=Save OK"}))
+      << session.TraceText();
+  EXPECT_EQ(ReadWholeFile(document), "<new/>");
+  DWORD attributes = GetFileAttributesA(document.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(FilesIn(folder), (Lines{document.substr(folder.size() + 1)}));
 }
 
 }  // namespace

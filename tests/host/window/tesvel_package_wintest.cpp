@@ -37,15 +37,29 @@ std::string BinaryContent(size_t size, unsigned seed) {
   return bytes + "\r\n\0\x1A";
 }
 
+// The library's narrow paths are not the ANSI ones the program uses; the
+// program folder holds a letter outside ASCII, so paths cross as wide text.
+std::string AnsiPath(const fs::path& path) {
+  const std::wstring& wide = path.native();
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
+  return ansi;
+}
+
+fs::path Fs(const std::string& ansiPath) { return fs::path(WidePath(ansiPath)); }
+
 Files FilesBelow(const std::string& folder) {
   Files found;
-  if (!fs::exists(folder)) return found;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+  const fs::path root = Fs(folder);
+  if (!fs::exists(root)) return found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    std::string relative = fs::relative(entry.path(), folder).string();
+    std::string relative = AnsiPath(fs::relative(entry.path(), root));
     for (char& c : relative)
       if (c == '/') c = '\\';
-    found[relative] = ReadWholeFile(entry.path().string());
+    found[relative] = ReadWholeFile(AnsiPath(entry.path()));
   }
   return found;
 }
@@ -74,7 +88,7 @@ class PackageSession {
     program_ = session_.programFolder();
     for (const char* folder : {"\\Lecture", "\\Lecture\\Language", "\\Frame", "\\Media", "\\Out"})
       CreateDirectoryA((program_ + folder).c_str(), nullptr);
-    fs::copy(SupportFolder(), program_ + "\\Support", fs::copy_options::recursive);
+    fs::copy(Fs(SupportFolder()), Fs(program_ + "\\Support"), fs::copy_options::recursive);
     player_ = BinaryContent(300000, 1);
     playerProgram_ = BinaryContent(50000, 2);
     picture_ = BinaryContent(70000, 3);
@@ -95,8 +109,8 @@ class PackageSession {
   // The movie's part: variables of a lecture, then "Pack" and "Quit". An
   // empty type leaves packageType, scormVersion and packagePath to the
   // command line.
-  std::string Scenario(const std::string& type, const std::string& appName,
-                       const std::string& waitFor = "Init OK") const {
+  std::string Scenario(const std::string& type, const std::string& appName, const std::string& waitFor = "Init OK",
+                       const std::string& packagePath = "") const {
     std::string scenario =
         "variable fileList=intro.jpg,Data\\intro.jpg," + program_ + "\\Media\\clip & co.flv,Data\\clip & co.flv\n"
         "variable packXML.firstChild.attributes.AppName=" + appName + "\n"
@@ -110,7 +124,7 @@ class PackageSession {
     if (!type.empty()) {
       scenario += "variable packageType=" + type + "\n";
       scenario += "variable scormVersion=12\n";
-      scenario += "variable packagePath=" + out() + "\\Lesson\n";
+      scenario += "variable packagePath=" + (packagePath.empty() ? out() + "\\Lesson" : packagePath) + "\n";
     }
     return scenario + "wait command=" + waitFor + "\ncommand Pack|\ncommand Quit|\n";
   }
@@ -160,7 +174,7 @@ TEST(TesvelPackage, ProgramPackage) {
   Files expected = lecture.CommonFiles();
   expected["Fractions & Ratios.exe"] = lecture.playerProgram();
   ExpectSameFiles(FilesBelow(lecture.out() + "\\Lesson"), expected);
-  EXPECT_TRUE(fs::is_directory(lecture.out() + "\\Lesson\\fscommand"));
+  EXPECT_TRUE(fs::is_directory(Fs(lecture.out() + "\\Lesson\\fscommand")));
 }
 
 TEST(TesvelPackage, HtmlPackage) {
@@ -171,7 +185,22 @@ TEST(TesvelPackage, HtmlPackage) {
   expected["Index.html"] = "<html><title>Fractions &amp; &lt;Ratios&gt;</title></html>\r\n";
   expected["Player.swf"] = lecture.player();
   ExpectSameFiles(FilesBelow(lecture.out() + "\\Lesson"), expected);
-  EXPECT_FALSE(fs::exists(lecture.out() + "\\Lesson\\fscommand"));
+  EXPECT_FALSE(fs::exists(Fs(lecture.out() + "\\Lesson\\fscommand")));
+}
+
+// The ANSI calls take paths of 259 characters at most; the package's own
+// longest name, "Common\Language.txt", reaches that length here. A fresh
+// file with a longer name than its target's left the package without it.
+TEST(TesvelPackage, HtmlPackageWhoseLanguageFileHasTheLongestPath) {
+  PackageSession lecture;
+  const std::string folder = lecture.out() + "\\" + std::string(259 - lecture.out().size() - 21, 'p');
+  ASSERT_EQ((folder + "\\Common\\Language.txt").size(), 259u);
+  std::vector<std::string> replies = lecture.Run(lecture.Scenario("2", "Lesson", "Init OK", folder));
+  ASSERT_TRUE(Contains(replies, "command=Create OK")) << lecture.TraceText();
+  Files expected = lecture.CommonFiles();
+  expected["Index.html"] = "<html><title>Lesson</title></html>\r\n";
+  expected["Player.swf"] = lecture.player();
+  ExpectSameFiles(FilesBelow(folder), expected);
 }
 
 // A SCORM package: the zip beside the work folder, which is gone; the
@@ -180,18 +209,18 @@ TEST(TesvelPackage, HtmlPackage) {
 void CheckScormPackage(PackageSession& lecture, const std::string& version, const std::string& validatorName) {
   std::string folder = "Scorm" + version;
   std::vector<std::string> outNames;
-  for (const auto& entry : fs::directory_iterator(lecture.out()))
-    outNames.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(Fs(lecture.out())))
+    outNames.push_back(AnsiPath(entry.path().filename()));
   ASSERT_EQ(outNames, std::vector<std::string>{"Lesson.zip"});
 
   std::string zip = ShellQuoted(UnixPath(lecture.out() + "\\Lesson.zip"));
   std::string unpacked = lecture.program() + "\\unpacked";
-  NativeRun listing = RunNative(lecture.program(), "7zz l -slt " + zip);
+  NativeRun listing = RunNative("7zz l -slt " + zip);
   ASSERT_EQ(listing.status, 0) << listing.output;
-  NativeRun test = RunNative(lecture.program(), "7zz t " + zip);
+  NativeRun test = RunNative("7zz t " + zip);
   ASSERT_EQ(test.status, 0) << test.output;
   EXPECT_NE(test.output.find("Everything is Ok"), std::string::npos) << test.output;
-  NativeRun unpack = RunNative(lecture.program(), "7zz x -y -o" + ShellQuoted(UnixPath(unpacked)) + " " + zip);
+  NativeRun unpack = RunNative("7zz x -y -o" + ShellQuoted(UnixPath(unpacked)) + " " + zip);
   ASSERT_EQ(unpack.status, 0) << unpack.output;
 
   Files expected = lecture.CommonFiles();
@@ -224,17 +253,18 @@ void CheckScormPackage(PackageSession& lecture, const std::string& version, cons
   EXPECT_NE(manifest.find("<file href=\"Data/clip &amp; co.flv\" />"), std::string::npos) << manifest;
   EXPECT_EQ(scorm_checks::ManifestProblems(manifest, version,
                                            [&](const std::string& href) {
-                                             return fs::is_regular_file(unpacked + "\\" + ReplaceAll(href, "/", "\\"));
+                                             return fs::is_regular_file(
+                                                 Fs(unpacked + "\\" + ReplaceAll(href, "/", "\\")));
                                            }),
             std::vector<std::string>{});
 
   // The schemas last: without the validator the rest still counts.
   std::string validator = scorm_checks::ValidatorPath();
-  if (RunNative(lecture.program(), "test -x " + ShellQuoted(validator)).status != 0)
+  if (RunNative("test -x " + ShellQuoted(validator)).status != 0)
     GTEST_SKIP() << "no SCORM schema validator at " << validator;
   WriteWholeFile(lecture.program() + "\\manifest.xml", manifest);
-  NativeRun validation = RunNative(lecture.program(), scorm_checks::ValidatorPath() + " " + validatorName + " " +
-                                                          ShellQuoted(UnixPath(lecture.program() + "\\manifest.xml")));
+  NativeRun validation = RunNative(scorm_checks::ValidatorPath() + " " + validatorName + " " +
+                                   ShellQuoted(UnixPath(lecture.program() + "\\manifest.xml")));
   EXPECT_EQ(validation.status, 0) << validation.output << manifest;
 }
 
@@ -268,14 +298,14 @@ TEST(TesvelPackage, Scorm2004PackageFromTheCommandLine) {
 TEST(TesvelPackage, ScormPackageWithoutArchiveIsACreateError) {
   PackageSession lecture;
   // A Windows program that ends at once without writing anything.
-  fs::remove(lecture.program() + "\\Support\\7za.exe");
+  fs::remove(Fs(lecture.program() + "\\Support\\7za.exe"));
   ASSERT_TRUE(CopyFileA((std::string(getenv("WINDIR") ? getenv("WINDIR") : "C:\\windows") +
                          "\\system32\\hostname.exe").c_str(),
                         (lecture.program() + "\\Support\\7za.exe").c_str(), FALSE));
   std::vector<std::string> replies = lecture.Run(lecture.Scenario("3", "Lesson"));
   EXPECT_TRUE(Contains(replies, "command=Create Error")) << lecture.TraceText();
   EXPECT_FALSE(Contains(replies, "command=Create OK"));
-  EXPECT_TRUE(fs::is_empty(lecture.out()));
+  EXPECT_TRUE(fs::is_empty(Fs(lecture.out())));
 }
 
 }  // namespace

@@ -8,8 +8,35 @@
 
 std::string BuiltTesvelExe() { return BuildDir() + "\\host\\window\\Tesvel.exe"; }
 
+std::wstring WidePath(const std::string& ansiPath) {
+  int n = MultiByteToWideChar(CP_ACP, 0, ansiPath.data(), static_cast<int>(ansiPath.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_ACP, 0, ansiPath.data(), static_cast<int>(ansiPath.size()), wide.data(), n);
+  return wide;
+}
+
+namespace {
+
+// "Tesvel Überall" in the ANSI code page; a code page without the letter
+// would turn it into another name, which the test must not take for it.
+std::string InstallationName() {
+  const wchar_t wide[] = L"Tesvel \u00DCberall";
+  char ansi[64];
+  BOOL lost = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof ansi, nullptr, &lost);
+  if (n <= 0 || lost) throw std::runtime_error("the ANSI code page has no U with diaeresis");
+  return ansi;
+}
+
+}  // namespace
+
 TesvelSession::TesvelSession(const std::string& scenario) {
-  program_ = dir_.file("Tesvel.exe");
+  const std::string programFiles = dir_.file("Program Files (x86)");
+  programFolder_ = programFiles + "\\" + InstallationName();
+  if (!CreateDirectoryA(programFiles.c_str(), nullptr) || !CreateDirectoryA(programFolder_.c_str(), nullptr))
+    throw std::runtime_error("cannot create " + programFolder_);
+  program_ = file("Tesvel.exe");
   if (!CopyFileA(BuiltTesvelExe().c_str(), program_.c_str(), FALSE))
     throw std::runtime_error("cannot copy " + BuiltTesvelExe());
   scenario_ = dir_.file("scenario.txt");
@@ -24,7 +51,7 @@ void TesvelSession::Start(const std::string& arguments, const std::string& worki
   SetEnvironmentVariableA("ZELK_MOVIE_SCENARIO", scenario_.c_str());
   SetEnvironmentVariableA("ZELK_MOVIE_TRACE", trace_.c_str());
   ProcessOptions options;
-  options.workingDir = workingDir.empty() ? dir_.path() : workingDir;
+  options.workingDir = workingDir.empty() ? programFolder_ : workingDir;
   std::string commandLine = "\"" + program_ + "\"" + (arguments.empty() ? "" : " " + arguments);
   process_.emplace(ChildProcess::StartCommandLine(commandLine, options));
 }

@@ -1,6 +1,8 @@
 // One run of the real Tesvel.exe for a test: a copy of the program in its own
 // folder (so its activity log is the test's), the test movie control playing
-// a scenario, and the control's trace read back while the program runs.
+// a scenario, and the control's trace read back while the program runs. The
+// folder is named as an installation names it, with blanks and a character
+// outside ASCII, so every path and command line built from it meets both.
 #pragma once
 
 #include <windows.h>
@@ -17,8 +19,12 @@ class TesvelSession {
   // scenario: the movie's script (see test_movie_control/scenario.h).
   explicit TesvelSession(const std::string& scenario);
 
-  const std::string& programFolder() const { return dir_.path(); }
-  std::string file(const std::string& name) const { return dir_.file(name); }
+  // ...\Program Files (x86)\Tesvel Überall, in the system's ANSI code page.
+  const std::string& programFolder() const { return programFolder_; }
+  std::string file(const std::string& name) const { return programFolder_ + "\\" + name; }
+  // The test's folder that holds the program's folders; the scenario and the
+  // trace lie here, outside the program folder.
+  const std::string& scratchFolder() const { return dir_.path(); }
 
   // Replaces the scenario before the start.
   void SetScenario(const std::string& scenario);
@@ -43,6 +49,7 @@ class TesvelSession {
 
  private:
   ScratchDir dir_;
+  std::string programFolder_;
   std::string program_;
   std::string scenario_;
   std::string trace_;
@@ -50,6 +57,9 @@ class TesvelSession {
 };
 
 std::string BuiltTesvelExe();
+// An ANSI path as the wide calls take it; the program folder holds a letter
+// outside ASCII, so a byte-by-byte widening would name another file.
+std::wstring WidePath(const std::string& ansiPath);
 // The lines after the first one equal to start, up to the first equal to end.
 std::vector<std::string> Between(const std::vector<std::string>& lines, const std::string& start,
                                  const std::string& end);
