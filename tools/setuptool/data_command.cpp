@@ -17,6 +17,7 @@
 #include "setup/data/byte_source.h"
 #include "setup/data/extract.h"
 #include "setup/data/file_time.h"
+#include "setup/data/replace_file.h"
 #include "setup/data/setup_data.h"
 #include "setup/data/setup_password.h"
 #include "setup/data/setup_records.h"
@@ -457,8 +458,7 @@ int extract(const std::vector<std::string>& args) {
                                  ? location.TimeStamp
                                  : LocalFileTimeToUtc(location.TimeStamp);
         SetFileLastWriteTimeRedir(false, temporary, utc);
-        DeleteFileRedir(false, *path);
-        if (!MoveFileRedir(false, temporary, *path)) throw EFileError(LastErrorCode());
+        if (!ReplaceFileRedir(false, temporary, *path)) throw EFileError(LastErrorCode());
       } catch (...) {
         DeleteFileRedir(false, temporary);
         throw;
