@@ -786,10 +786,21 @@ int pack(const std::vector<std::string>& args) {
     std::fprintf(stderr, "setuptool: %s: the setup data file must be named NAME-0.bin\n", o.out.c_str());
     return kExitUsage;
   }
-  const bool needsModules = o.method == kCompressZlib || o.method == kCompressBzip2 || o.password;
-  if (needsModules && o.modulesDir.empty()) {
-    std::fprintf(stderr, "setuptool: zlib, bzip2 and encryption need the support modules: give --modules DIR\n");
-    return kExitUsage;
+  const bool needsDecompressor = o.method == kCompressZlib || o.method == kCompressBzip2;
+  if ((needsDecompressor || o.password) && o.modulesDir.empty()) {
+    // By default the modules come from beside the tool, as the build lays
+    // them out; only a given folder is trusted to be meant when one is missing.
+    const std::string folder = ToolFolder();
+    for (const char* module : {needsDecompressor ? "zsdecmp.dll" : nullptr, o.password ? "zscrypt.dll" : nullptr}) {
+      if (module && !FileExistsRedir(false, AddPathSeparator(folder) + module)) {
+        std::fprintf(stderr,
+                     "setuptool: zlib, bzip2 and encryption need the support modules: %s is not in %s beside "
+                     "setuptool; give --modules DIR\n",
+                     module, folder.c_str());
+        return kExitUsage;
+      }
+    }
+    o.modulesDir = folder;
   }
   if (!DirExistsRedir(false, o.sourceDir)) {
     std::fprintf(stderr, "setuptool: %s: no such folder\n", o.sourceDir.c_str());

@@ -20,6 +20,10 @@ struct SetuptoolCommand {
 // print the same everywhere.
 std::string QuotedBytes(const std::string& bytes);
 
+// The folder of the running setuptool program, without a trailing separator;
+// the files a setup carries (the support modules) are looked for there.
+std::string ToolFolder();
+
 // Prints the command's usage lines to stderr and returns kExitUsage.
 int UsageError(const SetuptoolCommand& command);
 
