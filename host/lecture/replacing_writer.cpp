@@ -87,7 +87,13 @@ std::string TemporaryNameFor(std::string_view name, int attempt) {
   // ".tmp" only where at least the name's first character stays in front.
   if (suffix.size() + 4 < name.size()) suffix += ".tmp";
   if (suffix.size() > name.size()) return {};
-  return std::string(name.substr(0, name.size() - suffix.size())) + suffix;
+  // The front is cut only within its leading ASCII: in a double-byte code
+  // page a cut after a lead byte would join it with the "~" into another
+  // character, or into none.
+  size_t keep = name.size() - suffix.size();
+  size_t ascii = 0;
+  while (ascii < keep && static_cast<unsigned char>(name[ascii]) < 0x80) ++ascii;
+  return std::string(name.substr(0, ascii)) + suffix;
 }
 
 ReplacingWriter::ReplacingWriter(HostSystem& system, std::string target)

@@ -41,8 +41,8 @@ class ReplacingWriter {
 };
 
 // The name of a fresh file for the file name `name`, for the attempt-th try:
-// the front of the name, "~", a number and ".tmp" where that fits, never
-// longer than `name`, so a target that fits the system's path limit has a
+// the front of the name (as far as it is ASCII), "~", a number and ".tmp"
+// where that fits, never longer than `name`, so a target that fits the system's path limit has a
 // fresh file that fits too. Empty once the names of that length run out. The
 // name itself can come up for a short name; the caller skips it.
 std::string TemporaryNameFor(std::string_view name, int attempt);

@@ -40,6 +40,11 @@ TEST(TemporaryNameFor, NamesForEveryLength) {
       {"ab", 0, "~0"},
       {"ab", 35, "~z"},
       {"ab", 36, ""},  // two characters give 36 names
+      // Only the ASCII front is kept: a cut inside a double-byte character
+      // (here Shift-JIS) would make another name, or none.
+      {"Caf\xE9 lesson.xvl", 0, "Caf~0.tmp"},
+      {"\x83\x65\x83\x58\x83\x67.xvl", 0, "~0.tmp"},
+      {"\x83\x65\x83\x58", 0, "~0"},
       {"a", 0, "~"},
       {"a", 36, "z"},
       {"a", 37, ""},
