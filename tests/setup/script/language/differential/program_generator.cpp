@@ -319,9 +319,9 @@ class Generator {
           return lv + " := " + BoolExpr(s, 0);
         }
         case 4:
-        case 5: return "Log('i' + IntToStr(" + IntExpr(s) + "))";
-        case 6: return "Log('s' + " + StrExpr(s) + ")";
-        case 7: return "if " + BoolExpr(s, 0) + " then Log('T') else Log('F')";
+        case 5: return "Log('" + Tag("i") + "' + IntToStr(" + IntExpr(s) + "))";
+        case 6: return "Log('" + Tag("s") + "' + " + StrExpr(s) + ")";
+        case 7: return "if " + BoolExpr(s, 0) + " then Log('" + Tag("T") + "') else Log('" + Tag("F") + "')";
         case 8: {
           if (!compound) continue;
           std::string t = "if " + BoolExpr(s, 0) + " then " + Block(s, indent, depth, 3);
@@ -398,7 +398,7 @@ class Generator {
         }
         case 22: {
           if (s.inExcept && r_.Chance(30)) return "if " + BoolExpr(s, 0) + " then raise";
-          return "Log('a' + " + Aggregate(s) + ")";
+          return "Log('" + Tag("a") + "' + " + Aggregate(s) + ")";
         }
         case 23: {
           // Whole-value assignment: records and static arrays copy, dynamic
@@ -419,9 +419,9 @@ class Generator {
   }
 
   std::string Case(Scope& s, const std::string& indent, int depth) {
-    // "+ 0" makes the selector an Integer: Free Pascal gives Ord(B) a type
-    // of its own and wraps the labels into it.
-    std::string t = "case " + IntExpr(s) + " + 0 of\n";
+    // A selector cast to Integer: Free Pascal otherwise types it by its
+    // operands (Ord(B), a constant) and finds labels beyond that type.
+    std::string t = "case Integer(" + IntExpr(s) + ") of\n";
     int next = r_.Range(-12, 3);
     int labels = r_.Range(1, 4);
     for (int i = 0; i < labels; ++i) {
@@ -497,7 +497,7 @@ class Generator {
     s.guarded = guarded;
     bool inExcept = s.inExcept;
     s.inExcept = true;
-    std::string handler = indent + "  Log('e' + GetExceptionMessage);\n";
+    std::string handler = indent + "  Log('" + Tag("e") + "' + GetExceptionMessage);\n";
     int n = r_.Range(0, 2);
     for (int i = 0; i < n; ++i) handler += indent + "  " + Statement(s, indent + "  ", depth + 1) + ";\n";
     s.inExcept = inExcept;
@@ -510,7 +510,7 @@ class Generator {
     bool inExcept = s.inExcept;
     s.inFinally = true;
     s.inExcept = false;
-    std::string cleanup = indent + "  Log('f');\n";
+    std::string cleanup = indent + "  Log('" + Tag("f") + "');\n";
     if (r_.Chance(50)) cleanup += indent + "  " + Statement(s, indent + "  ", 3) + ";\n";
     s.inFinally = inFinally;
     s.inExcept = inExcept;
@@ -535,7 +535,7 @@ class Generator {
     if (rt->isFunction) {
       const Var* v = Pick(s, Kind::Int, true);
       if (!v || r_.Chance(20)) {
-        text = "Log('c' + IntToStr(" + call + "))";
+        text = "Log('" + Tag("c") + "' + IntToStr(" + call + "))";
         return true;
       }
       text = v->name + " := " + call;
@@ -668,6 +668,9 @@ class Generator {
 
   // --- expressions ---
 
+  // Each Log names itself, so a differing line points at its statement.
+  std::string Tag(const char* kind) { return kind + std::to_string(++logs_) + ":"; }
+
   static std::string Signed(int v) { return v < 0 ? "(" + std::to_string(v) + ")" : std::to_string(v); }
   std::string Lit(int lo, int hi) { return Signed(r_.Range(lo, hi)); }
 
@@ -699,7 +702,9 @@ class Generator {
         // A one-character constant is a Char to Free Pascal, which then
         // cannot choose between its Pos overloads.
         case 8: return "Pos(" + StrAtom(s, 1) + ", " + StrAtom(s, 1) + " + '')";
-        case 9: return "(StrToIntDef(" + StrAtom(s, 1) + ", -1) mod 1000)";
+        // Nine characters at most: Free Pascal wraps a number beyond Integer
+        // where Delphi, and we, give the default.
+        case 9: return "(StrToIntDef(Copy(" + StrAtom(s, 1) + ", 1, 9), -1) mod 1000)";
         case 10: return "Abs(" + Lit(-50, 50) + ")";
         case 11:
           if (const Var* v = Pick(s, Kind::DynStr, false)) return "Length(" + v->name + "[" + DynIndex(s) + "])";
@@ -756,7 +761,9 @@ class Generator {
           break;
         case 5: return "IntToStr(" + IntAtom(s) + ")";
         case 6:
-          return "Copy(" + StrAtom(s, 1) + ", " + std::to_string(r_.Range(-1, 6)) + ", " +
+          // "+ ''" makes a one-character constant a string: Free Pascal
+          // folds Copy of a Char constant otherwise than at run time.
+          return "Copy(" + StrAtom(s, 1) + " + '', " + std::to_string(r_.Range(-1, 6)) + ", " +
                  std::to_string(r_.Range(-1, 6)) + ")";
         case 7: return (r_.Chance(50) ? "UpperCase(" : "LowerCase(") + StrAtom(s, 1) + ")";
         case 8:
@@ -884,6 +891,7 @@ class Generator {
   Random r_;
   std::string out_;
   int arrLow_ = 1, arrLen_ = 3;
+  int logs_ = 0;
   std::vector<Var> globals_;
   std::vector<Routine> routines_;
   std::vector<Routine> nested_;
