@@ -111,6 +111,65 @@ TEST(Win32System, SaveReplacesAndKeepsReadOnlyFiles) {
   EXPECT_EQ(movie.set, (Assignments{{"command", "Save Error"}}));
 }
 
+// A folder that takes no new file cannot be made under Wine as root; the
+// system below refuses new files in one folder, the rest are real calls.
+class NoNewFilesIn : public TestSystem {
+ public:
+  explicit NoNewFilesIn(std::string folder) : folder_(std::move(folder)) {}
+  std::unique_ptr<OutputFile> OpenOutput(const std::string& path, OutputMode mode) override {
+    if (mode == OutputMode::kCreateNew && path.rfind(folder_, 0) == 0) return nullptr;
+    return TestSystem::OpenOutput(path, mode);
+  }
+
+ private:
+  std::string folder_;
+};
+
+TEST(Win32System, OverwriteInPlaceAndAttributes) {
+  NoNewFilesIn system("C:\\nowhere\\");
+  ScratchDir dir;
+  const std::string path = dir.file("a.xvl"), other = dir.file("b.xvl");
+  EXPECT_FALSE(system.OpenOutput(path, OutputMode::kOverwrite));  // only an existing file
+  EXPECT_EQ(system.KindOf(path), PathKind::kMissing);
+  WriteWholeFile(path, std::string(10000, 'o'));
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  auto file = system.OpenOutput(path, OutputMode::kOverwrite);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Write("new"));
+  ASSERT_TRUE(file->Close());
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM});
+
+  WriteWholeFile(other, "b");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(system.CopyAttributes(path, other));
+  DWORD copied = GetFileAttributesA(other.c_str());
+  EXPECT_TRUE(copied & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(copied & FILE_ATTRIBUTE_READONLY);  // it could then never be replaced
+  EXPECT_FALSE(system.CopyAttributes(dir.file("missing"), other));
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(Win32System, SaveInPlaceWhereNoNewFileCanBeMade) {
+  ScratchDir dir;
+  NoNewFilesIn system(dir.path() + "\\");
+  const std::string target = dir.file("lesson.xvl");
+  WriteWholeFile(target, "<old/>");
+  ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const std::string backups = system.TemporaryFolder() + "less~*.tmp";
+  const size_t backupsBefore = system.FindFiles(backups).size();
+  FakeMovie movie;
+  movie.variables = {{"ascData", "%3Cnew/%3E"}, {"currentFile", target}};
+  SaveLecture(movie, system);
+  EXPECT_EQ(movie.set, (Assignments{{"dataChanged", "false"}, {"command", "Save OK"}}));
+  EXPECT_EQ(ReadWholeFile(target), "<new/>");
+  EXPECT_TRUE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(FilesIn(dir.path()), 1u);
+  // The old contents waited in the temporary folder and are gone again.
+  EXPECT_EQ(system.FindFiles(backups).size(), backupsBefore);
+}
+
 TEST(Win32System, LanguageTextsFromTheProgramFolder) {
   TestSystem system;
   ScratchDir dir;
