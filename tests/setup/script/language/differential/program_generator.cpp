@@ -58,7 +58,8 @@ struct Param {
 
 struct Routine {
   std::string name;
-  bool isFunction = false;  // returns Integer
+  bool isFunction = false;
+  Kind result = Kind::Int;  // of a function: Integer or string
   std::vector<Param> params;
   bool heavy = false;  // has loops or calls: never called from inside a loop
 };
@@ -71,6 +72,8 @@ struct Scope {
   bool guarded = false;       // inside the try part of a try/except
   bool inFinally = false;     // no Break, Continue or Exit out of a finally block
   bool inRoutine = false;     // Exit allowed
+  bool isFunction = false;    // Exit with a value allowed
+  Kind result = Kind::Int;
   int callable = 0;           // top-level routines 0..callable-1 may be called
   std::vector<int> nested;    // nested routines this body may call
   bool* heavy = nullptr;      // set when the body loops or calls
@@ -215,13 +218,14 @@ class Generator {
     Routine rt;
     rt.name = "Rt" + std::to_string(index);
     rt.isFunction = r_.Chance(50);
+    rt.result = r_.Chance(30) ? Kind::Str : Kind::Int;
     rt.params = RandomParams(4);
     Scope s;
     s.inRoutine = true;
     s.callable = index;
     s.heavy = &rt.heavy;
     std::string head = (rt.isFunction ? "function " : "procedure ") + rt.name + ParamList(rt.params, "P", s) +
-                       (rt.isFunction ? ": Integer;\n" : ";\n");
+                       (rt.isFunction ? ": " + TypeName(rt.result) + ";\n" : ";\n");
     std::string decl;
     std::string init = OutInit(rt.params, "P", "  ");
     init += DeclareLocals("L", s, decl, "");
@@ -250,8 +254,13 @@ class Generator {
       nested_.push_back(nr);
       s.nested.push_back(static_cast<int>(nested_.size()) - 1);
     }
-    if (rt.isFunction) s.vars.push_back({"Result", Kind::Int});
-    std::string body = (rt.isFunction ? "  Result := " + Lit(-9, 9) + ";\n" : "") + init +
+    if (rt.isFunction) {
+      s.vars.push_back({"Result", rt.result});
+      s.result = rt.result;
+      s.isFunction = true;
+    }
+    std::string first = rt.result == Kind::Str ? StrLiteral() : Lit(-9, 9);
+    std::string body = (rt.isFunction ? "  Result := " + first + ";\n" : "") + init +
                        Statements(s, r_.Range(3, 10), "  ");
     out_ += head + decl + nestedText + "begin\n" + body + "end;\n";
     routines_.push_back(rt);
@@ -301,7 +310,7 @@ class Generator {
   std::string Statement(Scope& s, const std::string& indent, int depth) {
     bool compound = depth < 3;
     for (;;) {
-      switch (r_.Below(24)) {
+      switch (r_.Below(25)) {
         case 0:
         case 1: {
           std::string lv;
@@ -394,7 +403,21 @@ class Generator {
         }
         case 21: {
           if (!s.inRoutine || s.inFinally || !r_.Chance(40)) continue;
+          if (s.isFunction && r_.Chance(50))
+            return "if " + BoolExpr(s, 0) + " then Exit(" +
+                   (s.result == Kind::Str ? StrExprBounded(s) : "(" + IntExpr(s) + ") mod 10007") + ")";
           return "if " + BoolExpr(s, 0) + " then Exit";
+        }
+        case 24: {
+          // Characters of a string, read and written in place.
+          std::string lv;
+          if (!StrTarget(s, lv)) continue;
+          std::string k = r_.Chance(60) ? std::to_string(r_.Range(1, 4)) : "1 + Abs(" + IntAtom(s) + ") mod 4";
+          if (r_.Chance(50))
+            return "if Length(" + lv + ") >= " + k + " then " + lv + "[" + k + "] := Chr(97 + Abs(" + IntAtom(s) +
+                   ") mod 26)";
+          return "if Length(" + lv + ") >= " + k + " then Log('" + Tag("x") + "' + " + lv + "[" + k +
+                 "] + IntToStr(Ord(" + lv + "[" + k + "])))";
         }
         case 22: {
           if (s.inExcept && r_.Chance(30)) return "if " + BoolExpr(s, 0) + " then raise";
@@ -533,9 +556,10 @@ class Generator {
     if (s.heavy) *s.heavy = true;
     std::string call = rt->name + (args.empty() ? "" : "(" + args + ")");
     if (rt->isFunction) {
-      const Var* v = Pick(s, Kind::Int, true);
+      const Var* v = Pick(s, rt->result, true);
       if (!v || r_.Chance(20)) {
-        text = "Log('" + Tag("c") + "' + IntToStr(" + call + "))";
+        text = rt->result == Kind::Str ? "Log('" + Tag("c") + "' + " + call + ")"
+                                       : "Log('" + Tag("c") + "' + IntToStr(" + call + "))";
         return true;
       }
       text = v->name + " := " + call;
@@ -708,7 +732,9 @@ class Generator {
         case 10: return "Abs(" + Lit(-50, 50) + ")";
         case 11:
           if (const Var* v = Pick(s, Kind::DynStr, false)) return "Length(" + v->name + "[" + DynIndex(s) + "])";
-          return "Ord(" + BoolExpr(s, 2) + ")";
+          // Free Pascal makes Ord of a Boolean unsigned, so 0 - Ord(True)
+          // would be 2^64 - 1 there.
+          return "Integer(Ord(" + BoolExpr(s, 2) + "))";
       }
     }
   }
