@@ -11,6 +11,7 @@
 
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
+#include "setup/foundation/text_reader.h"
 
 EMessagesSourceError::EMessagesSourceError(int line, const std::string& text)
     : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + text : text), line_(line) {}
@@ -25,7 +26,15 @@ std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
-bool isValidUtf8(std::string_view s) { return Utf16ToUtf8(Utf8ToUtf16(s)) == s; }
+// The first byte of `s` that is not well-formed UTF-8, or npos.
+size_t firstBadUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t length = Utf8CharacterLength(s, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -42,7 +51,8 @@ std::string unescape(std::string_view text, int line) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-      throw EMessagesSourceError(line, "control character in the text; write it as \\uXXXX");
+      throw EMessagesSourceError(line, "control character " + DescribeCharacter(text, i) +
+                                           " in the text; write it as \\uXXXX");
     }
     if (c != '\\') {
       out += c;
@@ -85,7 +95,7 @@ std::string unescape(std::string_view text, int line) {
 std::vector<std::string> CompileMessagesSource(std::string_view source) {
   std::array<std::optional<std::string>, kMessageCount> texts;
   std::array<int, kMessageCount> definedOn{};
-  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  source = SkipByteOrderMark(source);
 
   int line = 0;
   while (!source.empty()) {
@@ -97,7 +107,9 @@ std::vector<std::string> CompileMessagesSource(std::string_view source) {
 
     const std::string_view content = trimBlanks(raw);
     if (content.empty() || content.front() == '#') continue;
-    if (!isValidUtf8(content)) throw EMessagesSourceError(line, "not valid UTF-8");
+    if (const size_t bad = firstBadUtf8(raw); bad != std::string_view::npos) {
+      throw EMessagesSourceError(line, DescribeCharacter(raw, bad) + " at column " + std::to_string(bad + 1));
+    }
 
     size_t pos = 0;
     uint64_t index = 0;
@@ -105,7 +117,7 @@ std::vector<std::string> CompileMessagesSource(std::string_view source) {
       if (index <= 1000000) index = index * 10 + uint64_t(content[pos] - '0');
       ++pos;
     }
-    if (pos == 0) throw EMessagesSourceError(line, "expected INDEX=TEXT");
+    if (pos == 0) throw EMessagesSourceError(line, "expected INDEX=TEXT, found " + DescribeCharacter(content, 0));
     const std::string indexText(content.substr(0, pos));
     while (pos < content.size() && isBlank(content[pos])) ++pos;
     if (pos == content.size() || content[pos] != '=') {

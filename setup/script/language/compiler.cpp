@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "setup/foundation/text_reader.h"
 #include "setup/script/language/parser.h"
 
 namespace {
@@ -1441,7 +1442,7 @@ ScriptCompileResult CompileScript(std::string_view source, const HostLibrary& li
                                   const ScriptCompileOptions& options) {
   ScriptCompileResult result;
   try {
-    Compiler compiler(source, library, options);
+    Compiler compiler(SkipByteOrderMark(source), library, options);
     result.code = compiler.Compile();
     result.ok = true;
   } catch (CompileError& e) {

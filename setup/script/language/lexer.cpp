@@ -3,10 +3,10 @@
 #include "setup/script/language/lexer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 
+#include "setup/foundation/text_reader.h"
 #include "setup/script/language/host_library.h"
 
 namespace {
@@ -208,13 +208,9 @@ Token Lexer::Next() {
     case '.': t.kind = two('.', Tok::DotDot, Tok::Dot); break;
     case '@': t.kind = Tok::At; break;
     case '^': t.kind = Tok::Caret; break;
-    default: {
+    default:
       --pos_;
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "Unexpected character '%c' (#%d)", (c >= 32 && c < 127) ? c : '?',
-                    static_cast<unsigned char>(c));
-      Fail(buf);
-    }
+      Fail("Unexpected character " + DescribeCharacter(src_, pos_));
   }
   return t;
 }

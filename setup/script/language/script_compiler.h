@@ -26,6 +26,7 @@ struct ScriptCompileResult {
 };
 
 // Never throws for bad source; a bad host library declaration is reported as
-// a diagnostic at line 0.
+// a diagnostic at line 0. A leading UTF-8 byte order mark is no part of the
+// source.
 ScriptCompileResult CompileScript(std::string_view source, const HostLibrary& library,
                                   const ScriptCompileOptions& options = {});

@@ -66,7 +66,9 @@ TEST(MessagesSource, FaultsNameTheirLine) {
       {"duplicate", base + "9=x\n10=again\n", at + 1, "message 10 is already given on line 11"},
       {"out of range", base + "207=x\n", at, "index 207 is out of range 0..206"},
       {"huge index", base + "99999999999999999999=x\n", at, "index 99999999999999999999 is out of range 0..206"},
-      {"no index", base + "=x\n", at, "expected INDEX=TEXT"},
+      {"no index", base + "=x\n", at, "expected INDEX=TEXT, found '='"},
+      {"a byte order mark inside", base + "\xEF\xBB\xBF" "9=x\n", at, "expected INDEX=TEXT, found U+FEFF"},
+      {"a no-break space before the index", base + "\xC2\xA0" "9=x\n", at, "expected INDEX=TEXT, found U+00A0"},
       {"no equals sign", base + "9 x\n", at, "expected \"=\" after the index 9"},
       {"bad escape", base + "9=a\\qb\n", at, "bad escape: \\q"},
       {"backslash at the end", base + "9=a\\\n", at, "bad escape: \"\\\" at the end of the line"},
@@ -74,9 +76,11 @@ TEST(MessagesSource, FaultsNameTheirLine) {
       {"\\u with a non-hex digit", base + "9=\\u12g4\n", at, "bad escape: \\u needs four hexadecimal digits"},
       {"\\u0000", base + "9=\\u0000\n", at, "bad escape: \\u0000 is not a character a message can hold"},
       {"\\u surrogate", base + "9=\\ud800\n", at, "bad escape: \\ud800 is not a character a message can hold"},
-      {"control character", base + "9=a\x01" "b\n", at, "control character in the text; write it as \\uXXXX"},
-      {"NUL character", base + std::string("9=a\0b\n", 6), at, "control character in the text; write it as \\uXXXX"},
-      {"invalid UTF-8", base + "9=caf\xE9\n", at, "not valid UTF-8"},
+      {"control character", base + "9=a\x01" "b\n", at, "control character U+0001 in the text; write it as \\uXXXX"},
+      {"NUL character", base + std::string("9=a\0b\n", 6), at,
+       "control character U+0000 in the text; write it as \\uXXXX"},
+      {"invalid UTF-8", base + "9=caf\xE9\n", at, "byte $E9 (not UTF-8) at column 6"},
+      {"a surrogate written in UTF-8", base + "9=\xED\xA0\x80\n", at, "byte $ED (not UTF-8) at column 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

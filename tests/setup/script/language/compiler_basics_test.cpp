@@ -34,6 +34,8 @@ const Case kCases[] = {
      "procedure Main; var A, B: String; I: Integer; begin A := 'ab'; B := A; A := A + 'c' + B; A := A + A + '!';"
      " for I := 1 to 3 do B := B + IntToStr(I) + ','; Log(A + ' ' + B); end;",
      "abcababcab! ab1,2,3,\n"},
+    {"a source that starts with a UTF-8 byte order mark",
+     "\xEF\xBB\xBF{ saved by Notepad }\nprocedure Main; begin Log('bom'); end;", "bom\n"},
     {"comments of all kinds",
      "{ one } (* two *) // three\nprocedure Main; begin Log('x' { inside } + (* here *) 'y'); end; // end",
      "xy\n"},
