@@ -59,17 +59,28 @@ class SetuptoolModules : public ::testing::Test {
 };
 
 TEST_F(SetuptoolModules, MissingBesideTheToolNamesTheFolderAndWritesNothing) {
-  const std::string folder = dir.file("tool");
-  // Only the decryption module: the decompressor module is still missing.
-  const std::string tool = ToolAlone(folder, {{"zscrypt.dll", moduleImage("zscrypt.dll")}});
   struct Case {
+    const char* what;
     std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> beside;
     const char* missing;
   };
-  const Case cases[] = {{{"--compression", "zlib"}, "zsdecmp.dll"},
-                        {{"--compression", "bzip2", "--encrypt", "x"}, "zsdecmp.dll"}};
+  const Case cases[] = {
+      {"zlib, none beside", {"--compression", "zlib"}, {}, "zsdecmp.dll"},
+      {"encrypted, only the decompressor module beside",
+       {"--encrypt", "x"},
+       {{"zsdecmp.dll", moduleImage("zsdecmp.dll")}},
+       "zscrypt.dll"},
+      {"bzip2 encrypted, only the decryption module beside",
+       {"--compression", "bzip2", "--encrypt", "x"},
+       {{"zscrypt.dll", moduleImage("zscrypt.dll")}},
+       "zsdecmp.dll"},
+  };
+  int n = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.options[1]);
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir.file("tool" + std::to_string(n++));
+    const std::string tool = ToolAlone(folder, c.beside);
     std::vector<std::string> args = {"data", "pack", tree, data};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ToolRun run = RunTool(dir, tool, args);
@@ -77,9 +88,11 @@ TEST_F(SetuptoolModules, MissingBesideTheToolNamesTheFolderAndWritesNothing) {
     EXPECT_TRUE(contains(run.output, std::string(c.missing) + " is not in " + folder + " beside setuptool"))
         << run.output;
     EXPECT_FALSE(std::filesystem::exists(data));
+    // Stored and LZMA data that is not encrypted need no module.
+    EXPECT_EQ(RunTool(dir, tool, {"data", "pack", tree, data, "--compression", "lzma"}).exitCode, 0);
+    std::filesystem::remove(data);
+    std::filesystem::remove(dir.file("setup-1.bin"));
   }
-  // Stored and LZMA data need no module.
-  EXPECT_EQ(RunTool(dir, tool, {"data", "pack", tree, data, "--compression", "lzma"}).exitCode, 0);
 }
 
 TEST_F(SetuptoolModules, FoundBesideTheToolUnlessAFolderIsGiven) {
