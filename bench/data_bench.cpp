@@ -1,6 +1,8 @@
 // Setup data benchmark: the extractor against 7-Zip on a generated 200 MB
 // tree, extraction time for each compression method and LZMA size, as
-// side-by-side ratios measured in one run.
+// side-by-side ratios measured in one run. Given the Windows build trees, it
+// first prints the sizes of the programs that ship and of the smallest
+// one-file setup, which carries the loader and the engine.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -470,20 +473,64 @@ struct TSevenZipArchive {
   std::string what;
 };
 
+struct TShippedTrees {
+  fs::path win32, win64, setuptool;
+};
+
+// What users get: each shipped program as it goes out, and a one-file setup
+// of a folder with one small file, which is the loader, the engine and
+// little else.
+void PrintShippedSizes(const TShippedTrees& trees, const fs::path& scratch) {
+  const fs::path loader = trees.win32 / "setup/loader/SetupLoader.exe";
+  const fs::path engine = trees.win32 / "setup/program/Setup.exe";
+  const fs::path programs[] = {
+      engine,
+      trees.win32 / "host/window/Tesvel.exe",
+      loader,
+      trees.win32 / "support/zsdecmp.dll",
+      trees.win32 / "support/zscrypt.dll",
+      trees.win32 / "helpers/regdll/RegDLL.exe",
+      trees.win64 / "helpers/helper64/helper64.exe",
+  };
+  std::printf("shipped programs:\n");
+  for (const fs::path& program : programs) {
+    std::printf("  %-40s %9llu bytes\n", program.filename().c_str(),
+                static_cast<unsigned long long>(fs::file_size(program)));
+  }
+  const fs::path folder = scratch / "one-file";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "App");
+  WriteFile(folder / "App/readme.txt", "A small file.\r\n");
+  const fs::path setup = folder / "setup.exe";
+  Run(Quote(trees.setuptool.string()) + " data pack " + Quote((folder / "App").string()) + " " +
+      Quote(setup.string()) + " --one-file " + Quote(loader.string()) + " " + Quote(engine.string()) + " >/dev/null");
+  std::printf("  %-40s %9llu bytes\n", "one-file setup of one small file",
+              static_cast<unsigned long long>(fs::file_size(setup)));
+  std::fflush(stdout);
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: data_bench SCRATCH_DIR [7Z_PROGRAM]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::optional<TShippedTrees> shipped;
+  if (args.size() >= 4 && args[0] == "--shipped") {
+    shipped = TShippedTrees{args[1], args[2], args[3]};
+    args.erase(args.begin(), args.begin() + 4);
+  }
+  if (args.size() != 1 && args.size() != 2) {
+    std::fprintf(stderr, "usage: data_bench [--shipped WIN32_TREE WIN64_TREE SETUPTOOL] SCRATCH_DIR [7Z_PROGRAM]\n");
     return 2;
   }
   try {
-    const fs::path scratch = fs::absolute(argv[1]);
+    const fs::path scratch = fs::absolute(args[0]);
+    fs::create_directories(scratch);
+    if (shipped) PrintShippedSizes(*shipped, scratch);
     // 7zz is the current 7-Zip's own name; 7z the older wrapper's.
     const std::string sevenZip =
-        argc == 3 ? argv[2] : (std::system("command -v 7zz >/dev/null") == 0 ? "7zz" : "7z");
+        args.size() == 2 ? args[1] : (std::system("command -v 7zz >/dev/null") == 0 ? "7zz" : "7z");
     const fs::path tree = scratch / "tree";
-    fs::create_directories(scratch);
     GenerateTree(tree);
     const std::vector<TTreeFile> files = ListTree(tree);
     uint64_t treeBytes = 0;
