@@ -58,9 +58,8 @@ class ExtractStreamEnd : public ::testing::Test {
     std::vector<std::string> outcomes;
     for (size_t i = 0; i < set.locations.size(); i++) {
       try {
-        outcomes.push_back(Extract(extractor, set.locations[i], out.file("out"), false) == set.contents[i]
-                               ? "ok"
-                               : "wrong contents");
+        outcomes.push_back(
+            Extract(extractor, set.locations[i], out.file("out"), false) == set.contents[i] ? "ok" : "wrong contents");
       } catch (const ESetupError& e) {
         outcomes.push_back(e.what());
       }
@@ -98,7 +97,8 @@ TEST_F(ExtractStreamEnd, DamageInTheLastBytesIsCorruptOrHarmless) {
       const size_t end = ChunkEnd(set, c.layout, lastFile);
       for (size_t back = 1; back <= 16; back++) {
         for (int bit : {0x01, 0x80}) {
-          SCOPED_TRACE(::testing::Message() << "file " << lastFile << ", byte " << back << " from the end, bit " << bit);
+          SCOPED_TRACE(::testing::Message()
+                       << "file " << lastFile << ", byte " << back << " from the end, bit " << bit);
           std::string bad = good;
           bad[end - back] = char(bad[end - back] ^ bit);
           WriteWholeFile(set.setupProgram, bad);
@@ -166,7 +166,9 @@ std::string NoiseData(size_t size) {
 // been handed the last bytes of the check.
 FileSet WriteCheckBeyondTheBuffer(const std::string& dir, const Layout& layout, uint64_t beyond) {
   const uint64_t target = 65536 + beyond;
-  auto storedSize = [&](size_t size) { return WriteFileSet(dir, layout, {{NoiseData(size)}}).locations[0].ChunkCompressedSize; };
+  auto storedSize = [&](size_t size) {
+    return WriteFileSet(dir, layout, {{NoiseData(size)}}).locations[0].ChunkCompressedSize;
+  };
   // The stored size grows about as fast as the file; bzip2's by uneven steps,
   // so the last stretch goes byte by byte.
   size_t size = 65536;

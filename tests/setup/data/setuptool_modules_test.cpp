@@ -124,7 +124,8 @@ TEST_F(SetuptoolModules, FoundBesideTheToolUnlessAFolderIsGiven) {
     // A folder given that lacks a module is an error naming the file, even
     // with the modules beside the tool.
     std::filesystem::remove(other + kSep + "zsdecmp.dll");
-    const ToolRun missing = RunTool(dir, tool, {"data", "pack", tree, data, "--compression", "zlib", "--modules", other});
+    const ToolRun missing =
+        RunTool(dir, tool, {"data", "pack", tree, data, "--compression", "zlib", "--modules", other});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(contains(missing.output, other + kSep + "zsdecmp.dll")) << missing.output;
   }
