@@ -462,4 +462,26 @@ TEST(SupportModules, EncryptedFilesExtractThroughTheModulesOfTheirSetup) {
   }
 }
 
+// The extractor reads a chunk's end through the module too: a last file
+// shorter than its stream, unverified, is found damaged.
+TEST(SupportModules, TheExtractorReadsTheChunksEndThroughTheModule) {
+  LoadMarkedMessages();
+  ScratchDir dir;
+  auto module = LoadCopy(dir, BuiltModule("zsdecmp.dll"), "_zsdecmp.dll");
+  for (int method : {kCompressZlib, kCompressBzip2}) {
+    SCOPED_TRACE(MethodName(method));
+    TDecompressorModule bound(module->Exports(), method);
+    ScratchDir media;
+    extract_test::Layout layout;
+    layout.method = method;
+    extract_test::FileSet set = extract_test::WriteFileSet(media.path(), layout);
+    TFileExtractor intact(extract_test::SettingsFor(set, layout));
+    EXPECT_TRUE(extract_test::Extract(intact, set.locations[3], dir.file("out.bin"), false) == set.contents[3]);
+    set.locations[3].FileSize -= 1;
+    TFileExtractor shortened(extract_test::SettingsFor(set, layout));
+    EXPECT_EQ(RaisedText([&] { extract_test::Extract(shortened, set.locations[3], dir.file("out.bin"), false); }),
+              extract_test::CorruptedText());
+  }
+}
+
 }  // namespace
