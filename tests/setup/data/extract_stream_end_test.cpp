@@ -124,16 +124,29 @@ TEST_F(ExtractStreamEnd, DamageInTheLastBytesIsCorruptOrHarmless) {
   }
 }
 
-TEST_F(ExtractStreamEnd, WithoutTheChunksEndsADamagedCheckIsStillFoundOnceTheInputIsUsedUp) {
+// Without the file locations the extractor cannot tell a chunk's last file,
+// but a stream that has had all of the chunk's stored bytes must end there.
+TEST_F(ExtractStreamEnd, WithoutTheChunksEndsAStreamIsReadToItsEndOnceTheInputIsUsedUp) {
+  struct Damage {
+    const char* what;
+    void (*apply)(FileSet& set, std::string& program, size_t end);
+  };
+  const Damage damages[] = {
+      {"check flipped", [](FileSet&, std::string& program, size_t end) { program[end - 2] ^= 0x10; }},
+      // The chunk then ends before the check: nothing is left to read it from.
+      {"stored size short of the check",
+       [](FileSet& set, std::string&, size_t) { set.locations[2].ChunkCompressedSize -= 2; }},
+  };
   for (const auto& c : EndCases()) {
-    SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    const FileSet set = WriteFileSet(dir.path(), c.layout, TwoChunks());
-    std::string bad = ReadWholeFile(set.setupProgram);
-    const size_t end = ChunkEnd(set, c.layout, 2);
-    bad[end - 2] = char(bad[end - 2] ^ 0x10);
-    WriteWholeFile(set.setupProgram, bad);
-    EXPECT_EQ(Outcomes(set, c.layout, false), (std::vector<std::string>{"ok", "ok", CorruptedText()}));
+    for (const auto& d : damages) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << d.what);
+      ScratchDir dir;
+      FileSet set = WriteFileSet(dir.path(), c.layout, TwoChunks());
+      std::string program = ReadWholeFile(set.setupProgram);
+      d.apply(set, program, ChunkEnd(set, c.layout, 2));
+      WriteWholeFile(set.setupProgram, program);
+      EXPECT_EQ(Outcomes(set, c.layout, false), (std::vector<std::string>{"ok", "ok", CorruptedText()}));
+    }
   }
 }
 
@@ -162,21 +175,22 @@ std::string NoiseData(size_t size) {
 }
 
 // A one-file chunk whose stream is one decoder input buffer (64 KB) and
-// `beyond` bytes: when the file's last byte goes out, the decoder has not yet
-// been handed the last bytes of the check.
-FileSet WriteCheckBeyondTheBuffer(const std::string& dir, const Layout& layout, uint64_t beyond) {
-  const uint64_t target = 65536 + beyond;
+// fewest to most bytes more: when the file's last byte goes out, the decoder
+// has not yet been handed the last bytes of the check.
+FileSet WriteCheckBeyondTheBuffer(const std::string& dir, const Layout& layout, uint64_t fewest, uint64_t most) {
   auto storedSize = [&](size_t size) {
     return WriteFileSet(dir, layout, {{NoiseData(size)}}).locations[0].ChunkCompressedSize;
   };
   // The stored size grows about as fast as the file; bzip2's by uneven steps,
   // so the last stretch goes byte by byte.
+  const uint64_t target = 65536 + fewest;
   size_t size = 65536;
   for (int tries = 0; tries < 8; tries++) size = size_t(int64_t(size) + int64_t(target) - int64_t(storedSize(size)));
   for (size_t probe = size - 48; probe < size + 48; probe++) {
-    if (storedSize(probe) == target) return WriteFileSet(dir, layout, {{NoiseData(probe)}});
+    const uint64_t stored = storedSize(probe);
+    if (stored >= target && stored <= 65536 + most) return WriteFileSet(dir, layout, {{NoiseData(probe)}});
   }
-  ADD_FAILURE() << "no file size gives a stored size of " << target;
+  ADD_FAILURE() << "no file size gives a stored size of 64 KB and " << fewest << " to " << most << " bytes";
   return {};
 }
 
@@ -184,17 +198,17 @@ TEST_F(ExtractStreamEnd, ACheckHandedOverAfterTheLastByteIsStillRead) {
   struct Case {
     const char* what;
     int method;
-    uint64_t beyond;  // stored bytes after the first 64 KB
-    size_t damage;    // byte from the end that surely holds check bits
+    uint64_t fewest, most;  // stored bytes after the first 64 KB
+    size_t damage;          // byte from the end that surely holds check bits
   };
-  const Case cases[] = {{"zlib", kCompressZlib, 2, 1}, {"bzip2", kCompressBzip2, 3, 2}};
+  const Case cases[] = {{"zlib", kCompressZlib, 1, 3, 1}, {"bzip2", kCompressBzip2, 2, 4, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Layout layout;
     layout.method = c.method;
     layout.oneFile = true;
     ScratchDir dir;
-    const FileSet set = WriteCheckBeyondTheBuffer(dir.path(), layout, c.beyond);
+    const FileSet set = WriteCheckBeyondTheBuffer(dir.path(), layout, c.fewest, c.most);
     ASSERT_EQ(set.locations.size(), 1u);
     EXPECT_EQ(Outcomes(set, layout), std::vector<std::string>{"ok"});
     std::string bad = ReadWholeFile(set.setupProgram);
