@@ -282,7 +282,6 @@ TEST(SetuptoolDataPack, UsageErrors) {
       {"data", "pack", tree.root, dir.file("setup.bin")},  // not NAME-0.bin
       {"data", "pack", tree.root, dir.file("-0.bin")},
       {"data", "pack", tree.root, dir.file("setup-0.bin"), "--compression", "lzma2"},
-      {"data", "pack", tree.root, dir.file("setup-0.bin"), "--compression", "zlib"},  // no modules
       {"data", "pack", tree.root, dir.file("setup-0.bin"), "--slice-size", "20"},
       {"data", "pack", tree.root},
       {"data", "list"},
@@ -307,6 +306,23 @@ TEST(SetuptoolDataPack, AMissingSupportModuleIsNamedAndNothingIsWritten) {
   EXPECT_TRUE(contains(run.output, "zscrypt.dll")) << run.output;
   EXPECT_FALSE(std::filesystem::exists(dir.file("setup-0.bin")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("setup-1.bin")));
+}
+
+// The build places the support modules beside its own tools: beside
+// setuptool.exe in the Windows tree, and beside the native tool once a
+// Windows tree that runs it has been built. A pack then needs no --modules.
+TEST(SetuptoolDataPack, TheBuildTreesToolFindsItsModules) {
+  ScratchDir dir;
+  const SourceTree tree = makeTree(dir);
+  const std::string folder = BuildDir() + kSep + "tools" + kSep + "setuptool";
+#ifndef _WIN32
+  if (!std::filesystem::exists(folder + kSep + "zsdecmp.dll")) {
+    GTEST_SKIP() << "no Windows tree has placed its support modules beside " << folder;
+  }
+#endif
+  const ToolRun pack = RunSetuptool(
+      dir, {"data", "pack", tree.root, dir.file("setup-0.bin"), "--compression", "zlib", "--encrypt", "x"});
+  EXPECT_EQ(pack.exitCode, 0) << pack.output;
 }
 
 }  // namespace
