@@ -310,7 +310,7 @@ class Generator {
   std::string Statement(Scope& s, const std::string& indent, int depth) {
     bool compound = depth < 3;
     for (;;) {
-      switch (r_.Below(25)) {
+      switch (r_.Below(26)) {
         case 0:
         case 1: {
           std::string lv;
@@ -407,6 +407,21 @@ class Generator {
             return "if " + BoolExpr(s, 0) + " then Exit(" +
                    (s.result == Kind::Str ? StrExprBounded(s) : "(" + IntExpr(s) + ") mod 10007") + ")";
           return "if " + BoolExpr(s, 0) + " then Exit";
+        }
+        case 25: {
+          // Inside with, the record's fields go by their bare names.
+          if (!compound) continue;
+          const Var* r = Pick(s, Kind::Rec, false);
+          if (!r) continue;
+          std::string record = r->name;
+          bool assignable = r->assignable;
+          const size_t mark = s.vars.size();
+          s.vars.push_back({"FA", Kind::Int, assignable});
+          s.vars.push_back({"FS", Kind::Str, assignable});
+          s.vars.push_back({"FB", Kind::Bool, assignable});
+          std::string body = Block(s, indent, depth, 3);
+          s.vars.resize(mark);
+          return "with " + record + " do " + body;
         }
         case 24: {
           // Characters of a string, read and written in place.
@@ -520,10 +535,15 @@ class Generator {
     s.guarded = guarded;
     bool inExcept = s.inExcept;
     s.inExcept = true;
-    std::string handler = indent + "  Log('" + Tag("e") + "' + GetExceptionMessage);\n";
+    // Either form of reading the message: GetExceptionMessage, or the
+    // exception named by an on handler.
+    const bool named = r_.Chance(30);
+    std::string handler = named ? indent + "  on E: Exception do begin\n" + indent + "  Log('" + Tag("e") + "' + E.Message);\n"
+                                : indent + "  Log('" + Tag("e") + "' + GetExceptionMessage);\n";
     int n = r_.Range(0, 2);
     for (int i = 0; i < n; ++i) handler += indent + "  " + Statement(s, indent + "  ", depth + 1) + ";\n";
     s.inExcept = inExcept;
+    if (named) handler += indent + "  end;\n";
     return "try\n" + indent + "  " + body + ";\n" + indent + "except\n" + handler + indent + "end";
   }
 
@@ -729,7 +749,9 @@ class Generator {
         // Nine characters at most: Free Pascal wraps a number beyond Integer
         // where Delphi, and we, give the default.
         case 9: return "(StrToIntDef(Copy(" + StrAtom(s, 1) + ", 1, 9), -1) mod 1000)";
-        case 10: return "Abs(" + Lit(-50, 50) + ")";
+        case 10:
+          if (r_.Chance(50)) return (r_.Chance(50) ? "Succ(" : "Pred(") + IntAtom(s) + ")";
+          return "Abs(" + Lit(-50, 50) + ")";
         case 11:
           if (const Var* v = Pick(s, Kind::DynStr, false)) return "Length(" + v->name + "[" + DynIndex(s) + "])";
           // Free Pascal makes Ord of a Boolean unsigned, so 0 - Ord(True)
