@@ -407,6 +407,22 @@ Ex Compiler::Compare(Tok op, Ex l, Ex r, const Token& at) {
     int b = ToAnyReg(r);
     return result(Op::SetCmp, cmp, a, b);
   }
+  // A routine value is its routine's number alone (0 for nil), so it is
+  // compared as an integer: its register may still carry a reference that
+  // an earlier value left there, which is no part of it.
+  auto routineKind = [](const Type* t) { return t->kind == TK::Procedural || t->kind == TK::Nil; };
+  if ((lt->kind == TK::Procedural || rt->kind == TK::Procedural) && routineKind(lt) && routineKind(rt) &&
+      (cmp == CmpEq || cmp == CmpNe)) {
+    if (l.kind == Ex::Routine) ToAnyReg(l);
+    if (r.kind == Ex::Routine) ToAnyReg(r);
+    Ex e;
+    e.kind = Ex::Cmp;
+    e.type = tBoolean_;
+    e.cmp = cmp;
+    e.ra = ToAnyReg(l);
+    e.rb = ToAnyReg(r);
+    return e;
+  }
   auto referenceKind = [](const Type* t) {
     return t->kind == TK::Class || t->kind == TK::Nil || t->kind == TK::Exception || t->kind == TK::Procedural ||
            t->kind == TK::DynArray;
@@ -1793,9 +1809,15 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       if (e.type->kind != TK::Class && e.type->kind != TK::Procedural && e.type->kind != TK::DynArray &&
           e.type->kind != TK::Exception && e.type->kind != TK::Nil)
         FailAt(vat, "Object, routine or array expected");
+      if (e.kind == Ex::Routine) ToAnyReg(e);
       int r = ToAnyReg(e);
       int t = e.temp ? r : Temp();
-      Emit(Op::IsNil, t, r);
+      if (e.type->kind == TK::Procedural) {
+        // By the routine's number alone, as in a comparison with nil.
+        Emit(Op::BoolNot, t, r);
+      } else {
+        Emit(Op::IsNil, t, r);
+      }
       Emit(Op::BoolNot, t, t);
       return RegEx(tBoolean_, t, true);
     }

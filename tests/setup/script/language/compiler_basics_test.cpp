@@ -36,6 +36,14 @@ const Case kCases[] = {
      "abcababcab! ab1,2,3,\n"},
     {"a source that starts with a UTF-8 byte order mark",
      "\xEF\xBB\xBF{ saved by Notepad }\nprocedure Main; begin Log('bom'); end;", "bom\n"},
+    {"routine values compare and test by their routine, whatever their register held before",
+     "type TP = procedure; TR = record F: TP; end; procedure Foo; begin end;\n"
+     "procedure Main; var R: TR; S: String; P: TP; begin\n"
+     " S := 'a' + IntToStr(1); R.F := @Foo; P := @Foo; if R.F = P then Log('same') else Log('differ');\n"
+     " S := 'b' + IntToStr(2); R.F := nil; if R.F = nil then Log('nil') else Log('not nil');\n"
+     " S := 'c' + IntToStr(3); R.F := nil; if Assigned(R.F) then Log('assigned') else Log('not assigned');\n"
+     " P := R.F; if P <> nil then Log('P set') else Log('P nil'); end;",
+     "same\nnil\nnot assigned\nP nil\n"},
     {"comments of all kinds",
      "{ one } (* two *) // three\nprocedure Main; begin Log('x' { inside } + (* here *) 'y'); end; // end",
      "xy\n"},
