@@ -88,7 +88,8 @@ class Generator {
   std::string Program() {
     arrLow_ = kArrLowChoices[r_.Below(3)];
     arrLen_ = r_.Range(3, 5);
-    out_ += "type\n  TRec = record FA: Integer; FS: string; FB: Boolean; end;\n";
+    out_ += "type\n  TIntFn = function(N: Integer): Integer;\n"
+            "  TRec = record FA: Integer; FS: string; FB: Boolean; FP: TIntFn; end;\n";
     out_ += "  TArr = array[" + std::to_string(arrLow_) + ".." + std::to_string(arrLow_ + arrLen_ - 1) +
             "] of Integer;\n  TSet = set of 0..31;\n";
     std::vector<Var> globals;
@@ -100,7 +101,11 @@ class Generator {
       out_ += (globals.empty() ? "var\n  " : "  ") + v.name + ": " + TypeName(k) + ";\n";
       globals.push_back(v);
     }
+    out_ += (globals.empty() ? "var\n  " : "  ") + std::string("GP: TIntFn;\n");
     globals_ = globals;
+    // Routine values: two routines to point at.
+    out_ += "function Twice(N: Integer): Integer;\nbegin\n  Result := (N * 2) mod 10007;\nend;\n"
+            "function Negate(N: Integer): Integer;\nbegin\n  Result := -N;\nend;\n";
     int count = r_.Range(0, 3);
     for (int i = 0; i < count; ++i) TopRoutine(i);
     MainRoutine();
@@ -159,7 +164,7 @@ class Generator {
       case Kind::Bool: return indent + v.name + " := " + (r_.Chance(50) ? "True" : "False") + ";\n";
       case Kind::Rec:
         return indent + v.name + ".FA := " + Lit(-9, 9) + "; " + v.name + ".FS := " + StrLiteral() + "; " + v.name +
-               ".FB := False;\n";
+               ".FB := False; " + v.name + ".FP := nil;\n";
       case Kind::Arr: {
         std::string s = indent;
         for (int i = 0; i < arrLen_; ++i) s += v.name + "[" + std::to_string(arrLow_ + i) + "] := " + Lit(-9, 9) + "; ";
@@ -310,7 +315,7 @@ class Generator {
   std::string Statement(Scope& s, const std::string& indent, int depth) {
     bool compound = depth < 3;
     for (;;) {
-      switch (r_.Below(26)) {
+      switch (r_.Below(27)) {
         case 0:
         case 1: {
           std::string lv;
@@ -422,6 +427,21 @@ class Generator {
           std::string body = Block(s, indent, depth, 3);
           s.vars.resize(mark);
           return "with " + record + " do " + body;
+        }
+        case 26: {
+          // Routine values: set, copied, tested and called. Only Assigned
+          // tests them: Delphi calls a routine value that is compared.
+          std::string target = RoutineTarget(s);
+          switch (r_.Below(3)) {
+            case 0: {
+              static const std::vector<std::string> kValues = {"@Twice", "@Negate", "nil"};
+              return target + " := " + r_.Pick(kValues);
+            }
+            case 1: return target + " := " + RoutineTarget(s);
+            default:
+              return "if Assigned(" + target + ") then Log('" + Tag("p") + "' + IntToStr(" + target + "(" + IntAtom(s) +
+                     "))) else Log('" + Tag("n") + "')";
+          }
         }
         case 24: {
           // Characters of a string, read and written in place.
@@ -694,6 +714,13 @@ class Generator {
       }
     }
     return false;
+  }
+
+  std::string RoutineTarget(Scope& s) {
+    if (r_.Chance(50)) {
+      if (const Var* v = Pick(s, Kind::Rec, true)) return v->name + ".FP";
+    }
+    return "GP";
   }
 
   bool BoolTarget(Scope& s, std::string& lv) {
