@@ -106,6 +106,14 @@ class Generator {
     // Routine values: two routines to point at.
     out_ += "function Twice(N: Integer): Integer;\nbegin\n  Result := (N * 2) mod 10007;\nend;\n"
             "function Negate(N: Integer): Integer;\nbegin\n  Result := -N;\nend;\n";
+    // Recursion: a pure function, a var parameter handed down, and an
+    // exception passing the finally block of every level.
+    out_ += "function Fact(N: Integer): Integer;\nbegin\n  if N <= 1 then Result := 1 else Result := (N * Fact(N - 1)) "
+            "mod 10007;\nend;\n"
+            "procedure Countdown(N: Integer; var Acc: string);\nbegin\n  if N > 0 then begin Acc := Acc + IntToStr(N); "
+            "Countdown(N - 1, Acc); end;\nend;\n"
+            "procedure Deep(N: Integer);\nbegin\n  try\n    if N <= 0 then RaiseException('deep') else Deep(N - 1);\n"
+            "  finally\n    Log('d' + IntToStr(N));\n  end;\nend;\n";
     int count = r_.Range(0, 3);
     for (int i = 0; i < count; ++i) TopRoutine(i);
     MainRoutine();
@@ -315,7 +323,7 @@ class Generator {
   std::string Statement(Scope& s, const std::string& indent, int depth) {
     bool compound = depth < 3;
     for (;;) {
-      switch (r_.Below(27)) {
+      switch (r_.Below(28)) {
         case 0:
         case 1: {
           std::string lv;
@@ -427,6 +435,12 @@ class Generator {
           std::string body = Block(s, indent, depth, 3);
           s.vars.resize(mark);
           return "with " + record + " do " + body;
+        }
+        case 27: {
+          std::string lv;
+          if (r_.Chance(50) && StrTarget(s, lv)) return "Countdown(Abs(" + IntAtom(s) + ") mod 5, " + lv + ")";
+          if (!s.guarded && r_.Chance(80)) continue;
+          return "Deep(Abs(" + IntAtom(s) + ") mod 4)";
         }
         case 26: {
           // Routine values: set, copied, tested and called. Only Assigned
@@ -777,6 +791,7 @@ class Generator {
         // where Delphi, and we, give the default.
         case 9: return "(StrToIntDef(Copy(" + StrAtom(s, 1) + ", 1, 9), -1) mod 1000)";
         case 10:
+          if (r_.Chance(20)) return "Fact(Abs(" + IntAtom(s) + ") mod 8)";
           if (r_.Chance(50)) return (r_.Chance(50) ? "Succ(" : "Pred(") + IntAtom(s) + ")";
           return "Abs(" + Lit(-50, 50) + ")";
         case 11:
