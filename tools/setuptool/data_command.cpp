@@ -593,7 +593,8 @@ struct PackOptions {
   std::optional<std::string> password;
   uint64_t sliceSize = 0;
   std::string modulesDir;
-  std::string loader, engine;  // both set: a one-file setup
+  bool oneFile = false;
+  std::string loader, engine;  // the programs a one-file setup starts with; engine: also beside a data file
   std::string decompressorModule, cryptModule;  // the images the setup carries
 };
 
@@ -694,28 +695,42 @@ std::vector<TSetupFileLocationEntry> writeFileData(const PackOptions& o, const P
   return writer.Locations();
 }
 
+// The one-file setup is made under a temporary name and replaces an earlier
+// one only once it is complete, so a failed pack leaves that one as it was.
+void writeOneFile(const PackOptions& o, const PackTree& tree) {
+  const std::string temporary = o.out + ".zsetup-part";
+  try {
+    {
+      TFile out(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+      copyInto(out, o.loader);
+      TLoaderTrailer trailer;
+      trailer.EngineOffset = out.Position();
+      copyInto(out, o.engine);
+      trailer.EngineSize = out.Position() - trailer.EngineOffset;
+      std::vector<TSetupFileLocationEntry> locations;
+      {
+        TSliceWriter slices(out);
+        locations = writeFileData(o, tree, slices);
+        trailer.FileDataOffset = slices.FileDataOffset();
+      }
+      out.SeekToEnd();
+      trailer.SetupDataOffset = out.Position();
+      WriteSetupData(out, setupDataFor(o, tree, locations));
+      const std::string bytes = EncodeLoaderTrailer(trailer);
+      out.WriteBuffer(bytes.data(), uint32_t(bytes.size()));
+    }
+    if (!ReplaceFileRedir(false, temporary, o.out)) throw EFileError(LastErrorCode());
+  } catch (...) {
+    DeleteFileRedir(false, temporary);
+    throw;
+  }
+}
+
 void writePack(const PackOptions& o) {
   const PackTree tree = collectTree(o.sourceDir);
-  const bool oneFile = !o.loader.empty();
   // The file data goes first: the setup data carries its locations.
-  if (oneFile) {
-    TFile out(o.out, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
-    copyInto(out, o.loader);
-    TLoaderTrailer trailer;
-    trailer.EngineOffset = out.Position();
-    copyInto(out, o.engine);
-    trailer.EngineSize = out.Position() - trailer.EngineOffset;
-    std::vector<TSetupFileLocationEntry> locations;
-    {
-      TSliceWriter slices(out);
-      locations = writeFileData(o, tree, slices);
-      trailer.FileDataOffset = slices.FileDataOffset();
-    }
-    out.SeekToEnd();
-    trailer.SetupDataOffset = out.Position();
-    WriteSetupData(out, setupDataFor(o, tree, locations));
-    const std::string bytes = EncodeLoaderTrailer(trailer);
-    out.WriteBuffer(bytes.data(), uint32_t(bytes.size()));
+  if (o.oneFile) {
+    writeOneFile(o, tree);
     return;
   }
   const std::string name = nameOf(o.out);
@@ -741,9 +756,38 @@ std::optional<int> methodByName(const std::string& name) {
   return std::nullopt;
 }
 
+// A program a setup carries, as found beside the tool when it is not given.
+// Only a file that was given is trusted to be meant when it is missing.
+bool findBesideTool(std::string& path, const char* name, const char* what, const char* option) {
+  if (!path.empty()) return true;
+  const std::string folder = ToolFolder();
+  path = AddPathSeparator(folder) + name;
+  if (FileExistsRedir(false, path)) return true;
+  std::fprintf(stderr, "setuptool: a one-file setup needs %s: %s is not in %s beside setuptool; give %s FILE\n", what,
+               name, folder.c_str(), option);
+  return false;
+}
+
+// Throws, naming the file, unless a program to be copied into the output can
+// be read: checked before anything is written, so that a wrong name costs no
+// earlier output.
+void checkReadable(const std::string& path) {
+  try {
+    TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    char byte;
+    in.Read(&byte, 1);
+  } catch (const EFileError& e) {
+    throw ESetupError("setuptool: " + path + ": " + e.what());
+  }
+}
+
 int pack(const std::vector<std::string>& args) {
   PackOptions o;
   bool methodGiven = false, sliceGiven = false;
+  // The names that are no option's value, with where they stand, so that
+  // the older "--one-file LOADER ENGINE" is told from "--one-file" alone.
+  std::vector<std::pair<size_t, std::string>> names;
+  size_t oneFileAt = 0;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -763,21 +807,39 @@ int pack(const std::vector<std::string>& args) {
       sliceGiven = true;
     } else if (a == "--modules" && hasValue && o.modulesDir.empty()) {
       o.modulesDir = args[++i];
-    } else if (a == "--one-file" && i + 2 < args.size() && o.engine.empty()) {
+    } else if (a == "--one-file" && !o.oneFile) {
+      o.oneFile = true;
+      oneFileAt = i;
+    } else if (a == "--loader" && hasValue && o.loader.empty()) {
       o.loader = args[++i];
-      o.engine = args[++i];
     } else if (a == "--engine" && hasValue && o.engine.empty()) {
       o.engine = args[++i];
-    } else if (o.sourceDir.empty() && !a.empty() && a[0] != '-') {
-      o.sourceDir = a;
-    } else if (o.out.empty() && !a.empty() && a[0] != '-') {
-      o.out = a;
+    } else if (!a.empty() && a[0] != '-') {
+      names.emplace_back(i, a);
     } else {
       return UsageError(kDataCommand);
     }
   }
-  if (o.sourceDir.empty() || o.out.empty()) return UsageError(kDataCommand);
-  const bool oneFile = !o.loader.empty();
+  // Four names: the two right after "--one-file" are the loader and the
+  // engine, which then are not given again by option.
+  if (o.oneFile && names.size() == 4) {
+    const auto at = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == oneFileAt + 1; });
+    if (at == names.end() || at + 1 == names.end() || (at + 1)->first != oneFileAt + 2) {
+      return UsageError(kDataCommand);
+    }
+    if (!o.loader.empty() || !o.engine.empty()) return UsageError(kDataCommand);
+    o.loader = at->second;
+    o.engine = (at + 1)->second;
+    names.erase(at, at + 2);
+  }
+  if (names.size() != 2) return UsageError(kDataCommand);
+  o.sourceDir = names[0].second;
+  o.out = names[1].second;
+  const bool oneFile = o.oneFile;
+  if (!oneFile && !o.loader.empty()) {
+    std::fprintf(stderr, "setuptool: only a one-file setup starts with the setup loader; --loader needs --one-file\n");
+    return kExitUsage;
+  }
   if (oneFile && sliceGiven) {
     std::fprintf(stderr, "setuptool: a one-file setup keeps its file data inside itself; --slice-size does not apply\n");
     return kExitUsage;
@@ -802,6 +864,10 @@ int pack(const std::vector<std::string>& args) {
     }
     o.modulesDir = folder;
   }
+  if (oneFile && (!findBesideTool(o.loader, "SetupLoader.exe", "the setup loader", "--loader") ||
+                  !findBesideTool(o.engine, "Setup.exe", "the engine", "--engine"))) {
+    return kExitUsage;
+  }
   if (!DirExistsRedir(false, o.sourceDir)) {
     std::fprintf(stderr, "setuptool: %s: no such folder\n", o.sourceDir.c_str());
     return kExitFailed;
@@ -812,6 +878,8 @@ int pack(const std::vector<std::string>& args) {
       o.decompressorModule = moduleImage(AddPathSeparator(o.modulesDir) + "zsdecmp.dll");
     }
     if (o.password) o.cryptModule = moduleImage(AddPathSeparator(o.modulesDir) + "zscrypt.dll");
+    if (oneFile) checkReadable(o.loader);
+    if (!o.engine.empty()) checkReadable(o.engine);
   } catch (const std::exception& e) {
     return failWith(e);
   }
@@ -819,8 +887,8 @@ int pack(const std::vector<std::string>& args) {
     writePack(o);
   } catch (const std::exception& e) {
     // Nothing half-written stays: the data file and the slices this run made.
-    DeleteFileRedir(false, o.out);
     if (!oneFile) {
+      DeleteFileRedir(false, o.out);
       const std::string base = o.out.substr(0, o.out.size() - 6);
       for (int slice = 1; DeleteFileRedir(false, base + "-" + std::to_string(slice) + ".bin"); slice++) {
       }
@@ -847,10 +915,14 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// The support modules, SetupLoader.exe and Setup.exe come from beside
+// setuptool unless given; the older "--one-file LOADER ENGINE" still names
+// the two programs.
 const SetuptoolCommand kDataCommand = {
     "data",
     "data list SETUP\n"
     "data extract SETUP DIR [--password PASSWORD]\n"
     "data pack DIR NAME-0.bin [--compression lzma|zlib|bzip2|none] [--encrypt PASSWORD] [--slice-size N] [--modules DIR] [--engine ENGINE]\n"
-    "data pack DIR OUT.exe --one-file LOADER ENGINE [--compression ...] [--encrypt PASSWORD] [--modules DIR]",
+    "data pack DIR OUT.exe --one-file [--loader LOADER] [--engine ENGINE] [--compression ...] "
+    "[--encrypt PASSWORD] [--modules DIR]",
     run};
