@@ -325,4 +325,39 @@ TEST(SetuptoolDataPack, TheBuildTreesToolFindsItsModules) {
   EXPECT_EQ(pack.exitCode, 0) << pack.output;
 }
 
+// The build places the setup loader and the engine beside its tools as well,
+// so "--one-file" alone makes a one-file setup of the shipped programs.
+TEST(SetuptoolDataPack, TheBuildTreesToolMakesAOneFileSetupFromItsOwnLoaderAndEngine) {
+  ScratchDir dir;
+  const SourceTree tree = makeTree(dir);
+  const std::string folder = BuildDir() + kSep + "tools" + kSep + "setuptool";
+#ifdef _WIN32
+  const std::string loader = ReadWholeFile(BuildDir() + "\\setup\\loader\\SetupLoader.exe");
+  const std::string engine = ReadWholeFile(BuildDir() + "\\setup\\program\\Setup.exe");
+#else
+  if (!std::filesystem::exists(folder + "/Setup.exe")) {
+    GTEST_SKIP() << "no Windows tree has placed its engine beside " << folder;
+  }
+  const std::string loader = ReadWholeFile(folder + "/SetupLoader.exe");
+  const std::string engine = ReadWholeFile(folder + "/Setup.exe");
+#endif
+  ASSERT_GT(loader.size(), 0u);
+  ASSERT_GT(engine.size(), 0u);
+  const std::string exe = dir.file("MySetup.exe");
+  const ToolRun pack = RunSetuptool(dir, {"data", "pack", tree.root, exe, "--one-file", "--compression", "zlib"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.output;
+  const std::string bytes = ReadWholeFile(exe);
+  EXPECT_TRUE(bytes.compare(0, loader.size(), loader) == 0);
+  EXPECT_TRUE(bytes.compare(loader.size(), engine.size(), engine) == 0);
+  const ToolRun list = RunSetuptool(dir, {"data", "list", exe});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_TRUE(contains(list.output, "setup: one-file setup program" + std::string(kEol)));
+  EXPECT_TRUE(contains(list.output, "file data: setup program at " + std::to_string(loader.size() + engine.size()) +
+                                        std::string(kEol)))
+      << list.output;
+  const ToolRun extract = RunSetuptool(dir, {"data", "extract", exe, dir.file("out")});
+  ASSERT_EQ(extract.exitCode, 0) << extract.output;
+  expectSameTree(tree, dir.file("out"));
+}
+
 }  // namespace
