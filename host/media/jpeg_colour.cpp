@@ -5,7 +5,7 @@
 // 38470 G as 22086 G + 16384 G, and 32768 times a sample is a shift.
 #include "host/media/jpeg_colour.h"
 
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_BUILT)
 #include <emmintrin.h>
 #endif
 
@@ -36,9 +36,9 @@ void ConvertUnitPlain(const uint8_t* const rows[16], int16_t blocks[6][64]) {
   }
 }
 
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_BUILT)
 
-void ConvertUnitSse2(const uint8_t* const rows[16], int16_t blocks[6][64]) {
+JPEG_WIDE_FUNCTION void ConvertUnitSse2(const uint8_t* const rows[16], int16_t blocks[6][64]) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i lowWords = _mm_set1_epi32(0xFFFF);
   const __m128i yRedGreen = _mm_set1_epi32(static_cast<int32_t>((kGY - 16384) << 16 | kRY));

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_BUILT)
 #include <emmintrin.h>
 #endif
 
@@ -59,17 +59,17 @@ inline void DctPass(int32_t* d, int step) {
 
 constexpr int32_t kAcLimit = 1023;
 
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_BUILT)
 
 // (x * c) >> 8 in each lane: pmulhw of 2x and 128c is (256 x c) >> 16, the
 // same floor, for any |x| below 16384. 334 * 128 does not fit 16 bits, so
 // that product is x + (x * 78) >> 8, equal because x * 256 is exact.
-inline __m128i Multiply(__m128i x, int constant) {
+JPEG_WIDE_HELPER __m128i Multiply(__m128i x, int constant) {
   return _mm_mulhi_epi16(_mm_slli_epi16(x, 1), _mm_set1_epi16(static_cast<int16_t>(constant << 7)));
 }
 
 // One pass across eight registers, each lane its own line of the block.
-inline void DctPass(__m128i* d) {
+JPEG_WIDE_HELPER void DctPass(__m128i* d) {
   const __m128i tmp0 = _mm_add_epi16(d[0], d[7]);
   const __m128i tmp7 = _mm_sub_epi16(d[0], d[7]);
   const __m128i tmp1 = _mm_add_epi16(d[1], d[6]);
@@ -104,7 +104,7 @@ inline void DctPass(__m128i* d) {
   d[7] = _mm_sub_epi16(z11, z4);
 }
 
-inline void Transpose(__m128i* r) {
+JPEG_WIDE_HELPER void Transpose(__m128i* r) {
   const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
   const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
   const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
@@ -158,9 +158,9 @@ uint64_t QuantisePlain(const int16_t* coefficients, const QuantDivisors& divisor
   return nonZero;
 }
 
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_BUILT)
 
-void ForwardDctSse2(const int16_t* samples, int16_t* coefficients) {
+JPEG_WIDE_FUNCTION void ForwardDctSse2(const int16_t* samples, int16_t* coefficients) {
   // A register per row: turned, each holds a column and the row pass runs
   // across registers, eight rows at once; turned back, the column pass.
   __m128i r[8];
@@ -177,7 +177,8 @@ void ForwardDctSse2(const int16_t* samples, int16_t* coefficients) {
 // least 0.5/d away from a whole number, far more than the two roundings
 // (of 1/d and of the product, 2^-23 of a quotient below 2^17/d together)
 // can move it, so truncating gives the integer quotient.
-uint64_t QuantiseSse2(const int16_t* coefficients, const QuantDivisors& divisors, int16_t* quantised) {
+JPEG_WIDE_FUNCTION uint64_t QuantiseSse2(const int16_t* coefficients, const QuantDivisors& divisors,
+                                         int16_t* quantised) {
   const __m128i zero = _mm_setzero_si128();
   uint64_t nonZero = 0;
   __m128i pair[2];

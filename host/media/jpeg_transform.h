@@ -1,11 +1,13 @@
 // The JPEG encoder's arithmetic on one 8x8 block: the fast integer forward
-// DCT and quantisation. Each comes plain and, where the compiler targets SSE2
-// (always on x86-64), eight lanes wide; both give the same integers for every
-// block of 8-bit samples, and ForwardDct and Quantise pick the wide one when
-// it is built.
+// DCT and quantisation. Each comes plain and eight lanes wide with SSE2 (see
+// jpeg_wide.h for when that is built and chosen); both give the same integers
+// for every block of 8-bit samples, and ForwardDct and Quantise call the
+// chosen one.
 #pragma once
 
 #include <cstdint>
+
+#include "host/media/jpeg_wide.h"
 
 namespace jpeg {
 
@@ -26,13 +28,19 @@ void ForwardDctPlain(const int16_t* samples, int16_t* coefficients);
 // the bits of the non-zero results, bit i for natural position i.
 uint64_t QuantisePlain(const int16_t* coefficients, const QuantDivisors& divisors, int16_t* quantised);
 
-#if defined(__SSE2__)
-void ForwardDctSse2(const int16_t* samples, int16_t* coefficients);
-uint64_t QuantiseSse2(const int16_t* coefficients, const QuantDivisors& divisors, int16_t* quantised);
+#if defined(JPEG_WIDE_BUILT)
+JPEG_WIDE_FUNCTION void ForwardDctSse2(const int16_t* samples, int16_t* coefficients);
+JPEG_WIDE_FUNCTION uint64_t QuantiseSse2(const int16_t* coefficients, const QuantDivisors& divisors,
+                                         int16_t* quantised);
 #endif
 
 inline void ForwardDct(const int16_t* samples, int16_t* coefficients) {
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_AT_RUN_TIME)
+  if (WideArithmeticInUse())
+    ForwardDctSse2(samples, coefficients);
+  else
+    ForwardDctPlain(samples, coefficients);
+#elif defined(JPEG_WIDE_BUILT)
   ForwardDctSse2(samples, coefficients);
 #else
   ForwardDctPlain(samples, coefficients);
@@ -40,7 +48,10 @@ inline void ForwardDct(const int16_t* samples, int16_t* coefficients) {
 }
 
 inline uint64_t Quantise(const int16_t* coefficients, const QuantDivisors& divisors, int16_t* quantised) {
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_AT_RUN_TIME)
+  return WideArithmeticInUse() ? QuantiseSse2(coefficients, divisors, quantised)
+                               : QuantisePlain(coefficients, divisors, quantised);
+#elif defined(JPEG_WIDE_BUILT)
   return QuantiseSse2(coefficients, divisors, quantised);
 #else
   return QuantisePlain(coefficients, divisors, quantised);

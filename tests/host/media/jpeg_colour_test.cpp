@@ -71,12 +71,13 @@ TEST(JpegColour, PlainSamplesOfKnownColoursAndTheirPlaces) {
   }
 }
 
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_BUILT)
 
 // All 2^24 colours, 256 to a unit, scattered so that neighbours differ in
 // every component, and placed anew in each of three rounds, so that every
 // colour meets an even and an odd column and row.
 TEST(JpegColour, Sse2EqualsPlainForEveryColour) {
+  if (!jpeg::ProcessorHasSse2()) GTEST_SKIP() << "no SSE2";
   Unit unit;
   int16_t fast[6][64], plain[6][64];
   for (uint32_t round = 0; round < 3; ++round)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/media/jpeg_wide.h"
 #include "setup/foundation/crc32.h"
 #include "tests/support/test_paths.h"
 
@@ -51,6 +52,22 @@ Bytes Encode(const Picture& picture, int quality) {
   EXPECT_TRUE(encoder.Encode(picture.pixels.data(), out.data(), out.size(), picture.width, picture.height, &length));
   out.resize(length);
   return out;
+}
+
+// The bytes do not depend on the arithmetic that made them: where the build
+// chooses it at run time, body runs on each path the processor has.
+template <typename Body>
+void OnEachArithmetic(Body body) {
+#if defined(JPEG_WIDE_AT_RUN_TIME)
+  for (bool wide : {false, true}) {
+    if (jpeg::UseWideArithmetic(wide) != wide) continue;
+    SCOPED_TRACE(wide ? "SSE2 arithmetic" : "plain arithmetic");
+    body();
+  }
+  jpeg::UseWideArithmetic(true);
+#else
+  body();
+#endif
 }
 
 struct Segment {
@@ -204,12 +221,14 @@ const HandCase kHandCases[] = {
 };
 
 TEST(JpegEncoder, EntropyDataOfUniformUnitsIsWorkedOutByHand) {
-  for (const HandCase& c : kHandCases) {
-    SCOPED_TRACE(c.what);
-    Picture p(c.width, c.height);
-    c.paint(p);
-    EXPECT_EQ(EntropyData(Encode(p, c.quality)), c.entropy);
-  }
+  OnEachArithmetic([&] {
+    for (const HandCase& c : kHandCases) {
+      SCOPED_TRACE(c.what);
+      Picture p(c.width, c.height);
+      c.paint(p);
+      EXPECT_EQ(EntropyData(Encode(p, c.quality)), c.entropy);
+    }
+  });
 }
 
 // Pictures that exercise every AC path, with the CRC-32 of the entropy-coded
@@ -217,16 +236,18 @@ TEST(JpegEncoder, EntropyDataOfUniformUnitsIsWorkedOutByHand) {
 // the native test below compares with cjpeg itself, this one holds every
 // build to the same bytes.
 TEST(JpegEncoder, EntropyDataOfNoiseMatchesLibjpegTurbosChecksums) {
-  const struct {
-    int width, height, quality;
-    uint32_t crc;
-  } kCases[] = {{160, 96, 90, 0x3f0d3c18}, {160, 96, 75, 0xb0bb018e}, {160, 96, 50, 0x7d86d2d3},
-                {160, 96, 100, 0x82bcddc3}, {96, 64, 10, 0x45131fb0}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.quality);
-    const Bytes entropy = EntropyData(Encode(GroupNoise(c.width, c.height, 9), c.quality));
-    EXPECT_EQ(Crc32(entropy.data(), entropy.size()), c.crc);
-  }
+  OnEachArithmetic([&] {
+    const struct {
+      int width, height, quality;
+      uint32_t crc;
+    } kCases[] = {{160, 96, 90, 0x3f0d3c18}, {160, 96, 75, 0xb0bb018e}, {160, 96, 50, 0x7d86d2d3},
+                  {160, 96, 100, 0x82bcddc3}, {96, 64, 10, 0x45131fb0}};
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.quality);
+      const Bytes entropy = EntropyData(Encode(GroupNoise(c.width, c.height, 9), c.quality));
+      EXPECT_EQ(Crc32(entropy.data(), entropy.size()), c.crc);
+    }
+  });
 }
 
 TEST(JpegEncoder, HeaderSegmentsInOrderWithTheirBytes) {
@@ -360,31 +381,33 @@ TEST(JpegEncoder, EqualInputGivesEqualBytesAndNoStateCarriesOver) {
 // three pixels to a colour of equal luminance leaves the file unchanged,
 // changing the top-left one does not.
 TEST(JpegEncoder, ChromaIsTakenFromTheTopLeftPixelOfEachGroup) {
-  auto luminance = [](int b, int g, int r) { return (7471 * b + 32768 + 19595 * r + 38470 * g) >> 16; };
-  // Grey 128 has luminance 128; find a clearly coloured pixel with the same.
-  int b = -1, g = -1, r = -1;
-  for (int rr = 200; rr <= 255 && r < 0; ++rr)
-    for (int gg = 0; gg <= 255 && r < 0; ++gg)
-      for (int bb = 0; bb <= 255; ++bb)
-        if (luminance(bb, gg, rr) == 128 && rr - gg > 60) {
-          b = bb, g = gg, r = rr;
-          break;
-        }
-  ASSERT_GE(r, 0);
-  const uint8_t cb = static_cast<uint8_t>(b), cg = static_cast<uint8_t>(g), cr = static_cast<uint8_t>(r);
-  Picture grey(32, 32);
-  grey.fill(128, 128, 128);
-  Picture others = grey, topLeft = grey;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      if (x % 2 || y % 2)
-        others.set(x, y, cb, cg, cr);
-      else
-        topLeft.set(x, y, cb, cg, cr);
-    }
-  const Bytes reference = Encode(grey, 90);
-  EXPECT_EQ(Encode(others, 90), reference);
-  EXPECT_NE(Encode(topLeft, 90), reference);
+  OnEachArithmetic([&] {
+    auto luminance = [](int b, int g, int r) { return (7471 * b + 32768 + 19595 * r + 38470 * g) >> 16; };
+    // Grey 128 has luminance 128; find a clearly coloured pixel with the same.
+    int b = -1, g = -1, r = -1;
+    for (int rr = 200; rr <= 255 && r < 0; ++rr)
+      for (int gg = 0; gg <= 255 && r < 0; ++gg)
+        for (int bb = 0; bb <= 255; ++bb)
+          if (luminance(bb, gg, rr) == 128 && rr - gg > 60) {
+            b = bb, g = gg, r = rr;
+            break;
+          }
+    ASSERT_GE(r, 0);
+    const uint8_t cb = static_cast<uint8_t>(b), cg = static_cast<uint8_t>(g), cr = static_cast<uint8_t>(r);
+    Picture grey(32, 32);
+    grey.fill(128, 128, 128);
+    Picture others = grey, topLeft = grey;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        if (x % 2 || y % 2)
+          others.set(x, y, cb, cg, cr);
+        else
+          topLeft.set(x, y, cb, cg, cr);
+      }
+    const Bytes reference = Encode(grey, 90);
+    EXPECT_EQ(Encode(others, 90), reference);
+    EXPECT_NE(Encode(topLeft, 90), reference);
+  });
 }
 
 TEST(JpegEncoder, EveryTooSmallCapacityFailsWithoutWritingPastIt) {
@@ -590,24 +613,26 @@ class ReferenceCoder {
 // pictures from flat to noise, so that the fast colour conversion, DCT,
 // quantisation, zero masks and bit writer all meet their corner cases.
 TEST(JpegEncoder, EntropyDataEqualsAPlainReferenceImplementation) {
-  uint32_t seed = 99;
-  const int kSizes[][2] = {{1, 1}, {15, 17}, {16, 16}, {17, 1}, {31, 33}, {48, 40}, {70, 9}};
-  const int kQualities[] = {1, 10, 50, 75, 90, 97, 100};
-  for (const auto& size : kSizes)
-    for (int quality : kQualities)
-      for (int kind = 0; kind < 3; ++kind) {
-        SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " q" << quality << " kind " << kind);
-        const Picture p = kind == 0 ? Noise(size[0], size[1], NextRandom(seed))
-                          : kind == 1 ? GroupNoise(size[0], size[1], NextRandom(seed))
-                                      : PhotoLike(size[0], size[1]);
-        const Bytes file = Encode(p, quality);
-        ReferenceCoder reference(quality);
-        for (const Segment& s : Segments(file, nullptr))
-          if (s.marker == 0xC4 && (s.body[0] & 0x10)) reference.SetAcTable(s.body[0] & 1, s.body);
-        const Bytes expected = reference.Entropy(p);
-        ASSERT_GE(file.size(), 2u);
-        EXPECT_EQ(EntropyData(file), expected);
-      }
+  OnEachArithmetic([&] {
+    uint32_t seed = 99;
+    const int kSizes[][2] = {{1, 1}, {15, 17}, {16, 16}, {17, 1}, {31, 33}, {48, 40}, {70, 9}};
+    const int kQualities[] = {1, 10, 50, 75, 90, 97, 100};
+    for (const auto& size : kSizes)
+      for (int quality : kQualities)
+        for (int kind = 0; kind < 3; ++kind) {
+          SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " q" << quality << " kind " << kind);
+          const Picture p = kind == 0 ? Noise(size[0], size[1], NextRandom(seed))
+                            : kind == 1 ? GroupNoise(size[0], size[1], NextRandom(seed))
+                                        : PhotoLike(size[0], size[1]);
+          const Bytes file = Encode(p, quality);
+          ReferenceCoder reference(quality);
+          for (const Segment& s : Segments(file, nullptr))
+            if (s.marker == 0xC4 && (s.body[0] & 0x10)) reference.SetAcTable(s.body[0] & 1, s.body);
+          const Bytes expected = reference.Entropy(p);
+          ASSERT_GE(file.size(), 2u);
+          EXPECT_EQ(EntropyData(file), expected);
+        }
+  });
 }
 
 #ifndef _WIN32

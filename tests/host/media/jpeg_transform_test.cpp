@@ -12,8 +12,8 @@
 
 namespace {
 
-// The comparisons need the wide versions, which 32-bit x86 builds leave out.
-#if defined(__SSE2__)
+// The comparisons need the wide versions, which only x86 builds have.
+#if defined(JPEG_WIDE_BUILT)
 uint32_t NextRandom(uint32_t& state) {
   state = state * 1664525u + 1013904223u;
   return state >> 8;
@@ -34,9 +34,10 @@ jpeg::QuantDivisors AllDivisors(uint16_t d) {
 
 }  // namespace
 
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_BUILT)
 
 TEST(JpegTransform, Sse2DctEqualsPlainOnRandomBlocks) {
+  if (!jpeg::ProcessorHasSse2()) GTEST_SKIP() << "no SSE2";
   uint32_t seed = 5;
   int16_t samples[64];
   for (int n = 0; n < 200000; ++n) {
@@ -59,6 +60,7 @@ TEST(JpegTransform, Sse2DctEqualsPlainOnRandomBlocks) {
 // 127, their signs a product of a row pattern and a column pattern. All
 // 256 x 256 such blocks are tried.
 TEST(JpegTransform, Sse2DctEqualsPlainOnEveryExtremeSeparableBlock) {
+  if (!jpeg::ProcessorHasSse2()) GTEST_SKIP() << "no SSE2";
   int16_t samples[64];
   for (int rows = 0; rows < 256; ++rows)
     for (int columns = 0; columns < 256; ++columns) {
@@ -98,13 +100,14 @@ TEST(JpegTransform, PlainQuantiserRoundsHalvesAwayFromZeroAndLimitsOnlyAc) {
   }
 }
 
-#if defined(__SSE2__)
+#if defined(JPEG_WIDE_BUILT)
 
 // For each divisor d up to the largest a table can hold, the coefficients
 // whose |c| + d/2 is a multiple of d or one short of it (where a quotient
 // computed inexactly would fall to the wrong side), of both signs, up to
 // beyond the DCT's range; for the small divisors every coefficient.
 TEST(JpegTransform, Sse2QuantiserEqualsPlainAtEveryQuotientBoundary) {
+  if (!jpeg::ProcessorHasSse2()) GTEST_SKIP() << "no SSE2";
   std::vector<int16_t> values;
   int16_t coefficients[64], fast[64], plain[64];
   for (int d = 1; d <= 4095; ++d) {
@@ -134,6 +137,7 @@ TEST(JpegTransform, Sse2QuantiserEqualsPlainAtEveryQuotientBoundary) {
 // Every position has its own divisor: a table of different ones, against
 // random coefficients.
 TEST(JpegTransform, Sse2QuantiserUsesEachPositionsDivisor) {
+  if (!jpeg::ProcessorHasSse2()) GTEST_SKIP() << "no SSE2";
   uint16_t table[64];
   uint32_t seed = 17;
   for (uint16_t& d : table) d = static_cast<uint16_t>(1 + NextRandom(seed) % 300);
