@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/foundation/text_reader.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
 #include "setup/script/language/script_vm.h"
@@ -112,7 +113,9 @@ bool parseCall(const std::string& rest, Expectation& e) {
   return true;
 }
 
-Expectation readExpectation(const std::string& source) {
+// A script may start with a UTF-8 byte order mark, as the compiler takes it.
+Expectation readExpectation(const std::string& text) {
+  const std::string source(SkipByteOrderMark(text));
   Expectation e;
   if (source.empty() || source[0] != '{') {
     e.problems.push_back("the script does not open with a { comment }");

@@ -11,7 +11,13 @@
 // - a string passed as const is a fresh value, never a variable that the
 //   call could change under it (Delphi passes it by address);
 // - dynamic arrays get their length once, when their owner starts, so no
-//   element passed by reference outlives its array.
+//   element passed by reference outlives its array;
+// - routine values are tested with Assigned only (Delphi calls a routine
+//   value that is compared).
+// Where Free Pascal itself departs from Delphi, the place that steers clear
+// says so: Ord of a Boolean, Copy of a Char constant, Pos on two Chars,
+// StrToIntDef beyond Integer, case selectors, repeated set elements and a
+// bare raise inside a nested try.
 #include "tests/setup/script/language/differential/program_generator.h"
 
 #include <algorithm>
