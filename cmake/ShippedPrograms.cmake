@@ -31,5 +31,6 @@ function(zelk_shipped_programs_test)
   endif()
   string(REGEX REPLACE "objcopy$" "objdump" objdump ${CMAKE_OBJCOPY})
   add_test(NAME ${ZELK_PLATFORM}.shipped.ProgramsGoWithoutDebugInformation
-           COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/tests/shipped_programs_test.sh ${CMAKE_OBJCOPY} ${objdump} ${files})
+           COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/tests/shipped_programs_test.sh
+                   ${CMAKE_OBJCOPY} ${objdump} ${files})
 endfunction()

@@ -11,6 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+# gzip's trailer holds the CRC-32 of what it compressed, little-endian as the
+# link stores it.
+crc32_of() { gzip -1 -c "$1" | tail -c 8 | head -c 4 | od -An -tx1; }
 limit=
 while [ $# -gt 0 ]; do
   if [ "$1" = --at-most ]; then limit=$2; shift 2; continue; fi
@@ -36,8 +39,7 @@ while [ $# -gt 0 ]; do
     fail "$name: no $link beside it"
   elif ! "$objdump" -h "$debug" | grep -q ' \.debug_info'; then
     fail "$name: $link has no debug information"
-  elif [ "$(tail -c 4 "$work/link" | od -An -tx1)" != "$(gzip -1 -c "$debug" | tail -c 8 | head -c 4 | od -An -tx1)" ]; then
-    # gzip's trailer holds the same CRC-32 of the file, little-endian.
+  elif [ "$(tail -c 4 "$work/link" | od -An -tx1)" != "$(crc32_of "$debug")" ]; then
     fail "$name: the CRC in its debug link is not that of $link"
   fi
 done
