@@ -7,6 +7,7 @@
 #include <new>
 #include <string_view>
 
+#include "host/lecture/replacing_writer.h"
 #include "host/media/jpeg_encoder.h"
 
 namespace {
@@ -51,14 +52,11 @@ bool WriteJpegFile(HostSystem& system, const std::string& target, const uint8_t*
                    int quality) {
   std::optional<EncodedJpeg> jpeg = EncodeJpeg(pixels, width, height, quality);
   if (!jpeg) return false;
-  std::unique_ptr<OutputFile> file = system.OpenOutput(target, OutputMode::kCreateNew);
-  if (!file && system.KindOf(target) == PathKind::kFile && system.RemoveFile(target))
-    file = system.OpenOutput(target, OutputMode::kCreateNew);
-  if (!file) return false;
-  bool written = file->Write(std::string_view(reinterpret_cast<const char*>(jpeg->bytes.get()), jpeg->length));
-  written = file->Close() && written;
-  file.reset();
-  // A truncated JPEG taken for a converted picture would break the lecture later.
-  if (!written) system.RemoveFile(target);
-  return written;
+  // The old picture goes only once the new one is whole: a lecture that
+  // shows it keeps a picture when the disk fills, and a truncated JPEG taken
+  // for a converted one would break the lecture later.
+  ReplacingWriter writer(system, target);
+  return writer.Open() &&
+         writer.Write(std::string_view(reinterpret_cast<const char*>(jpeg->bytes.get()), jpeg->length)) &&
+         writer.Commit();
 }

@@ -25,7 +25,9 @@ size_t JpegFirstTryCapacity(int width, int height);
 // Nothing when the sizes are not 1..65535 or no buffer could be had.
 std::optional<EncodedJpeg> EncodeJpeg(const uint8_t* pixels, int width, int height, int quality);
 
-// Encodes and writes target whole, replacing an existing file. False when the
-// picture could not be encoded or the file not written; no file is left then.
+// Encodes and writes target whole, replacing an existing file only once the
+// new one is complete (through ReplacingWriter). False when the picture could
+// not be encoded or the file not written; an existing target then keeps its
+// contents, and a new one is not left behind.
 bool WriteJpegFile(HostSystem& system, const std::string& target, const uint8_t* pixels, int width, int height,
                    int quality);

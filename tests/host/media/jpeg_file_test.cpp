@@ -1,10 +1,12 @@
 // Two-step JPEG encoding and writing: the half-raw-sized buffer first, the bound
-// only for pictures that need it, the same bytes either way, and no file
-// left behind by a failed write.
+// only for pictures that need it, the same bytes either way, no file left
+// behind by a failed write and an old picture kept by one.
 #include "host/media/jpeg_file.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -98,30 +100,58 @@ TEST(JpegFile, WritesNewAndReplacesAnExistingFile) {
     SCOPED_TRACE(existing ? "existing" : "new");
     FakeSystem system;
     system.folders.insert("C:\\L\\Data");
-    if (existing) system.files[kTarget] = std::string(100000, 'x');
+    if (existing) {
+      system.files[kTarget] = std::string(100000, 'x');
+      system.attributes[kTarget] = "hidden";
+    }
     ASSERT_TRUE(WriteJpegFile(system, kTarget, pixels.data(), 40, 30, 90));
-    EXPECT_EQ(system.files[kTarget], Reference(pixels, 40, 30, 90));
+    EXPECT_EQ(system.files, (std::map<std::string, std::string>{{kTarget, Reference(pixels, 40, 30, 90)}}));
+    if (existing) EXPECT_EQ(system.attributes[kTarget], "hidden");
   }
 }
 
+// The faults that fail a save over an old file or of a new one; each leaves
+// nothing but what was there before.
+struct WriteFault {
+  const char* what;
+  void (*fault)(FakeSystem&);
+};
+const WriteFault kWriteFaults[] = {
+    {"disk full", [](FakeSystem& s) { s.faults.failWriteAfter = 100; }},
+    {"close fails", [](FakeSystem& s) { s.faults.failClose = true; }},
+    {"no replacing", [](FakeSystem& s) { s.faults.failRename = true; }},
+    {"disk full in place", [](FakeSystem& s) {
+       s.faults.refuseNewIn = "C:\\L\\Data\\";
+       s.faults.failWriteAfter = 100;
+     }},
+};
+
 TEST(JpegFile, FailedWriteLeavesNoFile) {
   const std::vector<uint8_t> pixels = Noise(40, 30);
-  struct Case {
-    const char* what;
-    void (*fault)(FakeSystem&);
-  } cases[] = {
-      {"not creatable", [](FakeSystem& s) { s.faults.failCreate = ".jpg"; }},
-      {"folder missing", [](FakeSystem& s) { s.folders.clear(); s.missingFolders.push_back("C:\\L"); }},
-      {"disk full", [](FakeSystem& s) { s.faults.failWriteAfter = 100; }},
-      {"close fails", [](FakeSystem& s) { s.faults.failClose = true; }},
-  };
-  for (const Case& c : cases) {
+  std::vector<WriteFault> cases(std::begin(kWriteFaults), std::end(kWriteFaults));
+  // An old file in such a folder would be written in place.
+  cases.push_back({"folder takes no new file", [](FakeSystem& s) { s.faults.refuseNewIn = "C:\\L\\Data\\"; }});
+  cases.push_back({"folder missing", [](FakeSystem& s) { s.folders.clear(); s.missingFolders.push_back("C:\\L"); }});
+  for (const WriteFault& c : cases) {
     SCOPED_TRACE(c.what);
     FakeSystem system;
     system.folders.insert("C:\\L\\Data");
     c.fault(system);
     EXPECT_FALSE(WriteJpegFile(system, kTarget, pixels.data(), 40, 30, 90));
-    EXPECT_EQ(system.files.count(kTarget), 0u);
+    EXPECT_TRUE(system.files.empty());
+  }
+}
+
+TEST(JpegFile, FailedWriteKeepsTheOldPicture) {
+  const std::vector<uint8_t> pixels = Noise(40, 30);
+  for (const WriteFault& c : kWriteFaults) {
+    SCOPED_TRACE(c.what);
+    FakeSystem system;
+    system.folders.insert("C:\\L\\Data");
+    system.files[kTarget] = "the old picture";
+    c.fault(system);
+    EXPECT_FALSE(WriteJpegFile(system, kTarget, pixels.data(), 40, 30, 90));
+    EXPECT_EQ(system.files, (std::map<std::string, std::string>{{kTarget, "the old picture"}}));
   }
 }
 
