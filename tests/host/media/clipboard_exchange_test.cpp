@@ -178,7 +178,7 @@ TEST_F(ClipboardExchange, AFailedWriteGivesGetErrorAfterTheTextAndLeavesNoFile) 
     const char* what;
     FakeSystem::Faults faults;
   } kFaults[] = {
-      {"not creatable", {.failCreate = ".jpg"}},
+      {"not creatable", {.refuseNewIn = "C:\\Work\\Intro files\\"}},
       {"disk full", {.failWriteAfter = 100}},
       {"close fails", {.failClose = true}},
   };

@@ -67,7 +67,7 @@ TEST_F(Pictures, TargetThatCannotBeWrittenIsFalseAndLeavesNoPart) {
     const char* what;
     void (*fault)(FakeSystem&);
   } cases[] = {
-      {"not creatable", [](FakeSystem& s) { s.faults.failCreate = ".jpg"; }},
+      {"not creatable", [](FakeSystem& s) { s.faults.refuseNewIn = "C:\\L\\Intro files\\"; }},
       {"folder missing", [](FakeSystem& s) { s.folders.clear(); s.missingFolders.push_back("C:\\L"); }},
       {"disk full", [](FakeSystem& s) { s.faults.failWriteAfter = 100; }},
       {"close fails", [](FakeSystem& s) { s.faults.failClose = true; }},
