@@ -19,21 +19,28 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Under Wine a Unix path is reached through drive Z:, which maps the Unix root.
+std::string PlatformPath(std::string path) {
+#ifdef _WIN32
+  if (!path.empty() && path[0] == '/') {
+    for (auto& c : path)
+      if (c == '/') c = '\\';
+    return "Z:" + path;
+  }
+#endif
+  return path;
+}
+
+}  // namespace
+
 std::string BuildDir() {
   const char* dir = std::getenv("ZELK_BUILD_DIR");
-  if (dir == nullptr) return ".";
-#ifdef _WIN32
-  // Under Wine the variable holds a Unix path; Z: maps the Unix root.
-  std::string d = dir;
-  if (!d.empty() && d[0] == '/') {
-    for (auto& c : d) if (c == '/') c = '\\';
-    return "Z:" + d;
-  }
-  return d;
-#else
-  return dir;
-#endif
+  return dir == nullptr ? std::string(".") : PlatformPath(dir);
 }
+
+std::string SourceDir() { return PlatformPath(ZELK_SOURCE_DIR); }
 
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};

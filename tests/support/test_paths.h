@@ -5,6 +5,8 @@
 
 // The build folder (ZELK_BUILD_DIR), in the platform's path form.
 std::string BuildDir();
+// The source tree's root, in the platform's path form.
+std::string SourceDir();
 // A new empty folder for one test, removed by the caller's ScratchDir.
 class ScratchDir {
  public:

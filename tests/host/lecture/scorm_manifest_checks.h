@@ -9,25 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_paths.h"
+
 namespace scorm_checks {
 
-// The source tree's root, from this header's own path.
-inline std::string SourceRoot() {
-  std::string here = __FILE__;
-  for (char& c : here)
-    if (c == '\\') c = '/';
-  size_t at = here.rfind("/tests/host/lecture/");
-  return at == std::string::npos ? std::string(".") : here.substr(0, at);
-}
-
-// The same path as a Windows program reads it (Wine maps Z: to "/").
+// A file of the source tree, as the platform's programs read it.
 inline std::string SourcePath(const std::string& relative) {
-  std::string path = SourceRoot() + "/" + relative;
 #ifdef _WIN32
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
+  const char separator = '\\';
+#else
+  const char separator = '/';
 #endif
+  std::string path = SourceDir() + separator;
+  for (char c : relative) path += c == '/' ? separator : c;
   return path;
 }
 

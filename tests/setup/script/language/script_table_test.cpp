@@ -23,16 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The scripts sit beside this source file; under Wine the Unix path is
-// reached through drive Z:.
-fs::path scriptsFolder() {
-  std::string here = __FILE__;
-#ifdef _WIN32
-  if (!here.empty() && here[0] == '/') here = "Z:" + here;
-  std::replace(here.begin(), here.end(), '/', '\\');
-#endif
-  return fs::path(here).parent_path() / "scripts";
-}
+// The scripts sit beside this source file.
+fs::path scriptsFolder() { return fs::path(SourceDir()) / "tests" / "setup" / "script" / "language" / "scripts"; }
 
 struct Expectation {
   std::vector<std::string> output;
