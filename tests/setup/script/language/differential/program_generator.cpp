@@ -616,7 +616,11 @@ class Generator {
     if (s.heavy) *s.heavy = true;
     std::string call = rt->name + (args.empty() ? "" : "(" + args + ")");
     if (rt->isFunction) {
-      const Var* v = Pick(s, rt->result, true);
+      // A string result is only ever printed: Delphi and Free Pascal may
+      // hand the function the target itself as its Result, so a function
+      // that raises after setting Result has changed it there; ours assigns
+      // only what a call returns.
+      const Var* v = rt->result == Kind::Str ? nullptr : Pick(s, rt->result, true);
       if (!v || r_.Chance(20)) {
         text = rt->result == Kind::Str ? "Log('" + Tag("c") + "' + " + call + ")"
                                        : "Log('" + Tag("c") + "' + IntToStr(" + call + "))";
