@@ -47,7 +47,7 @@ class Random {
   uint64_t state_;
 };
 
-enum class Kind { Int, Int64, Str, Bool, Rec, Arr, DynInt, DynStr, Set };
+enum class Kind { Int, Int64, Str, Bool, Rec, Arr, DynInt, DynStr, Set, Enum };
 enum class Mode { Value, Var, Const, Out };
 
 struct Var {
@@ -94,13 +94,13 @@ class Generator {
   std::string Program() {
     arrLow_ = kArrLowChoices[r_.Below(3)];
     arrLen_ = r_.Range(3, 5);
-    out_ += "type\n  TIntFn = function(N: Integer): Integer;\n"
+    out_ += "type\n  TIntFn = function(N: Integer): Integer;\n  TColor = (cRed, cGreen, cBlue, cGray);\n"
             "  TRec = record FA: Integer; FS: string; FB: Boolean; FP: TIntFn; end;\n";
     out_ += "  TArr = array[" + std::to_string(arrLow_) + ".." + std::to_string(arrLow_ + arrLen_ - 1) +
             "] of Integer;\n  TSet = set of 0..31;\n";
     std::vector<Var> globals;
-    const Kind globalKinds[] = {Kind::Int, Kind::Int, Kind::Str, Kind::Bool, Kind::Rec,
-                                Kind::Arr, Kind::DynInt, Kind::DynStr, Kind::Set, Kind::Int64};
+    const Kind globalKinds[] = {Kind::Int, Kind::Int, Kind::Str, Kind::Bool, Kind::Rec, Kind::Arr,
+                                Kind::DynInt, Kind::DynStr, Kind::Set, Kind::Int64, Kind::Enum};
     for (Kind k : globalKinds) {
       if (!r_.Chance(75)) continue;
       Var v{"G" + std::to_string(globals.size()), k};
@@ -138,6 +138,7 @@ class Generator {
       case Kind::DynInt: return "TIntArray";
       case Kind::DynStr: return "TStrArray";
       case Kind::Set: return "TSet";
+      case Kind::Enum: return "TColor";
     }
     return "Integer";
   }
@@ -148,7 +149,7 @@ class Generator {
   // the statements that give each a defined value.
   std::string DeclareLocals(const std::string& prefix, Scope& s, std::string& decl, const std::string& indent) {
     const Kind kinds[] = {Kind::Int, Kind::Int, Kind::Str, Kind::Str, Kind::Bool, Kind::Rec,
-                          Kind::Arr, Kind::DynInt, Kind::DynStr, Kind::Set, Kind::Int64};
+                          Kind::Arr, Kind::DynInt, Kind::DynStr, Kind::Set, Kind::Int64, Kind::Enum};
     std::string init;
     int n = 0;
     decl += indent + "var\n";
@@ -194,6 +195,7 @@ class Generator {
         return s + "\n";
       }
       case Kind::Set: return indent + v.name + " := [" + std::to_string(r_.Range(0, 31)) + "];\n";
+      case Kind::Enum: return indent + v.name + " := " + Color() + ";\n";
     }
     return "";
   }
@@ -329,7 +331,7 @@ class Generator {
   std::string Statement(Scope& s, const std::string& indent, int depth) {
     bool compound = depth < 3;
     for (;;) {
-      switch (r_.Below(28)) {
+      switch (r_.Below(29)) {
         case 0:
         case 1: {
           std::string lv;
@@ -447,6 +449,22 @@ class Generator {
           if (r_.Chance(50) && StrTarget(s, lv)) return "Countdown(Abs(" + IntAtom(s) + ") mod 5, " + lv + ")";
           if (!s.guarded && r_.Chance(80)) continue;
           return "Deep(Abs(" + IntAtom(s) + ") mod 4)";
+        }
+        case 28: {
+          // Enumerations: set, stepped within their range, chosen on.
+          const Var* e = Pick(s, Kind::Enum, true);
+          if (!e) continue;
+          switch (r_.Below(4)) {
+            case 0: return e->name + " := " + Color();
+            case 1: return "if " + e->name + " < cGray then " + e->name + " := Succ(" + e->name + ")";
+            case 2: return "if " + e->name + " > cRed then " + e->name + " := Pred(" + e->name + ")";
+            default: {
+              if (!compound) continue;
+              return "case " + e->name + " of\n" + indent + "  cRed: " + Block(s, indent + "  ", depth, 2) + ";\n" +
+                     indent + "  cGreen..cBlue: " + Block(s, indent + "  ", depth, 2) + ";\n" + indent + "  else " +
+                     Block(s, indent + "  ", depth, 2) + ";\n" + indent + "end";
+            }
+          }
         }
         case 26: {
           // Routine values: set, copied, tested and called. Only Assigned
@@ -740,6 +758,11 @@ class Generator {
     return false;
   }
 
+  std::string Color() {
+    static const std::vector<std::string> kColors = {"cRed", "cGreen", "cBlue", "cGray"};
+    return r_.Pick(kColors);
+  }
+
   std::string RoutineTarget(Scope& s) {
     if (r_.Chance(50)) {
       if (const Var* v = Pick(s, Kind::Rec, true)) return v->name + ".FP";
@@ -805,6 +828,9 @@ class Generator {
           if (r_.Chance(50)) return (r_.Chance(50) ? "Succ(" : "Pred(") + IntAtom(s) + ")";
           return "Abs(" + Lit(-50, 50) + ")";
         case 11:
+          if (r_.Chance(30)) {
+            if (const Var* v = Pick(s, Kind::Enum, false)) return "Integer(Ord(" + v->name + "))";
+          }
           if (const Var* v = Pick(s, Kind::DynStr, false)) return "Length(" + v->name + "[" + DynIndex(s) + "])";
           // Free Pascal makes Ord of a Boolean unsigned, so 0 - Ord(True)
           // would be 2^64 - 1 there.
