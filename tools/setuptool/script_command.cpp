@@ -5,6 +5,8 @@
 // setuptool script run FILE [--call NAME]: compiles it and calls the routine
 // NAME (Main by default) with the system functions and Log(S), which prints S
 // as a line; an uncaught script exception prints its message and position.
+// A program written the classic way, with a main block and no Main, runs as
+// it loads.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -96,9 +98,11 @@ int compileToFile(const std::vector<std::string>& args) {
 
 int run(const std::vector<std::string>& args) {
   std::string fileName, routine = "Main";
+  bool routineNamed = false;
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--call" && i + 1 < args.size()) {
       routine = args[++i];
+      routineNamed = true;
     } else if (fileName.empty() && !args[i].empty() && args[i][0] != '-') {
       fileName = args[i];
     } else {
@@ -112,6 +116,8 @@ int run(const std::vector<std::string>& args) {
   if (!compile(fileName, library, true, code)) return kExitFailed;
   try {
     ScriptVm vm(code, library);
+    // The main block has run by now, as part of the load.
+    if (!routineNamed && !vm.FunctionExists(routine)) return kExitOk;
     if (!vm.FunctionExists(routine)) {
       std::fprintf(stderr, "setuptool: %s: no procedure or function named %s\n", fileName.c_str(), routine.c_str());
       return kExitFailed;

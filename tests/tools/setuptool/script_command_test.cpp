@@ -75,6 +75,20 @@ TEST(SetuptoolScript, RunPrintsEachLogAsALine) {
   EXPECT_EQ(run.output, std::string("other X") + kEol);
 }
 
+// A program written the classic way: its main block is the run.
+TEST(SetuptoolScript, RunTakesAProgramsMainBlockWithoutMain) {
+  ScratchDir dir;
+  const std::string file = dir.file("program.pas");
+  WriteWholeFile(file, "program Hello;\nbegin\n  Log('hello');\nend.\n");
+  ToolRun run = RunSetuptool(dir, {"script", "run", file});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, std::string("hello") + kEol);
+
+  run = RunSetuptool(dir, {"script", "run", file, "--call", "Main"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("no procedure or function named Main"), std::string::npos) << run.output;
+}
+
 TEST(SetuptoolScript, RunReportsAnUncaughtExceptionWithItsPosition) {
   ScratchDir dir;
   const std::string file = dir.file("raises.pas");
