@@ -258,10 +258,11 @@ void CheckScormPackage(PackageSession& lecture, const std::string& version, cons
                                            }),
             std::vector<std::string>{});
 
-  // The schemas last: without the validator the rest still counts.
+  // The schemas last, so a package that also breaks the checks above shows
+  // those problems too; the build sets the validator up, so a missing one
+  // is a fault of the build.
   std::string validator = scorm_checks::ValidatorPath();
-  if (RunNative("test -x " + ShellQuoted(validator)).status != 0)
-    GTEST_SKIP() << "no SCORM schema validator at " << validator;
+  ASSERT_EQ(RunNative("test -x " + ShellQuoted(validator)).status, 0) << "no SCORM schema validator at " << validator;
   WriteWholeFile(lecture.program() + "\\manifest.xml", manifest);
   NativeRun validation = RunNative(scorm_checks::ValidatorPath() + " " + validatorName + " " +
                                    ShellQuoted(UnixPath(lecture.program() + "\\manifest.xml")));
