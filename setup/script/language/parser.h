@@ -73,6 +73,19 @@ struct Ex {
   int proc = -1;
 };
 
+// The comparison that holds when cmp does not: a 'not' of a pending
+// comparison and a jump taken on false both flip it instead of emitting code.
+inline uint8_t Invert(uint8_t cmp) {
+  switch (cmp) {
+    case CmpEq: return CmpNe;
+    case CmpNe: return CmpEq;
+    case CmpLt: return CmpGe;
+    case CmpLe: return CmpGt;
+    case CmpGt: return CmpLe;
+    default: return CmpLt;
+  }
+}
+
 // Something that can be read and perhaps written.
 struct Place {
   enum Kind { Value, Local, Global, Up, Ref, Elem, Field, StrChar, Prop } kind = Value;

@@ -1,0 +1,295 @@
+// The compiler's intrinsics, the routines it compiles into code of its own.
+#include <cmath>
+
+#include "setup/script/language/parser.h"
+
+Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
+  Ex none = RegEx(tVoid_, 0, false);
+  none.proc = -2;
+  auto open = [&] { Expect(Tok::LParen); };
+  auto close = [&] { Expect(Tok::RParen); };
+  auto place = [&]() {
+    Token pat = cur_;
+    if (cur_.kind != Tok::Ident) FailAt(pat, "Variable required");
+    Place p = ParseDesignator();
+    if (p.kind == Place::Value || p.kind == Place::StrChar) FailAt(pat, "Variable required");
+    if (p.readOnly) FailAt(pat, "Cannot assign to a constant parameter");
+    return p;
+  };
+  switch (sym.intrinsic) {
+    case Intrinsic::Exit: {
+      if (Accept(Tok::LParen)) {
+        if (cur_.kind != Tok::RParen) {
+          if (!fn_->result) FailAt(at, "Exit with a value outside a function");
+          Token vat = cur_;
+          Place result;
+          result.kind = Place::Local;
+          result.reg = 0;
+          result.type = fn_->result;
+          Write(result, ParseExpr(), vat);
+        }
+        close();
+      }
+      EmitLeave(fn_->handlerDepth, fn_->exitJumps);
+      return none;
+    }
+    case Intrinsic::Break:
+    case Intrinsic::Continue: {
+      if (fn_->loops.empty()) FailAt(at, std::string(sym.intrinsic == Intrinsic::Break ? "Break" : "Continue") + " outside a loop");
+      if (Accept(Tok::LParen)) close();
+      Loop& loop = fn_->loops.back();
+      EmitLeave(fn_->handlerDepth - loop.handlerDepth, sym.intrinsic == Intrinsic::Break ? loop.breaks : loop.continues);
+      return none;
+    }
+    case Intrinsic::GetExceptionMessage: {
+      if (Accept(Tok::LParen)) close();
+      int t = Temp();
+      Emit(Op::CurrentMessage, t);
+      return RegEx(tString_, t, true);
+    }
+    case Intrinsic::RaiseException: {
+      open();
+      Token vat = cur_;
+      Ex msg = Coerce(ParseExpr(), tString_, vat);
+      close();
+      int r = ToAnyReg(msg);
+      int t = Temp();
+      posLine_ = at.line;
+      posColumn_ = at.column;
+      Emit(Op::NewException, t, r);
+      Emit(Op::Raise, t);
+      return none;
+    }
+    case Intrinsic::Length:
+    case Intrinsic::GetArrayLength: {
+      open();
+      Token vat = cur_;
+      Ex e = ParseExpr();
+      close();
+      if (e.type->kind == TK::String || e.type->kind == TK::Char) {
+        if (e.type->kind == TK::Char) return ConstEx(tInteger_, ConstVal{1, 0, {}, {}});
+        if (e.kind == Ex::Const) return ConstEx(tInteger_, ConstVal{static_cast<int64_t>(e.c.s.size()), 0, {}, {}});
+        int r = ToAnyReg(e);
+        int t = e.temp ? r : Temp();
+        Emit(Op::StrLen, t, r);
+        return RegEx(tInteger_, t, true);
+      }
+      if (e.type->kind == TK::StaticArray)
+        return ConstEx(tInteger_, ConstVal{e.type->high - e.type->low + 1, 0, {}, {}});
+      if (e.type->kind != TK::DynArray && e.type->kind != TK::ConstArray) FailAt(vat, "String or array expected");
+      int r = ToAnyReg(e);
+      int t = e.temp ? r : Temp();
+      Emit(Op::ArrLen, t, r);
+      return RegEx(tInteger_, t, true);
+    }
+    case Intrinsic::SetLength:
+    case Intrinsic::SetArrayLength: {
+      open();
+      Token pat = cur_;
+      Place p = place();
+      Expect(Tok::Comma);
+      Token nat = cur_;
+      Ex n = Coerce(ParseExpr(), tInteger_, nat);
+      close();
+      int nr = ToAnyReg(n);
+      if (p.type->kind == TK::String) {
+        if (p.kind == Place::Local) {
+          Emit(Op::StrSetLength, p.reg, nr);
+        } else {
+          Ex s = Read(p);
+          int t = ToTemp(s);
+          Emit(Op::StrSetLength, t, nr);
+          Write(p, RegEx(tString_, t, true), pat);
+        }
+        return none;
+      }
+      if (p.type->kind != TK::DynArray) FailAt(pat, "String or dynamic array expected");
+      int templ = IsAggregate(p.type->elem) ? TemplateFor(p.type->elem) + 1 : 0;
+      posLine_ = at.line;
+      posColumn_ = at.column;
+      if (p.kind == Place::Local) {
+        Emit(Op::ArrSetLength, p.reg, nr, templ);
+      } else {
+        Ex s = Read(p);
+        int t = ToTemp(s);
+        Emit(Op::ArrSetLength, t, nr, templ);
+        Write(p, RegEx(p.type, t, true), pat);
+      }
+      return none;
+    }
+    case Intrinsic::High:
+    case Intrinsic::Low: {
+      bool high = sym.intrinsic == Intrinsic::High;
+      open();
+      Token vat = cur_;
+      const Type* t = nullptr;
+      Ex e;
+      if (cur_.kind == Tok::Ident) {
+        Symbol* s = Lookup(cur_.upper);
+        if (s && s->kind == Symbol::TypeName) {
+          t = s->type;
+          Next();
+        }
+      }
+      if (!t) {
+        e = ParseExpr();
+        t = e.type;
+      }
+      close();
+      if (IsOrdinal(t)) {
+        ConstVal v;
+        v.i = high ? OrdHigh(t) : OrdLow(t);
+        return ConstEx(t->kind == TK::Int64 ? tInt64_ : IsInteger(t) ? tInteger_ : t, v);
+      }
+      if (t->kind == TK::StaticArray) return ConstEx(tInteger_, ConstVal{high ? t->high : t->low, 0, {}, {}});
+      if ((t->kind == TK::DynArray || t->kind == TK::String || t->kind == TK::ConstArray) && e.kind != Ex::None) {
+        if (!high) return ConstEx(tInteger_, ConstVal{t->kind == TK::String ? 1 : 0, 0, {}, {}});
+        int r = ToAnyReg(e);
+        int d = e.temp ? r : Temp();
+        Emit(t->kind == TK::String ? Op::StrLen : Op::ArrLen, d, r);
+        if (t->kind != TK::String) Emit(Op::AddImm, d, d, static_cast<uint16_t>(-1), NormInt32);
+        return RegEx(tInteger_, d, true);
+      }
+      FailAt(vat, "Ordinal type, array or string expected");
+    }
+    case Intrinsic::Inc:
+    case Intrinsic::Dec: {
+      open();
+      Token pat = cur_;
+      Place p = place();
+      if (!IsOrdinal(p.type) || p.type->kind == TK::Boolean) FailAt(pat, "Ordinal variable expected");
+      Ex amount = ConstEx(tInteger_, ConstVal{1, 0, {}, {}});
+      if (Accept(Tok::Comma)) {
+        Token aat = cur_;
+        amount = ParseExpr();
+        if (!IsInteger(amount.type)) FailAt(aat, "Integer expected");
+      }
+      close();
+      bool dec = sym.intrinsic == Intrinsic::Dec;
+      Norm norm = NormOf(p.type);
+      if (amount.kind == Ex::Const && amount.c.i >= -32767 && amount.c.i <= 32767) {
+        int16_t imm = static_cast<int16_t>(dec ? -amount.c.i : amount.c.i);
+        if (p.kind == Place::Local) {
+          Emit(Op::AddImm, p.reg, p.reg, static_cast<uint16_t>(imm), norm);
+        } else {
+          Ex v = Read(p);
+          int t = ToTemp(v);
+          Emit(Op::AddImm, t, t, static_cast<uint16_t>(imm), norm);
+          Write(p, RegEx(p.type, t, true), pat);
+        }
+        return none;
+      }
+      int ar = ToAnyReg(amount);
+      if (p.kind == Place::Local) {
+        Emit(dec ? Op::Sub : Op::Add, p.reg, p.reg, ar, norm);
+      } else {
+        Ex v = Read(p);
+        int t = ToTemp(v);
+        Emit(dec ? Op::Sub : Op::Add, t, t, ar, norm);
+        Write(p, RegEx(p.type, t, true), pat);
+      }
+      return none;
+    }
+    case Intrinsic::Ord:
+    case Intrinsic::Chr:
+    case Intrinsic::Succ:
+    case Intrinsic::Pred: {
+      open();
+      Token vat = cur_;
+      Ex e = ParseExpr();
+      close();
+      if (e.kind == Ex::Cmp) ToAnyReg(e);
+      if (!IsOrdinal(e.type)) FailAt(vat, "Ordinal expression expected");
+      if (sym.intrinsic == Intrinsic::Ord) {
+        const Type* t = e.type->kind == TK::Int64 ? tInt64_ : e.type->kind == TK::Cardinal ? tCardinal_ : tInteger_;
+        e.type = t;
+        return e;
+      }
+      if (sym.intrinsic == Intrinsic::Chr) {
+        if (!IsInteger(e.type)) FailAt(vat, "Integer expected");
+        if (e.kind == Ex::Const) return ConstEx(tChar_, ConstVal{static_cast<uint8_t>(e.c.i), 0, {}, {}});
+        int r = ToAnyReg(e);
+        int t = e.temp ? r : Temp();
+        Emit(Op::Norm, t, r, 0, NormUInt8);
+        return RegEx(tChar_, t, true);
+      }
+      int16_t step = sym.intrinsic == Intrinsic::Succ ? 1 : -1;
+      if (e.kind == Ex::Const) {
+        e.c.i = Normalize(e.c.i + step, NormOf(e.type));
+        return e;
+      }
+      int r = ToAnyReg(e);
+      int t = e.temp ? r : Temp();
+      Emit(Op::AddImm, t, r, static_cast<uint16_t>(step), NormOf(e.type));
+      return RegEx(e.type, t, true);
+    }
+    case Intrinsic::Abs: {
+      open();
+      Token vat = cur_;
+      Ex e = ParseExpr();
+      close();
+      if (e.type->kind == TK::Extended) {
+        if (e.kind == Ex::Const) {
+          e.c.r = std::fabs(e.c.r);
+          return e;
+        }
+        int r = ToAnyReg(e);
+        int t = e.temp ? r : Temp();
+        Emit(Op::RealAbs, t, r);
+        return RegEx(tExtended_, t, true);
+      }
+      if (!IsInteger(e.type)) FailAt(vat, "Number expected");
+      if (e.kind == Ex::Const) {
+        e.c.i = Normalize(e.c.i < 0 ? static_cast<int64_t>(0 - static_cast<uint64_t>(e.c.i)) : e.c.i, NormOf(e.type));
+        return e;
+      }
+      int r = ToAnyReg(e);
+      int t = e.temp ? r : Temp();
+      Emit(Op::Abs, t, r, 0, NormOf(e.type));
+      return RegEx(e.type, t, true);
+    }
+    case Intrinsic::Assigned: {
+      open();
+      Token vat = cur_;
+      Ex e = ParseExpr();
+      close();
+      if (e.type->kind != TK::Class && e.type->kind != TK::Procedural && e.type->kind != TK::DynArray &&
+          e.type->kind != TK::Exception && e.type->kind != TK::Nil)
+        FailAt(vat, "Object, routine or array expected");
+      if (e.kind == Ex::Routine) ToAnyReg(e);
+      int r = ToAnyReg(e);
+      int t = e.temp ? r : Temp();
+      if (e.type->kind == TK::Procedural) {
+        // By the routine's number alone, as in a comparison with nil.
+        Emit(Op::BoolNot, t, r);
+      } else {
+        Emit(Op::IsNil, t, r);
+      }
+      Emit(Op::BoolNot, t, t);
+      return RegEx(tBoolean_, t, true);
+    }
+    case Intrinsic::Include:
+    case Intrinsic::Exclude: {
+      open();
+      Token pat = cur_;
+      Place p = place();
+      if (p.type->kind != TK::Set) FailAt(pat, "Set variable expected");
+      Expect(Tok::Comma);
+      Token vat = cur_;
+      Ex e = Coerce(ParseExpr(), p.type->elem, vat);
+      close();
+      int v = ToAnyReg(e);
+      Op op = sym.intrinsic == Intrinsic::Include ? Op::SetInclude : Op::SetExclude;
+      if (p.kind == Place::Local) {
+        Emit(op, p.reg, p.reg, v);
+      } else {
+        Ex s = Read(p);
+        int t = ToTemp(s);
+        Emit(op, t, t, v);
+        Write(p, RegEx(p.type, t, true), pat);
+      }
+      return none;
+    }
+  }
+  FailAt(at, "Unknown intrinsic");
+}
