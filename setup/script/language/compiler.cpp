@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "setup/foundation/text_reader.h"
-#include "setup/script/language/parser.h"
+#include "setup/script/language/compiler.h"
 
 Compiler::Compiler(std::string_view source, const HostLibrary& library, const ScriptCompileOptions& options)
     : library_(library), options_(options), source_(source) {

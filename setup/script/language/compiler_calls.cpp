@@ -2,7 +2,7 @@
 // routines, methods and routine values.
 #include <algorithm>
 
-#include "setup/script/language/parser.h"
+#include "setup/script/language/compiler.h"
 
 void Compiler::ParseArg(const Param& param, int slot, const Token& at) {
   fn_->top = slot;

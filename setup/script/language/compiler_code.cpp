@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "setup/script/language/parser.h"
+#include "setup/script/language/compiler.h"
 
 namespace {
 

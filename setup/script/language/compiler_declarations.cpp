@@ -1,7 +1,7 @@
 // The compiler's declarations: the program, constants, types, variables and routines.
 #include <algorithm>
 
-#include "setup/script/language/parser.h"
+#include "setup/script/language/compiler.h"
 
 std::vector<uint8_t> Compiler::Compile() {
   // The initialisation routine: globals' records and arrays, typed

@@ -1,6 +1,6 @@
 // The compiler's designators: names, elements, fields, characters and
 // properties, read, written and passed by reference.
-#include "setup/script/language/parser.h"
+#include "setup/script/language/compiler.h"
 
 Place Compiler::ParseDesignator() {
   Token at = cur_;

@@ -1,6 +1,6 @@
 // The compiler's expressions: operators by precedence, short-circuit
 // Booleans, concatenation chains, set constructors and factors.
-#include "setup/script/language/parser.h"
+#include "setup/script/language/compiler.h"
 
 Ex Compiler::ParseExpr() {
   DepthGuard guard(*this);

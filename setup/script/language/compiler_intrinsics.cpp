@@ -1,7 +1,7 @@
 // The compiler's intrinsics, the routines it compiles into code of its own.
 #include <cmath>
 
-#include "setup/script/language/parser.h"
+#include "setup/script/language/compiler.h"
 
 Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
   Ex none = RegEx(tVoid_, 0, false);

@@ -1,5 +1,5 @@
 // The compiler's statements.
-#include "setup/script/language/parser.h"
+#include "setup/script/language/compiler.h"
 
 namespace {
 
