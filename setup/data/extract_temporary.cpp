@@ -2,12 +2,9 @@
 // into the temporary folder.
 #include "setup/data/extract_temporary.h"
 
-#include "setup/data/file_time.h"
-#include "setup/data/replace_file.h"
+#include "setup/data/extract_replacing.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
-#include "setup/foundation/system_text.h"
-#include "setup/foundation/temp_files.h"
 
 namespace {
 
@@ -70,39 +67,9 @@ std::string ExtractTemporaryFile(TFileExtractor& extractor, const TSetupData& da
   }
   const TSetupFileLocationEntry& location = data.FileLocations[size_t(found->LocationEntry)];
 
-  const std::string folder = AddPathSeparator(tempDir);
-  const std::string destination = folder + name;
-  const std::string partial = MakeRandomTempName(redirectionOff, folder, ".tmp");
-  bool replaced = false;
-  try {
-    {
-      TFile file(redirectionOff, partial, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
-      extractor.SeekTo(location, progress);
-      extractor.DecompressFile(location, file, !found->Options.Has(TSetupFileOption::NoVerify), progress);
-    }
-    uint64_t time = location.TimeStamp;
-    if (!location.Flags.Has(TSetupFileLocationFlag::TimeStampInUTC)) time = LocalFileTimeToUtc(time);
-    if (!SetFileLastWriteTimeRedir(redirectionOff, partial, time)) {
-      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("SetFileTime", LastErrorCode())));
-    }
-    // A file of an earlier call may carry a read-only attribute, which
-    // MoveFileEx does not replace; it comes back when the move fails.
-    const uint32_t oldAttributes = GetFileAttributesRedir(redirectionOff, destination);
-    if (oldAttributes != kInvalidFileAttributes && (oldAttributes & kFileAttributeReadOnly)) {
-      SetFileAttributesRedir(redirectionOff, destination, oldAttributes & ~kFileAttributeReadOnly);
-    }
-    if (!ReplaceFileRedir(redirectionOff, partial, destination)) {
-      const uint32_t code = LastErrorCode();
-      if (oldAttributes != kInvalidFileAttributes && (oldAttributes & kFileAttributeReadOnly)) {
-        SetFileAttributesRedir(redirectionOff, destination, oldAttributes);
-      }
-      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("MoveFileEx", code)));
-    }
-    replaced = true;
-    if (found->Attribs != 0) SetFileAttributesRedir(redirectionOff, destination, found->Attribs);
-  } catch (...) {
-    DeleteFileRedir(redirectionOff, replaced ? destination : partial);
-    throw;
-  }
+  const std::string destination = AddPathSeparator(tempDir) + name;
+  ExtractFileReplacing(extractor, location, !found->Options.Has(TSetupFileOption::NoVerify), redirectionOff,
+                       destination, progress);
+  if (found->Attribs != 0) SetFileAttributesRedir(redirectionOff, destination, found->Attribs);
   return destination;
 }

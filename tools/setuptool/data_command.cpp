@@ -16,7 +16,7 @@
 #include "setup/data/compressed_block_reader.h"
 #include "setup/data/byte_source.h"
 #include "setup/data/extract.h"
-#include "setup/data/file_time.h"
+#include "setup/data/extract_replacing.h"
 #include "setup/data/replace_file.h"
 #include "setup/data/setup_data.h"
 #include "setup/data/setup_password.h"
@@ -445,24 +445,7 @@ int extract(const std::vector<std::string>& args) {
       }
       if (!makeFolders(folderOf(*path))) throw EFileError(LastErrorCode());
       const TSetupFileLocationEntry& location = d.FileLocations[size_t(entry.LocationEntry)];
-      // The data lands under a temporary name and replaces the file only
-      // once it is complete and its MD5 sum matches.
-      const std::string temporary = *path + ".zsetup-part";
-      try {
-        {
-          TFile out(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
-          extractor.SeekTo(location, {});
-          extractor.DecompressFile(location, out, true, {});
-        }
-        const uint64_t utc = location.Flags.Has(TSetupFileLocationFlag::TimeStampInUTC)
-                                 ? location.TimeStamp
-                                 : LocalFileTimeToUtc(location.TimeStamp);
-        SetFileLastWriteTimeRedir(false, temporary, utc);
-        if (!ReplaceFileRedir(false, temporary, *path)) throw EFileError(LastErrorCode());
-      } catch (...) {
-        DeleteFileRedir(false, temporary);
-        throw;
-      }
+      ExtractFileReplacing(extractor, location, true, false, *path);
       std::printf("%s\n", path->c_str());
       written++;
     }

@@ -4,6 +4,7 @@
 // would leave the output folder; usage errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,9 +56,12 @@ void expectSameTree(const SourceTree& tree, const std::string& out) {
     EXPECT_EQ(ReadWholeFile(out + kSep + name), contents);
   }
   EXPECT_TRUE(std::filesystem::is_directory(out + kSep + "sub" + kSep + "none"));
-  // Nothing half-written stays behind.
+  // Nothing half-written stays behind: every file there is one of the tree's.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
-    EXPECT_EQ(entry.path().string().find(".zsetup-part"), std::string::npos) << entry.path().string();
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), out).string();
+    EXPECT_TRUE(std::any_of(tree.files.begin(), tree.files.end(), [&](const auto& f) { return f.first == name; }))
+        << entry.path().string();
   }
 }
 
@@ -273,6 +277,37 @@ TEST(SetuptoolDataExtract, RefusesDestinationsOutsideTheOutputFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("evil.txt")));
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("out")));
   }
+}
+
+// Another setup's files need not come in name order: one named like a file's
+// name plus a suffix may come first, and extracting the shorter name after it
+// must not use it as the half-written copy and move it away.
+TEST(SetuptoolDataExtract, AFileNamedLikeAnotherPlusASuffixSurvivesTheOther) {
+  ScratchDir dir;
+  const std::string root = dir.file("MyApp");
+  std::filesystem::create_directories(root);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.txt", "the file"}, {"a.txt.zsetup-part", "its namesake"}, {"a.txt.tmp", "another"}};
+  for (const auto& [name, contents] : files) WriteWholeFile(root + kSep + name, contents);
+  const std::string data = dir.file("setup-0.bin");
+  const ToolRun pack = RunSetuptool(dir, {"data", "pack", root, data, "--modules", modulesDir(dir)});
+  ASSERT_EQ(pack.exitCode, 0) << pack.output;
+  TSetupData setup;
+  {
+    TFile in(data, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TSetupDataReadOptions options;
+    options.RunningWindows = {0x0A004A61, 0, true};
+    ReadSetupData(in, 0, options, setup);
+  }
+  ASSERT_EQ(setup.Files.size(), files.size());
+  std::reverse(setup.Files.begin(), setup.Files.end());
+  {
+    TFile out(data, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    WriteSetupData(out, setup);
+  }
+  const ToolRun extract = RunSetuptool(dir, {"data", "extract", data, dir.file("out")});
+  ASSERT_EQ(extract.exitCode, 0) << extract.output;
+  for (const auto& [name, contents] : files) EXPECT_EQ(ReadWholeFile(dir.file("out") + kSep + name), contents) << name;
 }
 
 TEST(SetuptoolDataPack, UsageErrors) {

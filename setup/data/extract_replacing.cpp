@@ -1,0 +1,50 @@
+// Extracting a stored file under a temporary name and moving it into place.
+#include "setup/data/extract_replacing.h"
+
+#include "setup/data/file_time.h"
+#include "setup/data/replace_file.h"
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/messages.h"
+#include "setup/foundation/system_text.h"
+#include "setup/foundation/temp_files.h"
+
+namespace {
+
+// The fresh name must be in destination's folder, so that the final move is
+// a rename within one volume and cannot be left half done.
+std::string FolderPart(const std::string& path) {
+  const size_t end = path.find_last_of(PathSeparator() == '\\' ? "\\/:" : "/");
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+}  // namespace
+
+void ExtractFileReplacing(TFileExtractor& extractor, const TSetupFileLocationEntry& location, bool verify,
+                          bool redirectionOff, const std::string& destination, const TExtractProgress& progress) {
+  const std::string partial = MakeRandomTempName(redirectionOff, FolderPart(destination), ".tmp");
+  try {
+    {
+      TFile file(redirectionOff, partial, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
+      extractor.SeekTo(location, progress);
+      extractor.DecompressFile(location, file, verify, progress);
+    }
+    uint64_t time = location.TimeStamp;
+    if (!location.Flags.Has(TSetupFileLocationFlag::TimeStampInUTC)) time = LocalFileTimeToUtc(time);
+    if (!SetFileLastWriteTimeRedir(redirectionOff, partial, time)) {
+      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("SetFileTime", LastErrorCode())));
+    }
+    // A file of an earlier run may carry a read-only attribute, which
+    // MoveFileEx does not replace; it comes back when the move fails.
+    const uint32_t oldAttributes = GetFileAttributesRedir(redirectionOff, destination);
+    const bool wasReadOnly = oldAttributes != kInvalidFileAttributes && (oldAttributes & kFileAttributeReadOnly);
+    if (wasReadOnly) SetFileAttributesRedir(redirectionOff, destination, oldAttributes & ~kFileAttributeReadOnly);
+    if (!ReplaceFileRedir(redirectionOff, partial, destination)) {
+      const uint32_t code = LastErrorCode();
+      if (wasReadOnly) SetFileAttributesRedir(redirectionOff, destination, oldAttributes);
+      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("MoveFileEx", code)));
+    }
+  } catch (...) {
+    DeleteFileRedir(redirectionOff, partial);
+    throw;
+  }
+}
