@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/bridge/program_folders.h"
+#include "host/core/program_folders.h"
 
 std::string ActivityLogLine(LocalTime time, std::string_view text) {
   char stamp[32];

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/bridge/host_system.h"
+#include "host/core/host_system.h"
 
 std::string ActivityLogLine(LocalTime time, std::string_view text);
 // Appends one line; a log that cannot be opened or written is skipped.

@@ -2,7 +2,7 @@
 // runs in the background and reports through convert_command when it ends;
 // a picture is converted on the spot.
 #include "host/bridge/host_bridge.h"
-#include "host/bridge/program_folders.h"
+#include "host/core/program_folders.h"
 #include "host/media/media_names.h"
 #include "host/media/picture_converter.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/bridge/host_services.h"
-#include "host/bridge/host_system.h"
 #include "host/bridge/host_window.h"
-#include "host/bridge/movie.h"
+#include "host/core/host_system.h"
+#include "host/core/movie.h"
 #include "host/media/converter_run.h"
 
 class HostBridge {

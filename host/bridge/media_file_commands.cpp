@@ -8,7 +8,7 @@
 
 #include "host/bridge/activity_log.h"
 #include "host/bridge/host_bridge.h"
-#include "host/lecture/shared_file_operations.h"
+#include "host/core/shared_file_operations.h"
 #include "host/media/media_names.h"
 
 namespace {

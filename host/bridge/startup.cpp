@@ -5,8 +5,8 @@
 #include "host/bridge/host_bridge.h"
 #include "host/bridge/layout.h"
 #include "host/bridge/placement.h"
-#include "host/bridge/program_folders.h"
 #include "host/bridge/startup_arguments.h"
+#include "host/core/program_folders.h"
 
 void HostBridge::Initialise(const std::string& commandLine) {
   commandLine_ = commandLine;

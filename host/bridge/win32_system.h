@@ -2,7 +2,7 @@
 // window's part (dialogs, message box) is left to the program's main window.
 #pragma once
 
-#include "host/bridge/host_system.h"
+#include "host/core/host_system.h"
 
 class Win32SystemBase : public HostSystem {
  public:

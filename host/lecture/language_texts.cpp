@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "host/bridge/program_folders.h"
-#include "host/lecture/replacing_writer.h"
+#include "host/core/program_folders.h"
+#include "host/core/replacing_writer.h"
 
 namespace {
 constexpr size_t kReadSize = 64 * 1024;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/bridge/host_system.h"
-#include "host/bridge/movie.h"
+#include "host/core/host_system.h"
+#include "host/core/movie.h"
 
 inline constexpr std::string_view kLanguagesMarker = "//----------LANGUAGES----------";
 inline constexpr std::string_view kPlayerTextMarker = "//----------PLAYER TEXT----------";

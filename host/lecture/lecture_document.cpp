@@ -3,8 +3,8 @@
 // version of the lecture.
 #include "host/lecture/lecture_document.h"
 
+#include "host/core/replacing_writer.h"
 #include "host/lecture/percent_decode.h"
-#include "host/lecture/replacing_writer.h"
 
 FileDialogOptions LectureFileDialog() {
   return {"XML Visual Lectures (*.xvl)|*.xvl|All Files (*.*)|*.*||", "xvl"};

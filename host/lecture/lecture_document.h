@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/bridge/host_system.h"
-#include "host/bridge/movie.h"
+#include "host/core/host_system.h"
+#include "host/core/movie.h"
 
 FileDialogOptions LectureFileDialog();
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "host/bridge/program_folders.h"
+#include "host/core/program_folders.h"
+#include "host/core/replacing_writer.h"
+#include "host/core/shared_file_operations.h"
 #include "host/lecture/language_texts.h"
 #include "host/lecture/lecture_document.h"
-#include "host/lecture/replacing_writer.h"
-#include "host/lecture/shared_file_operations.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/bridge/host_system.h"
-#include "host/bridge/movie.h"
+#include "host/core/host_system.h"
+#include "host/core/movie.h"
 #include "host/lecture/scorm_manifest.h"
 
 struct PackagePlaces {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <random>
 
-#include "host/bridge/program_folders.h"
+#include "host/core/program_folders.h"
+#include "host/core/replacing_writer.h"
+#include "host/core/shared_file_operations.h"
 #include "host/lecture/percent_decode.h"
-#include "host/lecture/replacing_writer.h"
-#include "host/lecture/shared_file_operations.h"
 
 namespace {
 

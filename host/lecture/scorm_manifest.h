@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/bridge/host_system.h"
-#include "host/bridge/movie.h"
+#include "host/core/host_system.h"
+#include "host/core/movie.h"
 
 // A new random UUID: 36 lower-case characters, 8-4-4-4-12, no braces.
 std::string NewUuidString();

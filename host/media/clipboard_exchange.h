@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/bridge/host_system.h"
-#include "host/bridge/movie.h"
+#include "host/core/host_system.h"
+#include "host/core/movie.h"
 #include "host/media/clipboard_services.h"
 #include "host/media/device_independent_bitmap.h"
 

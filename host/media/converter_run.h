@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/bridge/host_system.h"
+#include "host/core/host_system.h"
 #include "host/media/conversion_services.h"
 
 // The exit code handed back for a converter that could not be started.

@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "host/lecture/replacing_writer.h"
+#include "host/core/replacing_writer.h"
 #include "host/media/jpeg_encoder.h"
 
 namespace {

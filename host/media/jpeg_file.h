@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/bridge/host_system.h"
+#include "host/core/host_system.h"
 
 struct EncodedJpeg {
   std::unique_ptr<uint8_t[]> bytes;

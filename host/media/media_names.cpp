@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "host/lecture/shared_file_operations.h"
+#include "host/core/shared_file_operations.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "host/bridge/host_system.h"
-#include "host/bridge/movie.h"
+#include "host/core/host_system.h"
+#include "host/core/movie.h"
 
 // Where the media of the document at documentPath live, without a trailing
 // backslash: beside it in "Data" for a document named Scenario (inside a

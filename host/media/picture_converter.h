@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/bridge/host_system.h"
+#include "host/core/host_system.h"
 #include "host/media/conversion_services.h"
 
 class CPictureConverter {

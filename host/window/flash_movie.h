@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "host/bridge/movie.h"
+#include "host/core/movie.h"
 #include "host/window/control_settings.h"
 
 // The control's class and its event interface.

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/bridge/host_system.h"
 #include "host/bridge/host_window.h"
-#include "host/bridge/movie.h"
+#include "host/core/host_system.h"
+#include "host/core/movie.h"
 
 using Assignment = std::pair<std::string, std::string>;
 using Assignments = std::vector<Assignment>;

@@ -1,6 +1,6 @@
 // Wildcard deletion, package folder removal and text reading on the fake
 // system: only matching files go, kept names and folders stay.
-#include "host/lecture/shared_file_operations.h"
+#include "host/core/shared_file_operations.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // target's, never another file's), the target's attributes carried over, and
 // writing in place where the folder takes no new file, with the old contents
 // put back when that write fails.
-#include "host/lecture/replacing_writer.h"
+#include "host/core/replacing_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/bridge/host_system.h"
+#include "host/core/host_system.h"
 
 // In the current folder, deletes every file (never a folder) matching the
 // wildcard pattern, except those whose name equals an entry of keep ignoring

@@ -1,6 +1,6 @@
 // Wildcard deletion, package folder removal and text file reading over the
 // host's system interface.
-#include "host/lecture/shared_file_operations.h"
+#include "host/core/shared_file_operations.h"
 
 #include <algorithm>
 #include <cctype>

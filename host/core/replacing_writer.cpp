@@ -9,7 +9,7 @@
 // they are first copied to the temporary folder and copied back when the
 // write fails. Without room for that copy the write is refused: a refused
 // save keeps the old file, and the movie still holds the document.
-#include "host/lecture/replacing_writer.h"
+#include "host/core/replacing_writer.h"
 
 #include <cctype>
 #include <utility>

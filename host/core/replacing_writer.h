@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/bridge/host_system.h"
+#include "host/core/host_system.h"
 
 class ReplacingWriter {
  public:
