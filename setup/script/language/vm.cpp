@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "setup/script/language/bytecode.h"
+#include "setup/script/language/vm_state.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ struct VmThrow {
   HeapRef<ExceptionObject> exc;
 };
 
-const std::string kEmpty;
-
-inline const std::string& StrOf(const Value& v) {
-  if (v.ref && v.ref->kind == HeapKind::String) return static_cast<StringObject*>(v.ref)->text;
-  return kEmpty;
-}
-
 inline void SetStr(Value& v, std::string s) {
   v.bits = 0;
   if (s.empty()) {
@@ -40,17 +34,6 @@ inline void SetStr(Value& v, std::string s) {
   }
   if (s.size() > static_cast<size_t>(kMaxStringLength)) VmRaise("Out of memory");
   v.SetRef(new StringObject(std::move(s)));
-}
-
-inline ArrayObject* ArrOf(const Value& v) {
-  if (v.ref && v.ref->kind == HeapKind::Array) return static_cast<ArrayObject*>(v.ref);
-  return nullptr;
-}
-
-inline const std::bitset<256>& SetOf(const Value& v) {
-  static const std::bitset<256> empty;
-  if (v.ref && v.ref->kind == HeapKind::Set) return static_cast<SetObject*>(v.ref)->members;
-  return empty;
 }
 
 void StoreSet(Value& v, const std::bitset<256>& members) {
@@ -109,116 +92,7 @@ HeapRef<ArrayObject> DeepCopy(const ArrayObject& src, ArrayRegistry& registry, c
   }
   return a;
 }
-
-std::string RealText(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", d);
-  return buf;
-}
-
-// The VM's registers: one block that never moves, so references into it stay
-// valid. It comes zeroed from the system (an all-zero Value is an empty one),
-// so only the part a program reaches is ever touched.
-class FixedStack {
- public:
-  FixedStack() = default;
-  FixedStack(const FixedStack&) = delete;
-  FixedStack& operator=(const FixedStack&) = delete;
-  ~FixedStack() { clear(); }
-  void Allocate(size_t n) {
-    data_ = static_cast<Value*>(std::calloc(n, sizeof(Value)));
-    if (!data_) throw std::bad_alloc();
-    size_ = n;
-  }
-  void clear() {
-    for (size_t i = 0; i < used_; ++i) data_[i].Clear();
-    std::free(data_);
-    data_ = nullptr;
-    size_ = used_ = 0;
-  }
-  void Reach(size_t n) {
-    if (n > used_) used_ = n;
-  }
-  Value* data() { return data_; }
-  const Value* data() const { return data_; }
-  size_t size() const { return size_; }
-  Value& operator[](size_t i) { return data_[i]; }
-  const Value& operator[](size_t i) const { return data_[i]; }
-
- private:
-  Value* data_ = nullptr;
-  size_t size_ = 0;
-  size_t used_ = 0;
-};
-
 }  // namespace
-
-struct ScriptVm::Impl {
-  struct Frame {
-    int32_t proc;
-    uint32_t base;
-    uint32_t pc;
-    int32_t staticLink;
-  };
-  enum HandlerKind : uint8_t { Except, Finally, InExcept };
-  struct Handler {
-    HandlerKind kind;
-    uint32_t frame;
-    uint32_t pc;
-    uint16_t modeReg;
-    HeapRef<ExceptionObject> exc;
-  };
-
-  Impl(ScriptVm& vm, const HostLibrary& library, ScriptVmHooks h) : self(vm), lib(library), hooks(std::move(h)) {}
-
-  ScriptVm& self;
-  const HostLibrary& lib;
-  ScriptVmHooks hooks;
-  Program prog;
-  std::vector<Value> constValues;
-  FixedStack stack;
-  std::vector<Value> globals;
-  std::vector<Frame> frames;
-  std::vector<Handler> handlers;
-  std::unordered_map<std::string, int> exported;
-  bool stepping = false;
-  uint64_t budget = UINT64_MAX;
-  // Spends one step; true once the limit is reached, and from then on, so
-  // the script's own handlers cannot keep it going.
-  bool Spend() {
-    if (budget > 1) {
-      --budget;
-      return false;
-    }
-    budget = 0;
-    return true;
-  }
-  ArrayRegistry arrays;
-
-  void Prepare();
-  ArrayObject* MakeInstance(uint32_t templ);
-  uint32_t TopOfStack() const {
-    if (frames.empty()) return 0;
-    const Frame& f = frames.back();
-    return f.base + prog.procs[f.proc].frameSize;
-  }
-  void PushFrame(uint32_t procIndex, uint32_t base, int32_t staticLink);
-  int32_t StaticLinkFor(const Procedure& callee) const;
-  Value& Outer(uint16_t slot, uint16_t hops);
-  Value* Deref(const Value& ref);
-  HeapRef<ExceptionObject> NewError(const std::string& message, std::exception_ptr original = nullptr);
-  void Position(ExceptionObject& e) const;
-  bool Unwind(const HeapRef<ExceptionObject>& exc, size_t stopDepth);
-  void Run(size_t stopDepth);
-  ScriptResult Invoke(int procIndex, std::span<ScriptArg> args);
-  const ExceptionObject* Current() const {
-    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
-      if (it->kind == InExcept) return it->exc.get();
-    return nullptr;
-  }
-  void CallHost(const Import& im, Value* R, const Instr& in);
-  std::string ValueText(const Value& v, int32_t type, int depth) const;
-};
 
 void ScriptVm::Impl::Prepare() {
   // Template sizes, so a program cannot ask for a record of a billion values.
@@ -323,33 +197,6 @@ Value& ScriptVm::Impl::Outer(uint16_t slot, uint16_t hops) {
   const Frame& f = frames[link];
   if (slot >= prog.procs[f.proc].frameSize) VmRaise("Bad outer variable");
   return stack[f.base + slot];
-}
-
-inline Value* ScriptVm::Impl::Deref(const Value& ref) {
-  if (!ref.ref || ref.ref->kind != HeapKind::Ref) [[unlikely]]
-    VmRaise("Bad variable reference");
-  auto* r = static_cast<RefObject*>(ref.ref);
-  if (r->where == RefObject::Stack && r->index < stack.size()) [[likely]] {
-    stack.Reach(r->index + 1u);
-    return &stack[r->index];
-  }
-  switch (r->where) {
-    case RefObject::Stack:
-      if (r->index >= stack.size()) VmRaise("Bad variable reference");
-      stack.Reach(r->index + 1u);
-      return &stack[r->index];
-    case RefObject::Global:
-      if (r->index >= globals.size()) VmRaise("Bad variable reference");
-      return &globals[r->index];
-    case RefObject::Element: {
-      auto* a = static_cast<ArrayObject*>(r->container);
-      if (!a || r->index >= a->items.size()) VmRaise("Out of range");
-      return &a->items[r->index];
-    }
-    case RefObject::Box:
-      return &r->box;
-  }
-  VmRaise("Bad variable reference");
 }
 
 Value* DerefSlot(ScriptVm& vm, const Value& ref) { return vm.impl().Deref(ref); }
@@ -1297,77 +1144,6 @@ ScriptResult ScriptVm::Impl::Invoke(int procIndex, std::span<ScriptArg> args) {
   return result;
 }
 
-std::string ScriptVm::Impl::ValueText(const Value& raw, int32_t type, int depth) const {
-  const Value* v = &raw;
-  if (type < 0 || static_cast<size_t>(type) >= prog.debugTypes.size() || depth > 8) return "?";
-  const DebugType& t = prog.debugTypes[type];
-  switch (t.kind) {
-    case VType::Integer: case VType::Int64: case VType::Cardinal: case VType::Byte: case VType::Word:
-    case VType::ShortInt: case VType::SmallInt:
-      return std::to_string(v->Int());
-    case VType::Boolean:
-      return v->bits ? "True" : "False";
-    case VType::Char:
-      return "'" + std::string(1, static_cast<char>(v->bits)) + "'";
-    case VType::Extended:
-      return RealText(v->Real());
-    case VType::String: {
-      std::string s = "'";
-      for (char c : StrOf(*v)) {
-        s += c;
-        if (c == '\'') s += c;
-      }
-      return s + "'";
-    }
-    case VType::Enum:
-      if (v->bits < t.enumNames.size()) return t.enumNames[v->bits];
-      return std::to_string(v->Int());
-    case VType::Set: {
-      std::string s = "[";
-      const auto& m = SetOf(*v);
-      bool first = true;
-      for (size_t i = 0; i < 256; ++i) {
-        if (!m.test(i)) continue;
-        if (!first) s += ", ";
-        first = false;
-        s += std::to_string(i);
-      }
-      return s + "]";
-    }
-    case VType::Record: {
-      ArrayObject* a = ArrOf(*v);
-      std::string s = "(";
-      for (size_t i = 0; a && i < a->items.size(); ++i) {
-        if (i) s += ", ";
-        s += ValueText(a->items[i], i < t.fieldTypes.size() ? t.fieldTypes[i] : -1, depth + 1);
-      }
-      return s + ")";
-    }
-    case VType::StaticArray:
-    case VType::DynArray: {
-      ArrayObject* a = ArrOf(*v);
-      std::string s = "[";
-      for (size_t i = 0; a && i < a->items.size(); ++i) {
-        if (i) s += ", ";
-        if (i >= 100) {
-          s += "...";
-          break;
-        }
-        s += ValueText(a->items[i], t.fieldTypes.empty() ? -1 : t.fieldTypes[0], depth + 1);
-      }
-      return s + "]";
-    }
-    case VType::Object:
-      if (v->ref && v->ref->kind == HeapKind::Object) return "(" + static_cast<ScriptObject*>(v->ref)->Class().Name() + ")";
-      return "nil";
-    case VType::Procedural:
-      if (v->bits && v->bits <= prog.procs.size()) return prog.procs[v->bits - 1].name;
-      return "nil";
-    default:
-      return "?";
-  }
-}
-
 // --- ScriptVm ---
 
 ScriptVm::ScriptVm(std::span<const uint8_t> code, const HostLibrary& library, ScriptVmHooks hooks)
@@ -1407,67 +1183,6 @@ ScriptResult ScriptVm::Call(ScriptRoutine routine, std::span<ScriptArg> args) {
   if (!routine || static_cast<size_t>(routine.procedure) >= impl_->prog.procs.size())
     throw std::invalid_argument("Not a routine of this script");
   return impl_->Invoke(routine.procedure, args);
-}
-
-std::string ScriptVm::EvaluateVariable(int kind, int procedure, int index, std::string_view subName) const {
-  const Impl& m = *impl_;
-  const DebugVar* var = nullptr;
-  const Value* value = nullptr;
-  if (kind == 0) {
-    if (index < 0 || static_cast<size_t>(index) >= m.prog.globals.size()) return {};
-    var = &m.prog.globals[static_cast<size_t>(index)];
-    value = &m.globals[var->slot];
-  } else if (kind == 1 || kind == 2) {
-    if (m.frames.empty() || m.frames.back().proc != procedure) return {};
-    const Procedure& proc = m.prog.procs[static_cast<size_t>(procedure)];
-    const auto& list = kind == 1 ? proc.locals : proc.params;
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return {};
-    var = &list[static_cast<size_t>(index)];
-    value = &m.stack[m.frames.back().base + var->slot];
-    // A var parameter shows its target (a record or static array is the
-    // shared object itself); any other variable its own value, whatever
-    // reference a scalar's register still carries.
-    const size_t param = var->slot - 1u;
-    if (kind == 2 && var->slot > 0 && param < proc.paramModes.size() && proc.paramModes[param] == ParamMode::Var &&
-        value->ref && value->ref->kind == HeapKind::Ref) {
-      try {
-        value = const_cast<Impl&>(m).Deref(*value);
-      } catch (const VmError&) {
-        return {};
-      }
-    }
-  } else {
-    return {};
-  }
-  std::string name = var->name;
-  int32_t type = var->type;
-  if (!subName.empty()) {
-    name += ".";
-    name += subName;
-    ArrayObject* a = ArrOf(*value);
-    const DebugType* t = type >= 0 ? &m.prog.debugTypes[static_cast<size_t>(type)] : nullptr;
-    const Value* element = nullptr;
-    int32_t elementType = -1;
-    if (a && t && t->kind == VType::Record) {
-      for (size_t i = 0; i < t->fieldNames.size() && i < a->items.size(); ++i)
-        if (UpperName(t->fieldNames[i]) == UpperName(subName)) {
-          element = &a->items[i];
-          elementType = i < t->fieldTypes.size() ? t->fieldTypes[i] : -1;
-        }
-    } else if (a && t && (t->kind == VType::StaticArray || t->kind == VType::DynArray)) {
-      char* end = nullptr;
-      std::string text(subName);
-      long long i = std::strtoll(text.c_str(), &end, 10);
-      i -= a->low;
-      if (end && *end == 0 && i >= 0 && static_cast<size_t>(i) < a->items.size()) {
-        element = &a->items[static_cast<size_t>(i)];
-        elementType = t->fieldTypes.empty() ? -1 : t->fieldTypes[0];
-      }
-    }
-    if (!element) return name + " = (unknown)";
-    return name + " = " + m.ValueText(*element, elementType, 0);
-  }
-  return name + " = " + m.ValueText(*value, type, 0);
 }
 
 bool ScriptVm::HasDebugData() const { return impl_->prog.hasDebug; }
