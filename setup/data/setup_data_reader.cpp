@@ -2,11 +2,13 @@
 // filter applied to every entry list that has one.
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "setup/data/byte_source.h"
 #include "setup/data/compress.h"
 #include "setup/data/compressed_block_reader.h"
 #include "setup/data/setup_data.h"
+#include "setup/data/setup_lists.h"
 #include "setup/data/setup_records.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
@@ -98,8 +100,6 @@ void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOp
   }
 
   const TWindowsVersion& running = options.RunningWindows;
-  TStoredEntryIndices& indices = data.StoredIndices;
-  auto keep = [&](std::vector<uint32_t>& list) { return options.KeepStoredIndices ? &list : nullptr; };
   const TDecompressorClass lzma = &CreateDecompressor<TLZMADecompressor>;
   {
     std::unique_ptr<TCompressedBlockReader> block;
@@ -107,33 +107,21 @@ void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOp
     ReadGuarded([&] {
       block = std::make_unique<TCompressedBlockReader>(file, lzma);
       source = std::make_unique<TBlockByteSource>(*block);
-      const TSetupHeader& h = data.Header;
       ReadSetupRecord(*source, data.Header);
-      ReadEntryList(*source, h.LanguageEntryCount, data.Languages);
-      ReadEntryList(*source, h.CustomMessageEntryCount, data.CustomMessages);
-      ReadEntryList(*source, h.PermissionEntryCount, data.Permissions);
-      ReadFilteredEntryList(*source, h.TypeEntryCount, running, data.Types, keep(indices.Types));
     });
-
-    if (options.EarlyChecks) options.EarlyChecks(data);
+    TStoredEntryIndices* stored = options.KeepStoredIndices ? &data.StoredIndices : nullptr;
+    ForEachSetupList([&](const auto& list) {
+      ReadGuarded([&] { ReadSetupList(*source, list, running, data, stored); });
+      // The driver's early checks look at what is read up to the setup
+      // types, and what they raise must not pass for damage.
+      using Entry = typename std::remove_cvref_t<decltype(list)>::Type;
+      if constexpr (std::is_same_v<Entry, TSetupTypeEntry>) {
+        if (options.EarlyChecks) options.EarlyChecks(data);
+      }
+    });
 
     ReadGuarded([&] {
       const TSetupHeader& h = data.Header;
-      ReadFilteredEntryList(*source, h.ComponentEntryCount, running, data.Components, keep(indices.Components));
-      ReadFilteredEntryList(*source, h.TaskEntryCount, running, data.Tasks, keep(indices.Tasks));
-      ReadFilteredEntryList(*source, h.DirEntryCount, running, data.Dirs, keep(indices.Dirs));
-      ReadFilteredEntryList(*source, h.FileEntryCount, running, data.Files, keep(indices.Files));
-      ReadFilteredEntryList(*source, h.ShortcutEntryCount, running, data.Shortcuts, keep(indices.Shortcuts));
-      ReadFilteredEntryList(*source, h.IniEntryCount, running, data.IniEntries, keep(indices.IniEntries));
-      ReadFilteredEntryList(*source, h.RegistryEntryCount, running, data.RegistryEntries,
-                            keep(indices.RegistryEntries));
-      ReadFilteredEntryList(*source, h.InstallDeleteEntryCount, running, data.InstallDeleteEntries,
-                            keep(indices.InstallDeleteEntries));
-      ReadFilteredEntryList(*source, h.UninstallDeleteEntryCount, running, data.UninstallDeleteEntries,
-                            keep(indices.UninstallDeleteEntries));
-      ReadFilteredEntryList(*source, h.RunEntryCount, running, data.RunEntries, keep(indices.RunEntries));
-      ReadFilteredEntryList(*source, h.UninstallRunEntryCount, running, data.UninstallRunEntries,
-                            keep(indices.UninstallRunEntries));
       data.WizardImage = ReadByteString(*source);
       data.WizardSmallImage = ReadByteString(*source);
       data.DecompressorModule.clear();

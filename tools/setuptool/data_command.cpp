@@ -19,6 +19,7 @@
 #include "setup/data/extract_replacing.h"
 #include "setup/data/replace_file.h"
 #include "setup/data/setup_data.h"
+#include "setup/data/setup_lists.h"
 #include "setup/data/setup_password.h"
 #include "setup/data/setup_records.h"
 #include "setup/foundation/crc32.h"
@@ -211,21 +212,7 @@ StoredLists readStoredLists(const SetupSource& source) {
     TBlockByteSource s(block);
     ReadSetupRecord(s, d.Header);
     const TSetupHeader& h = d.Header;
-    ReadEntryList(s, h.LanguageEntryCount, d.Languages);
-    ReadEntryList(s, h.CustomMessageEntryCount, d.CustomMessages);
-    ReadEntryList(s, h.PermissionEntryCount, d.Permissions);
-    ReadEntryList(s, h.TypeEntryCount, d.Types);
-    ReadEntryList(s, h.ComponentEntryCount, d.Components);
-    ReadEntryList(s, h.TaskEntryCount, d.Tasks);
-    ReadEntryList(s, h.DirEntryCount, d.Dirs);
-    ReadEntryList(s, h.FileEntryCount, d.Files);
-    ReadEntryList(s, h.ShortcutEntryCount, d.Shortcuts);
-    ReadEntryList(s, h.IniEntryCount, d.IniEntries);
-    ReadEntryList(s, h.RegistryEntryCount, d.RegistryEntries);
-    ReadEntryList(s, h.InstallDeleteEntryCount, d.InstallDeleteEntries);
-    ReadEntryList(s, h.UninstallDeleteEntryCount, d.UninstallDeleteEntries);
-    ReadEntryList(s, h.RunEntryCount, d.RunEntries);
-    ReadEntryList(s, h.UninstallRunEntryCount, d.UninstallRunEntries);
+    ForEachSetupList([&](const auto& list) { ReadEntryList(s, h.*list.count, d.*list.list); });
     d.WizardImage = ReadByteString(s);
     d.WizardSmallImage = ReadByteString(s);
     if (h.CompressMethod == kCompressZlib || h.CompressMethod == kCompressBzip2) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "setup/data/compress.h"
+#include "setup/data/setup_lists.h"
 #include "setup/foundation/file_class.h"
 #include "tools/setupwriter/compressed_block_writer.h"
 #include "tools/setupwriter/record_writer.h"
@@ -18,21 +19,7 @@ uint32_t Count(const std::vector<T>& list) {
 void WriteBlock1(TByteSink& sink, const TSetupData& data) {
   const TSetupHeader header = HeaderWithListCounts(data);
   WriteSetupRecord(sink, header);
-  WriteEntryList(sink, data.Languages);
-  WriteEntryList(sink, data.CustomMessages);
-  WriteEntryList(sink, data.Permissions);
-  WriteEntryList(sink, data.Types);
-  WriteEntryList(sink, data.Components);
-  WriteEntryList(sink, data.Tasks);
-  WriteEntryList(sink, data.Dirs);
-  WriteEntryList(sink, data.Files);
-  WriteEntryList(sink, data.Shortcuts);
-  WriteEntryList(sink, data.IniEntries);
-  WriteEntryList(sink, data.RegistryEntries);
-  WriteEntryList(sink, data.InstallDeleteEntries);
-  WriteEntryList(sink, data.UninstallDeleteEntries);
-  WriteEntryList(sink, data.RunEntries);
-  WriteEntryList(sink, data.UninstallRunEntries);
+  ForEachSetupList([&](const auto& list) { WriteEntryList(sink, data.*list.list); });
   WriteByteString(sink, data.WizardImage);
   WriteByteString(sink, data.WizardSmallImage);
   if (header.CompressMethod == kCompressZlib || header.CompressMethod == kCompressBzip2) {
@@ -45,22 +32,8 @@ void WriteBlock1(TByteSink& sink, const TSetupData& data) {
 
 TSetupHeader HeaderWithListCounts(const TSetupData& data) {
   TSetupHeader header = data.Header;
-  header.LanguageEntryCount = Count(data.Languages);
-  header.CustomMessageEntryCount = Count(data.CustomMessages);
-  header.PermissionEntryCount = Count(data.Permissions);
-  header.TypeEntryCount = Count(data.Types);
-  header.ComponentEntryCount = Count(data.Components);
-  header.TaskEntryCount = Count(data.Tasks);
-  header.DirEntryCount = Count(data.Dirs);
-  header.FileEntryCount = Count(data.Files);
+  ForEachSetupList([&](const auto& list) { header.*list.count = Count(data.*list.list); });
   header.FileLocationEntryCount = Count(data.FileLocations);
-  header.ShortcutEntryCount = Count(data.Shortcuts);
-  header.IniEntryCount = Count(data.IniEntries);
-  header.RegistryEntryCount = Count(data.RegistryEntries);
-  header.InstallDeleteEntryCount = Count(data.InstallDeleteEntries);
-  header.UninstallDeleteEntryCount = Count(data.UninstallDeleteEntries);
-  header.RunEntryCount = Count(data.RunEntries);
-  header.UninstallRunEntryCount = Count(data.UninstallRunEntries);
   return header;
 }
 

@@ -10,6 +10,7 @@
 #include "setup/data/byte_source.h"
 #include "setup/data/compress.h"
 #include "setup/data/setup_data.h"
+#include "setup/data/setup_lists.h"
 #include "setup/data/setup_records.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
@@ -37,23 +38,7 @@ std::string ErrorOf(F&& f) {
 void ReadAllRecords(TByteSource& source) {
   TSetupData data;
   ReadSetupRecord(source, data.Header);
-  const TSetupHeader& h = data.Header;
-  const TWindowsVersion& nt = records_test::kWindowsXPSP2;
-  ReadEntryList(source, h.LanguageEntryCount, data.Languages);
-  ReadEntryList(source, h.CustomMessageEntryCount, data.CustomMessages);
-  ReadEntryList(source, h.PermissionEntryCount, data.Permissions);
-  ReadFilteredEntryList(source, h.TypeEntryCount, nt, data.Types);
-  ReadFilteredEntryList(source, h.ComponentEntryCount, nt, data.Components);
-  ReadFilteredEntryList(source, h.TaskEntryCount, nt, data.Tasks);
-  ReadFilteredEntryList(source, h.DirEntryCount, nt, data.Dirs);
-  ReadFilteredEntryList(source, h.FileEntryCount, nt, data.Files);
-  ReadFilteredEntryList(source, h.ShortcutEntryCount, nt, data.Shortcuts);
-  ReadFilteredEntryList(source, h.IniEntryCount, nt, data.IniEntries);
-  ReadFilteredEntryList(source, h.RegistryEntryCount, nt, data.RegistryEntries);
-  ReadFilteredEntryList(source, h.InstallDeleteEntryCount, nt, data.InstallDeleteEntries);
-  ReadFilteredEntryList(source, h.UninstallDeleteEntryCount, nt, data.UninstallDeleteEntries);
-  ReadFilteredEntryList(source, h.RunEntryCount, nt, data.RunEntries);
-  ReadFilteredEntryList(source, h.UninstallRunEntryCount, nt, data.UninstallRunEntries);
+  ForEachSetupList([&](const auto& list) { ReadSetupList(source, list, records_test::kWindowsXPSP2, data); });
   data.WizardImage = ReadByteString(source);
   data.WizardSmallImage = ReadByteString(source);
 }
