@@ -136,8 +136,12 @@ class ScriptVm {
   std::string CurrentExceptionMessage() const;
 
   struct Impl;
-  Impl& impl() const { return *impl_; }
 
  private:
+  // A host routine makes arrays the VM keeps track of and follows var
+  // parameters into its slots; nothing else outside the VM reaches its state.
+  friend ArrayObject* NewVmArray(ScriptVm& vm, ArrayObject::Shape shape);
+  friend Value* DerefSlot(ScriptVm& vm, const Value& ref);
+
   std::unique_ptr<Impl> impl_;
 };

@@ -199,7 +199,7 @@ Value& ScriptVm::Impl::Outer(uint16_t slot, uint16_t hops) {
   return stack[f.base + slot];
 }
 
-Value* DerefSlot(ScriptVm& vm, const Value& ref) { return vm.impl().Deref(ref); }
+Value* DerefSlot(ScriptVm& vm, const Value& ref) { return vm.impl_->Deref(ref); }
 
 void ScriptVm::Impl::Position(ExceptionObject& e) const {
   if (frames.empty()) return;
@@ -1162,7 +1162,7 @@ ScriptVm::~ScriptVm() {
 
 ArrayObject* NewVmArray(ScriptVm& vm, ArrayObject::Shape shape) {
   auto* a = new ArrayObject(shape);
-  vm.impl().arrays.Add(a);
+  vm.impl_->arrays.Add(a);
   return a;
 }
 
