@@ -9,24 +9,24 @@
 Compiler::Compiler(std::string_view source, const HostLibrary& library, const ScriptCompileOptions& options)
     : library_(library), options_(options), source_(source) {
   scopes_.emplace_back();
-  tVoid_ = Builtin(TK::Void, "");
-  tInteger_ = Builtin(TK::Integer, "Integer");
-  tCardinal_ = Builtin(TK::Cardinal, "Cardinal");
-  tInt64_ = Builtin(TK::Int64, "Int64");
-  tByte_ = Builtin(TK::Byte, "Byte");
-  tWord_ = Builtin(TK::Word, "Word");
-  tShortInt_ = Builtin(TK::ShortInt, "ShortInt");
-  tSmallInt_ = Builtin(TK::SmallInt, "SmallInt");
-  tBoolean_ = Builtin(TK::Boolean, "Boolean");
-  tChar_ = Builtin(TK::Char, "Char");
-  tString_ = Builtin(TK::String, "String");
-  tExtended_ = Builtin(TK::Extended, "Extended");
-  tNil_ = Builtin(TK::Nil, "nil");
-  tException_ = Builtin(TK::Exception, "Exception");
-  tConstArray_ = Builtin(TK::ConstArray, "array of const");
-  tRoutineRef_ = Builtin(TK::Procedural, "routine");
+  tVoid_ = Builtin(TypeKind::Void, "");
+  tInteger_ = Builtin(TypeKind::Integer, "Integer");
+  tCardinal_ = Builtin(TypeKind::Cardinal, "Cardinal");
+  tInt64_ = Builtin(TypeKind::Int64, "Int64");
+  tByte_ = Builtin(TypeKind::Byte, "Byte");
+  tWord_ = Builtin(TypeKind::Word, "Word");
+  tShortInt_ = Builtin(TypeKind::ShortInt, "ShortInt");
+  tSmallInt_ = Builtin(TypeKind::SmallInt, "SmallInt");
+  tBoolean_ = Builtin(TypeKind::Boolean, "Boolean");
+  tChar_ = Builtin(TypeKind::Char, "Char");
+  tString_ = Builtin(TypeKind::String, "String");
+  tExtended_ = Builtin(TypeKind::Extended, "Extended");
+  tNil_ = Builtin(TypeKind::Nil, "nil");
+  tException_ = Builtin(TypeKind::Exception, "Exception");
+  tConstArray_ = Builtin(TypeKind::ConstArray, "array of const");
+  tRoutineRef_ = Builtin(TypeKind::Procedural, "routine");
   Type emptySet;
-  emptySet.kind = TK::Set;
+  emptySet.kind = TypeKind::Set;
   emptySet.name = "set";
   emptySet.elem = tByte_;
   tEmptySet_ = NewType(emptySet);
@@ -93,7 +93,7 @@ const Type* Compiler::NewType(Type t) {
   return types_.back().get();
 }
 
-const Type* Compiler::Builtin(TK kind, const char* name) {
+const Type* Compiler::Builtin(TypeKind kind, const char* name) {
   Type t;
   t.kind = kind;
   t.name = name;
@@ -167,7 +167,7 @@ void Compiler::LoadLibrary() {
   libraryMode_ = true;
   for (const auto& cls : library_.Classes()) {
     Type t;
-    t.kind = TK::Class;
+    t.kind = TypeKind::Class;
     t.name = cls->Name();
     t.cls = cls.get();
     Symbol s;

@@ -15,7 +15,7 @@
 #include "setup/script/language/script_compiler.h"
 #include "setup/script/language/types.h"
 
-struct ConstVal {
+struct ConstantValue {
   int64_t i = 0;
   double r = 0;
   std::string s;
@@ -33,7 +33,7 @@ struct Symbol {
   enum Kind { Const, TypeName, Var, Routine, HostRoutine, Intrinsic } kind = Const;
   std::string name;
   const Type* type = nullptr;
-  ConstVal value;                 // Const
+  ConstantValue value;                 // Const
   bool global = false;            // Var
   int slot = 0;                   // Var: global slot or register
   int level = 0;                  // Var: level of the owning routine; Routine: its level
@@ -60,14 +60,14 @@ struct MemberInfo {
 // An expression's value: a compile-time constant, a register, a pending
 // integer comparison (so a condition becomes one fused compare-and-jump), or a
 // routine named with '@'.
-struct Ex {
+struct ExprValue {
   enum Kind { None, Const, Reg, Cmp, Routine } kind = None;
   const Type* type = nullptr;
-  ConstVal c;
+  ConstantValue c;
   int reg = -1;
   bool temp = false;
   uint8_t cmp = 0;
-  int ra = 0, rb = 0;
+  int cmpLeft = 0, cmpRight = 0;  // Cmp: the registers compared, the right one unless imm
   bool imm = false;
   int16_t immValue = 0;
   int proc = -1;
@@ -90,7 +90,7 @@ inline uint8_t Invert(uint8_t cmp) {
 struct Place {
   enum Kind { Value, Local, Global, Up, Ref, Elem, Field, StrChar, Prop } kind = Value;
   const Type* type = nullptr;
-  Ex value;           // Value
+  ExprValue value;           // Value
   int reg = -1;       // Local register; Ref: register with the reference; Elem/Field/Prop: container/object
   int slot = 0;       // Global slot; Up slot; Field index
   int hops = 0;       // Up
@@ -146,7 +146,7 @@ class Compiler {
   Symbol* Lookup(const std::string& upper);
   void Declare(Symbol sym, const Token& at);
   const Type* NewType(Type t);
-  const Type* Builtin(TK kind, const char* name);
+  const Type* Builtin(TypeKind kind, const char* name);
 
   // Library.
   void LoadLibrary();
@@ -163,7 +163,7 @@ class Compiler {
   void ParseRoutine(bool isFunction);
   void ParseParams(Signature& sig, std::vector<Token>* names);
   const Type* ParseType();
-  ConstVal ParseConstExpr(const Type** type);
+  ConstantValue ParseConstExpr(const Type** type);
   void DeclareLocalVar(const std::string& name, const Token& at, const Type* type);
   void InitAggregate(const Type* type, int reg);
   int TemplateFor(const Type* type);
@@ -197,41 +197,41 @@ class Compiler {
   void ParseExit();
 
   // Expressions.
-  Ex ParseExpr();
-  Ex ParseSimple();
-  Ex ParseTerm();
-  Ex ParseFactor();
-  Ex Binary(Tok op, Ex l, Ex r, const Token& at);
-  Ex Compare(Tok op, Ex l, Ex r, const Token& at);
-  Ex SetConstructor(const Type* want);
-  Ex ConcatChain(Ex first, const Token& at);
-  Ex ShortCircuit(Ex l, bool decidedOn, Ex (Compiler::*operand)(), const Token& at);
-  int ToAnyReg(Ex& e);
-  void ToReg(Ex& e, int reg);
-  int ToTemp(Ex& e);
-  Ex Coerce(Ex e, const Type* to, const Token& at, const char* what = nullptr);
+  ExprValue ParseExpr();
+  ExprValue ParseSimple();
+  ExprValue ParseTerm();
+  ExprValue ParseFactor();
+  ExprValue Binary(Tok op, ExprValue l, ExprValue r, const Token& at);
+  ExprValue Compare(Tok op, ExprValue l, ExprValue r, const Token& at);
+  ExprValue SetConstructor(const Type* want);
+  ExprValue ConcatChain(ExprValue first, const Token& at);
+  ExprValue ShortCircuit(ExprValue l, bool decidedOn, ExprValue (Compiler::*operand)(), const Token& at);
+  int ToAnyReg(ExprValue& e);
+  void ToReg(ExprValue& e, int reg);
+  int ToTemp(ExprValue& e);
+  ExprValue Coerce(ExprValue e, const Type* to, const Token& at, const char* what = nullptr);
   bool Assignable(const Type* from, const Type* to) const;
-  int CondJump(Ex e, bool jumpIfTrue);
-  Ex ConstEx(const Type* type, ConstVal v);
-  Ex RegEx(const Type* type, int reg, bool temp);
-  void Retarget(Ex& e, int reg);
+  int CondJump(ExprValue e, bool jumpIfTrue);
+  ExprValue ConstantExpr(const Type* type, ConstantValue v);
+  ExprValue RegisterExpr(const Type* type, int reg, bool temp);
+  void Retarget(ExprValue& e, int reg);
 
   // Designators.
   Place ParseDesignator();
   Place NamePlace(const Token& at);
   Place Postfix(Place p);
-  Ex Read(Place& p);
-  void Write(Place& p, Ex value, const Token& at);
+  ExprValue Read(Place& p);
+  void Write(Place& p, ExprValue value, const Token& at);
   void MakeRef(Place& p, int slot, const Token& at);
   int BaseReg(Place& p);  // the container's register for element access
-  Ex CallScript(const Symbol& sym, const Token& at);
-  Ex CallHost(const Symbol& sym, const Token& at);
-  Ex CallIntrinsic(const Symbol& sym, const Token& at);
-  Ex CallMember(Ex self, const MemberInfo& m, const Token& at);
-  Ex CallIndirect(Ex routine, const Token& at);
+  ExprValue CallScript(const Symbol& sym, const Token& at);
+  ExprValue CallHost(const Symbol& sym, const Token& at);
+  ExprValue CallIntrinsic(const Symbol& sym, const Token& at);
+  ExprValue CallMember(ExprValue self, const MemberInfo& m, const Token& at);
+  ExprValue CallIndirect(ExprValue routine, const Token& at);
   void ParseArgs(const Signature& sig, int firstSlot, const Token& at, bool parens);
   void ParseArg(const Param& param, int slot, const Token& at);
-  Place MemberPlace(Ex object, const Token& name);
+  Place MemberPlace(ExprValue object, const Token& name);
 
   const HostLibrary& library_;
   ScriptCompileOptions options_;

@@ -13,13 +13,15 @@ void Compiler::ParseArg(const Param& param, int slot, const Token& at) {
     Place p = ParseDesignator();
     if (p.kind == Place::Value || p.kind == Place::Prop || p.kind == Place::StrChar) FailAt(aat, "Variable required");
     bool same = p.type == pt || (IsInteger(p.type) && IsInteger(pt) && NormOf(p.type) == NormOf(pt)) ||
-                (p.type->kind == pt->kind && (pt->kind == TK::String || pt->kind == TK::Boolean || pt->kind == TK::Char ||
-                                              pt->kind == TK::Extended || pt->kind == TK::Exception)) ||
-                (p.type->kind == TK::DynArray && pt->kind == TK::DynArray && Assignable(p.type, pt)) ||
-                (p.type->kind == TK::Enum && pt->kind == TK::Enum && p.type->enumNames == pt->enumNames) ||
-                (p.type->kind == TK::Set && pt->kind == TK::Set && Assignable(p.type, pt)) ||
-                (p.type->kind == TK::Class && pt->kind == TK::Class && p.type->cls == pt->cls) ||
-                (p.type->kind == TK::Procedural && pt->kind == TK::Procedural && SameSignature(p.type->sig, pt->sig));
+                (p.type->kind == pt->kind &&
+                 (pt->kind == TypeKind::String || pt->kind == TypeKind::Boolean || pt->kind == TypeKind::Char ||
+                  pt->kind == TypeKind::Extended || pt->kind == TypeKind::Exception)) ||
+                (p.type->kind == TypeKind::DynArray && pt->kind == TypeKind::DynArray && Assignable(p.type, pt)) ||
+                (p.type->kind == TypeKind::Enum && pt->kind == TypeKind::Enum && p.type->enumNames == pt->enumNames) ||
+                (p.type->kind == TypeKind::Set && pt->kind == TypeKind::Set && Assignable(p.type, pt)) ||
+                (p.type->kind == TypeKind::Class && pt->kind == TypeKind::Class && p.type->cls == pt->cls) ||
+                (p.type->kind == TypeKind::Procedural && pt->kind == TypeKind::Procedural &&
+                 SameSignature(p.type->sig, pt->sig));
     if (!same)
       FailAt(aat, "Types of actual and formal var parameters must be identical: " + TypeText(pt) + " expected but " +
                       TypeText(p.type) + " found");
@@ -30,7 +32,7 @@ void Compiler::ParseArg(const Param& param, int slot, const Token& at) {
     fn_->top = slot + 1;
     return;
   }
-  if ((pt->kind == TK::ConstArray || pt->kind == TK::DynArray) && cur_.kind == Tok::LBracket) {
+  if ((pt->kind == TypeKind::ConstArray || pt->kind == TypeKind::DynArray) && cur_.kind == Tok::LBracket) {
     fn_->top = slot + 1;
     fn_->maxTop = std::max(fn_->maxTop, fn_->top);
     Next();
@@ -38,22 +40,22 @@ void Compiler::ParseArg(const Param& param, int slot, const Token& at) {
     if (cur_.kind != Tok::RBracket) {
       for (;;) {
         Token iat = cur_;
-        Ex e = ParseExpr();
-        if (e.kind == Ex::Cmp) ToAnyReg(e);
+        ExprValue e = ParseExpr();
+        if (e.kind == ExprValue::Cmp) ToAnyReg(e);
         ConstItemKind kind = ConstItemKind::Integer;
-        if (pt->kind == TK::DynArray) {
+        if (pt->kind == TypeKind::DynArray) {
           e = Coerce(e, pt->elem, iat, "array element");
           if (IsAggregate(pt->elem)) FailAt(iat, "not supported yet: open arrays of records");
         } else {
           switch (e.type->kind) {
-            case TK::Int64: kind = ConstItemKind::Int64; break;
-            case TK::Cardinal: kind = ConstItemKind::Cardinal; break;
-            case TK::Boolean: kind = ConstItemKind::Boolean; break;
-            case TK::Char: kind = ConstItemKind::Char; break;
-            case TK::String: kind = ConstItemKind::String; break;
-            case TK::Extended: kind = ConstItemKind::Extended; break;
-            case TK::Class: kind = ConstItemKind::Object; break;
-            case TK::Nil: kind = ConstItemKind::Nil; break;
+            case TypeKind::Int64: kind = ConstItemKind::Int64; break;
+            case TypeKind::Cardinal: kind = ConstItemKind::Cardinal; break;
+            case TypeKind::Boolean: kind = ConstItemKind::Boolean; break;
+            case TypeKind::Char: kind = ConstItemKind::Char; break;
+            case TypeKind::String: kind = ConstItemKind::String; break;
+            case TypeKind::Extended: kind = ConstItemKind::Extended; break;
+            case TypeKind::Class: kind = ConstItemKind::Object; break;
+            case TypeKind::Nil: kind = ConstItemKind::Nil; break;
             default:
               if (IsOrdinal(e.type)) break;
               FailAt(iat, "Type not allowed in an array of const: " + TypeText(e.type));
@@ -65,18 +67,18 @@ void Compiler::ParseArg(const Param& param, int slot, const Token& at) {
     }
     Expect(Tok::RBracket);
     if (items.size() > 65535) FailAt(aat, "Too many items");
-    if (pt->kind == TK::ConstArray) {
+    if (pt->kind == TypeKind::ConstArray) {
       Emit(Op::NewConstArray, slot, static_cast<int>(items.size()));
       for (size_t i = 0; i < items.size(); ++i)
         Emit(Op::ConstArrayPut, slot, static_cast<int>(i), items[i].first, static_cast<int>(items[i].second));
     } else {
       Emit(Op::LoadNil, slot);
       int n = Temp();
-      Ex count = ConstEx(tInteger_, ConstVal{static_cast<int64_t>(items.size()), 0, {}, {}});
+      ExprValue count = ConstantExpr(tInteger_, ConstantValue{static_cast<int64_t>(items.size()), 0, {}, {}});
       ToReg(count, n);
       Emit(Op::ArrSetLength, slot, n, 0);
       for (size_t i = 0; i < items.size(); ++i) {
-        Ex idx = ConstEx(tInteger_, ConstVal{static_cast<int64_t>(i), 0, {}, {}});
+        ExprValue idx = ConstantExpr(tInteger_, ConstantValue{static_cast<int64_t>(i), 0, {}, {}});
         ToReg(idx, n);
         Emit(Op::SetElem, slot, n, items[i].first);
       }
@@ -84,7 +86,7 @@ void Compiler::ParseArg(const Param& param, int slot, const Token& at) {
     fn_->top = slot + 1;
     return;
   }
-  Ex e = Coerce(ParseExpr(), pt, aat, "argument");
+  ExprValue e = Coerce(ParseExpr(), pt, aat, "argument");
   if (IsAggregate(pt) && param.mode == ParamMode::Value) {
     int r = ToAnyReg(e);
     fn_->top = std::max(fn_->top, slot + 1);
@@ -116,19 +118,19 @@ void Compiler::ParseArgs(const Signature& sig, int first, const Token& at, bool 
   fn_->maxTop = std::max(fn_->maxTop, fn_->top);
 }
 
-Ex Compiler::CallScript(const Symbol& sym, const Token& at) {
+ExprValue Compiler::CallScript(const Symbol& sym, const Token& at) {
   int a = Temp();
   ParseArgs(sym.sig, a + 1, at, cur_.kind == Tok::LParen);
   posLine_ = at.line;
   posColumn_ = at.column;
   Emit(Op::Call, a, sym.proc);
   fn_->top = a + 1;
-  Ex e = RegEx(sym.sig.result ? sym.sig.result : tVoid_, a, true);
+  ExprValue e = RegisterExpr(sym.sig.result ? sym.sig.result : tVoid_, a, true);
   e.proc = -2;
   return e;
 }
 
-Ex Compiler::CallHost(const Symbol& sym, const Token& at) {
+ExprValue Compiler::CallHost(const Symbol& sym, const Token& at) {
   int a = Temp();
   ParseArgs(sym.sig, a + 1, at, cur_.kind == Tok::LParen);
   int n = static_cast<int>(sym.sig.params.size());
@@ -137,13 +139,13 @@ Ex Compiler::CallHost(const Symbol& sym, const Token& at) {
   posColumn_ = at.column;
   Emit(Op::HostCall, a, import, n);
   fn_->top = a + 1;
-  Ex e = RegEx(sym.sig.result ? sym.sig.result : tVoid_, a, true);
+  ExprValue e = RegisterExpr(sym.sig.result ? sym.sig.result : tVoid_, a, true);
   e.proc = -2;
   return e;
 }
 
-Ex Compiler::CallMember(Ex self, const MemberInfo& m, const Token& at) {
-  if (self.kind == Ex::Cmp) ToAnyReg(self);
+ExprValue Compiler::CallMember(ExprValue self, const MemberInfo& m, const Token& at) {
+  if (self.kind == ExprValue::Cmp) ToAnyReg(self);
   int a = Temp();
   int s = Temp();
   ToReg(self, s);
@@ -153,12 +155,12 @@ Ex Compiler::CallMember(Ex self, const MemberInfo& m, const Token& at) {
   posColumn_ = at.column;
   Emit(Op::HostCall, a, ImportIndex(Import::Method, m.cls->Name() + "." + m.member->name, n), n);
   fn_->top = a + 1;
-  Ex e = RegEx(m.sig.result ? m.sig.result : tVoid_, a, true);
+  ExprValue e = RegisterExpr(m.sig.result ? m.sig.result : tVoid_, a, true);
   e.proc = -2;
   return e;
 }
 
-Ex Compiler::CallIndirect(Ex routine, const Token& at) {
+ExprValue Compiler::CallIndirect(ExprValue routine, const Token& at) {
   const Signature& sig = routine.type->sig;
   int r = ToAnyReg(routine);
   int a = Temp();
@@ -167,7 +169,7 @@ Ex Compiler::CallIndirect(Ex routine, const Token& at) {
   posColumn_ = at.column;
   Emit(Op::CallIndirect, a, r);
   fn_->top = a + 1;
-  Ex e = RegEx(sig.result ? sig.result : tVoid_, a, true);
+  ExprValue e = RegisterExpr(sig.result ? sig.result : tVoid_, a, true);
   e.proc = -2;
   return e;
 }

@@ -20,7 +20,9 @@ uint8_t CmpOf(Tok t) {
   }
 }
 
-bool IsUnsigned(const Type* t) { return t->kind == TK::Cardinal || t->kind == TK::Byte || t->kind == TK::Word; }
+bool IsUnsigned(const Type* t) {
+  return t->kind == TypeKind::Cardinal || t->kind == TypeKind::Byte || t->kind == TypeKind::Word;
+}
 
 bool PureDestination(Op op) {
   switch (op) {
@@ -108,7 +110,7 @@ int Compiler::TemplateFor(const Type* type) {
   if (type->templateConst >= 0) return type->templateConst;
   Constant k;
   k.kind = Constant::Template;
-  if (type->kind == TK::Record) {
+  if (type->kind == TypeKind::Record) {
     k.shape = ArrayObject::Record;
     k.count = static_cast<uint32_t>(type->fields.size());
     for (const Field& f : type->fields) k.children.push_back(IsAggregate(f.type) ? TemplateFor(f.type) : -1);
@@ -133,12 +135,12 @@ int Compiler::DebugTypeFor(const Type* type) {
   type->debugType = static_cast<int>(program_.debugTypes.size());
   program_.debugTypes.push_back(d);
   DebugType filled = d;
-  if (type->kind == TK::Record)
+  if (type->kind == TypeKind::Record)
     for (const Field& f : type->fields) {
       filled.fieldNames.push_back(f.name);
       filled.fieldTypes.push_back(DebugTypeFor(f.type));
     }
-  if (type->kind == TK::StaticArray || type->kind == TK::DynArray) filled.fieldTypes.push_back(DebugTypeFor(type->elem));
+  if (type->kind == TypeKind::StaticArray || type->kind == TypeKind::DynArray) filled.fieldTypes.push_back(DebugTypeFor(type->elem));
   program_.debugTypes[static_cast<size_t>(type->debugType)] = std::move(filled);
   return type->debugType;
 }
@@ -170,41 +172,41 @@ int Compiler::ImportIndex(Import::Kind kind, const std::string& name, int argCou
   return index;
 }
 
-Ex Compiler::ConstEx(const Type* type, ConstVal v) {
-  Ex e;
-  e.kind = Ex::Const;
+ExprValue Compiler::ConstantExpr(const Type* type, ConstantValue v) {
+  ExprValue e;
+  e.kind = ExprValue::Const;
   e.type = type;
   e.c = std::move(v);
   return e;
 }
 
-Ex Compiler::RegEx(const Type* type, int reg, bool temp) {
-  Ex e;
-  e.kind = Ex::Reg;
+ExprValue Compiler::RegisterExpr(const Type* type, int reg, bool temp) {
+  ExprValue e;
+  e.kind = ExprValue::Reg;
   e.type = type;
   e.reg = reg;
   e.temp = temp;
   return e;
 }
 
-void Compiler::ToReg(Ex& e, int reg) {
+void Compiler::ToReg(ExprValue& e, int reg) {
   switch (e.kind) {
-    case Ex::Reg:
+    case ExprValue::Reg:
       if (e.reg != reg) Emit(Op::Move, reg, e.reg);
       break;
-    case Ex::Const: {
+    case ExprValue::Const: {
       const Type* t = e.type;
-      if (t->kind == TK::Extended) {
+      if (t->kind == TypeKind::Extended) {
         Constant k;
         k.kind = Constant::Real;
         k.r = e.c.r;
         Emit(Op::LoadConst, reg, ConstIndex(k));
-      } else if (t->kind == TK::String) {
+      } else if (t->kind == TypeKind::String) {
         if (e.c.s.empty())
           Emit(Op::LoadNil, reg);
         else
           Emit(Op::LoadConst, reg, StringConst(e.c.s));
-      } else if (t->kind == TK::Set) {
+      } else if (t->kind == TypeKind::Set) {
         if (e.c.set.none()) {
           Emit(Op::LoadNil, reg);
         } else {
@@ -215,7 +217,7 @@ void Compiler::ToReg(Ex& e, int reg) {
             if (e.c.set.test(i)) k.s[i / 8] = static_cast<char>(static_cast<uint8_t>(k.s[i / 8]) | (1u << (i % 8)));
           Emit(Op::LoadConst, reg, ConstIndex(k));
         }
-      } else if (t->kind == TK::Nil) {
+      } else if (t->kind == TypeKind::Nil) {
         Emit(Op::LoadNil, reg);
       } else if (e.c.i >= INT32_MIN && e.c.i <= INT32_MAX) {
         Emit(Op::LoadNil, reg);
@@ -229,68 +231,68 @@ void Compiler::ToReg(Ex& e, int reg) {
       }
       break;
     }
-    case Ex::Cmp:
+    case ExprValue::Cmp:
       if (e.imm) {
         int t = Temp();
         int at = Emit(Op::LoadInt, t);
         Proc().code[static_cast<size_t>(at)].setBc(static_cast<uint32_t>(static_cast<int32_t>(e.immValue)));
-        Emit(Op::IntCmp, reg, e.ra, t, e.cmp);
+        Emit(Op::IntCmp, reg, e.cmpLeft, t, e.cmp);
       } else {
-        Emit(Op::IntCmp, reg, e.ra, e.rb, e.cmp);
+        Emit(Op::IntCmp, reg, e.cmpLeft, e.cmpRight, e.cmp);
       }
       break;
-    case Ex::Routine: {
+    case ExprValue::Routine: {
       int at = Emit(Op::LoadInt, reg);
       Proc().code[static_cast<size_t>(at)].setBc(static_cast<uint32_t>(e.proc + 1));
       break;
     }
-    case Ex::None:
+    case ExprValue::None:
       Fail("Expression has no value");
   }
-  bool temp = e.kind == Ex::Reg ? (e.reg == reg && e.temp) : true;
-  e = RegEx(e.type, reg, temp);
+  bool temp = e.kind == ExprValue::Reg ? (e.reg == reg && e.temp) : true;
+  e = RegisterExpr(e.type, reg, temp);
 }
 
-int Compiler::ToAnyReg(Ex& e) {
-  if (e.kind == Ex::Reg) return e.reg;
-  if (e.kind == Ex::None) Fail("Expression has no value");
+int Compiler::ToAnyReg(ExprValue& e) {
+  if (e.kind == ExprValue::Reg) return e.reg;
+  if (e.kind == ExprValue::None) Fail("Expression has no value");
   int t = Temp();
   ToReg(e, t);
   e.temp = true;
   return t;
 }
 
-int Compiler::ToTemp(Ex& e) {
-  if (e.kind == Ex::Reg && e.temp) return e.reg;
+int Compiler::ToTemp(ExprValue& e) {
+  if (e.kind == ExprValue::Reg && e.temp) return e.reg;
   int t = Temp();
   ToReg(e, t);
   e.temp = true;
   return t;
 }
 
-void Compiler::Retarget(Ex& e, int reg) {
+void Compiler::Retarget(ExprValue& e, int reg) {
   Procedure& p = Proc();
-  if (e.kind == Ex::Reg && e.temp && e.reg != reg && !p.code.empty() && fn_->lastLabel < static_cast<int>(p.code.size())) {
+  if (e.kind == ExprValue::Reg && e.temp && e.reg != reg && !p.code.empty() && fn_->lastLabel < static_cast<int>(p.code.size())) {
     Instr& last = p.code.back();
     if (last.a == e.reg && PureDestination(static_cast<Op>(last.op)) &&
         !(static_cast<Op>(last.op) == Op::Move && last.b == reg)) {
       last.a = static_cast<uint16_t>(reg);
-      e = RegEx(e.type, reg, false);
+      e = RegisterExpr(e.type, reg, false);
       return;
     }
   }
   ToReg(e, reg);
 }
 
-int Compiler::CondJump(Ex e, bool jumpIfTrue) {
-  if (e.kind == Ex::Const) {
+int Compiler::CondJump(ExprValue e, bool jumpIfTrue) {
+  if (e.kind == ExprValue::Const) {
     if ((e.c.i != 0) == jumpIfTrue) return EmitJump(Op::Jump);
     return -1;
   }
-  if (e.kind == Ex::Cmp) {
+  if (e.kind == ExprValue::Cmp) {
     uint8_t cmp = jumpIfTrue ? e.cmp : Invert(e.cmp);
-    if (e.imm) return Emit(Op::JumpIntCmpImm, e.ra, static_cast<uint16_t>(e.immValue), 0, cmp);
-    return Emit(Op::JumpIntCmp, e.ra, e.rb, 0, cmp);
+    if (e.imm) return Emit(Op::JumpIntCmpImm, e.cmpLeft, static_cast<uint16_t>(e.immValue), 0, cmp);
+    return Emit(Op::JumpIntCmp, e.cmpLeft, e.cmpRight, 0, cmp);
   }
   int r = ToAnyReg(e);
   return EmitJump(jumpIfTrue ? Op::JumpIf : Op::JumpIfNot, r);
@@ -299,24 +301,25 @@ int Compiler::CondJump(Ex e, bool jumpIfTrue) {
 bool Compiler::Assignable(const Type* from, const Type* to) const {
   if (from == to) return true;
   if (IsInteger(from) && IsInteger(to)) return true;
-  if (IsInteger(from) && to->kind == TK::Extended) return true;
-  if (from->kind == TK::Char && to->kind == TK::String) return true;
-  if (from->kind == TK::Nil &&
-      (to->kind == TK::Class || to->kind == TK::Exception || to->kind == TK::Procedural || to->kind == TK::DynArray))
+  if (IsInteger(from) && to->kind == TypeKind::Extended) return true;
+  if (from->kind == TypeKind::Char && to->kind == TypeKind::String) return true;
+  if (from->kind == TypeKind::Nil && (to->kind == TypeKind::Class || to->kind == TypeKind::Exception ||
+                                      to->kind == TypeKind::Procedural || to->kind == TypeKind::DynArray))
     return true;
-  if (from->kind == TK::Class && to->kind == TK::Class) return from->cls->InheritsFrom(*to->cls);
+  if (from->kind == TypeKind::Class && to->kind == TypeKind::Class) return from->cls->InheritsFrom(*to->cls);
   if (from->kind == to->kind) {
     switch (from->kind) {
-      case TK::Boolean: case TK::Char: case TK::String: case TK::Extended: case TK::Exception: case TK::ConstArray:
+      case TypeKind::Boolean: case TypeKind::Char: case TypeKind::String: case TypeKind::Extended:
+      case TypeKind::Exception: case TypeKind::ConstArray:
         return true;
-      case TK::Set:
+      case TypeKind::Set:
         return from == tEmptySet_ || to == tEmptySet_ || from->elem == to->elem ||
-               (from->elem->kind == to->elem->kind && from->elem->kind != TK::Enum) ||
+               (from->elem->kind == to->elem->kind && from->elem->kind != TypeKind::Enum) ||
                (IsInteger(from->elem) && IsInteger(to->elem));
-      case TK::DynArray:
+      case TypeKind::DynArray:
         return Assignable(from->elem, to->elem) && (from->elem == to->elem || from->elem->kind == to->elem->kind) &&
                !IsAggregate(from->elem);
-      case TK::Procedural:
+      case TypeKind::Procedural:
         return SameSignature(from->sig, to->sig);
       default:
         return false;
@@ -325,17 +328,17 @@ bool Compiler::Assignable(const Type* from, const Type* to) const {
   return false;
 }
 
-Ex Compiler::Coerce(Ex e, const Type* to, const Token& at, const char* what) {
+ExprValue Compiler::Coerce(ExprValue e, const Type* to, const Token& at, const char* what) {
   const Type* from = e.type;
   auto mismatch = [&] {
     std::string m = "Type mismatch";
     if (what) m += std::string(" in ") + what;
     FailAt(at, m + ": " + TypeText(to) + " expected but " + TypeText(from) + " found");
   };
-  if (e.kind == Ex::None || !from || from->kind == TK::Void) FailAt(at, "Expression has no value");
+  if (e.kind == ExprValue::None || !from || from->kind == TypeKind::Void) FailAt(at, "Expression has no value");
   if (from == to) return e;
-  if (e.kind == Ex::Routine) {
-    if (to->kind != TK::Procedural) mismatch();
+  if (e.kind == ExprValue::Routine) {
+    if (to->kind != TypeKind::Procedural) mismatch();
     // The routine's own signature is kept on its symbol; '@' only takes
     // top-level routines, so it is in the outermost scope.
     const Symbol* sym = nullptr;
@@ -347,12 +350,12 @@ Ex Compiler::Coerce(Ex e, const Type* to, const Token& at, const char* what) {
     return e;
   }
   if (IsInteger(from) && IsInteger(to)) {
-    if (e.kind == Ex::Const) {
+    if (e.kind == ExprValue::Const) {
       int64_t v = e.c.i;
       bool fits = (v >= OrdLow(to) && v <= OrdHigh(to));
       // 32-bit constants written in hex (or above MaxInt) wrap, as the
       // registry root keys do.
-      if (!fits && (to->kind == TK::Integer || to->kind == TK::Cardinal) && v >= INT32_MIN && v <= UINT32_MAX) fits = true;
+      if (!fits && (to->kind == TypeKind::Integer || to->kind == TypeKind::Cardinal) && v >= INT32_MIN && v <= UINT32_MAX) fits = true;
       if (!fits) FailAt(at, "Constant expression violates subrange bounds");
       e.c.i = Normalize(v, NormOf(to));
       e.type = to;
@@ -360,117 +363,118 @@ Ex Compiler::Coerce(Ex e, const Type* to, const Token& at, const char* what) {
     }
     bool widening = OrdLow(from) >= OrdLow(to) && OrdHigh(from) <= OrdHigh(to);
     if (widening) {
-      if (e.kind == Ex::Cmp) ToAnyReg(e);
+      if (e.kind == ExprValue::Cmp) ToAnyReg(e);
       e.type = to;
       return e;
     }
     int r = ToAnyReg(e);
     int t = e.temp ? r : Temp();
     Emit(Op::Norm, t, r, 0, NormOf(to));
-    return RegEx(to, t, true);
+    return RegisterExpr(to, t, true);
   }
-  if (IsInteger(from) && to->kind == TK::Extended) {
-    if (e.kind == Ex::Const) {
-      ConstVal v;
+  if (IsInteger(from) && to->kind == TypeKind::Extended) {
+    if (e.kind == ExprValue::Const) {
+      ConstantValue v;
       v.r = static_cast<double>(e.c.i);
-      return ConstEx(to, v);
+      return ConstantExpr(to, v);
     }
     int r = ToAnyReg(e);
     int t = e.temp ? r : Temp();
     Emit(Op::IntToReal, t, r);
-    return RegEx(to, t, true);
+    return RegisterExpr(to, t, true);
   }
-  if (from->kind == TK::Char && to->kind == TK::String) {
-    if (e.kind == Ex::Const) {
-      ConstVal v;
+  if (from->kind == TypeKind::Char && to->kind == TypeKind::String) {
+    if (e.kind == ExprValue::Const) {
+      ConstantValue v;
       v.s = std::string(1, static_cast<char>(e.c.i));
-      return ConstEx(to, v);
+      return ConstantExpr(to, v);
     }
     int r = ToAnyReg(e);
     int t = e.temp ? r : Temp();
     Emit(Op::CharToStr, t, r);
-    return RegEx(to, t, true);
+    return RegisterExpr(to, t, true);
   }
-  if (from->kind == TK::String && to->kind == TK::Char && e.kind == Ex::Const && e.c.s.size() == 1) {
-    ConstVal v;
+  if (from->kind == TypeKind::String && to->kind == TypeKind::Char && e.kind == ExprValue::Const && e.c.s.size() == 1) {
+    ConstantValue v;
     v.i = static_cast<unsigned char>(e.c.s[0]);
-    return ConstEx(to, v);
+    return ConstantExpr(to, v);
   }
-  if (from->kind == TK::Enum && to->kind == TK::Enum && from->enumNames == to->enumNames) {
+  if (from->kind == TypeKind::Enum && to->kind == TypeKind::Enum && from->enumNames == to->enumNames) {
     // Library and script may both spell out the same enumeration.
     e.type = to;
     return e;
   }
   if (!Assignable(from, to)) mismatch();
-  if (e.kind == Ex::Cmp) ToAnyReg(e);
+  if (e.kind == ExprValue::Cmp) ToAnyReg(e);
   e.type = to;
   return e;
 }
 
 
-Ex Compiler::Compare(Tok op, Ex l, Ex r, const Token& at) {
+ExprValue Compiler::Compare(Tok op, ExprValue l, ExprValue r, const Token& at) {
   const Type* lt = l.type;
   const Type* rt = r.type;
-  if (!lt || !rt || lt->kind == TK::Void || rt->kind == TK::Void) FailAt(at, "Expression has no value");
+  if (!lt || !rt || lt->kind == TypeKind::Void || rt->kind == TypeKind::Void) FailAt(at, "Expression has no value");
   auto result = [&](Op code, int x, int a, int b) {
-    int dest = l.kind == Ex::Reg && l.temp ? l.reg : (r.kind == Ex::Reg && r.temp ? r.reg : Temp());
+    int dest = l.kind == ExprValue::Reg && l.temp ? l.reg : (r.kind == ExprValue::Reg && r.temp ? r.reg : Temp());
     Emit(code, dest, a, b, x);
     fn_->top = dest + 1;
-    return RegEx(tBoolean_, dest, true);
+    return RegisterExpr(tBoolean_, dest, true);
   };
   if (op == Tok::In) {
-    if (rt->kind != TK::Set || !IsOrdinal(lt)) FailAt(at, "Type mismatch in 'in'");
-    if (l.kind == Ex::Const && r.kind == Ex::Const) {
-      ConstVal v;
+    if (rt->kind != TypeKind::Set || !IsOrdinal(lt)) FailAt(at, "Type mismatch in 'in'");
+    if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
+      ConstantValue v;
       v.i = l.c.i >= 0 && l.c.i <= 255 && r.c.set.test(static_cast<size_t>(l.c.i));
-      return ConstEx(tBoolean_, v);
+      return ConstantExpr(tBoolean_, v);
     }
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
     return result(Op::SetIn, 0, a, b);
   }
   uint8_t cmp = CmpOf(op);
-  bool numeric = (IsInteger(lt) || lt->kind == TK::Extended) && (IsInteger(rt) || rt->kind == TK::Extended);
-  if (numeric && (lt->kind == TK::Extended || rt->kind == TK::Extended)) {
+  bool numeric = (IsInteger(lt) || lt->kind == TypeKind::Extended) && (IsInteger(rt) || rt->kind == TypeKind::Extended);
+  if (numeric && (lt->kind == TypeKind::Extended || rt->kind == TypeKind::Extended)) {
     l = Coerce(l, tExtended_, at);
     r = Coerce(r, tExtended_, at);
-    if (l.kind == Ex::Const && r.kind == Ex::Const) {
-      ConstVal v;
+    if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
+      ConstantValue v;
       v.i = CompareHolds(l.c.r, r.c.r, cmp);
-      return ConstEx(tBoolean_, v);
+      return ConstantExpr(tBoolean_, v);
     }
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
     return result(Op::RealCmp, cmp, a, b);
   }
-  bool stringy = (lt->kind == TK::String || lt->kind == TK::Char) && (rt->kind == TK::String || rt->kind == TK::Char) &&
-                 !(lt->kind == TK::Char && rt->kind == TK::Char);
+  bool stringy = (lt->kind == TypeKind::String || lt->kind == TypeKind::Char) &&
+                 (rt->kind == TypeKind::String || rt->kind == TypeKind::Char) &&
+                 !(lt->kind == TypeKind::Char && rt->kind == TypeKind::Char);
   if (stringy) {
     l = Coerce(l, tString_, at);
     r = Coerce(r, tString_, at);
-    if (l.kind == Ex::Const && r.kind == Ex::Const) {
-      ConstVal v;
+    if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
+      ConstantValue v;
       v.i = CompareHolds(l.c.s, r.c.s, cmp);
-      return ConstEx(tBoolean_, v);
+      return ConstantExpr(tBoolean_, v);
     }
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
     return result(Op::StrCmp, cmp, a, b);
   }
   bool ordinal = IsOrdinal(lt) && IsOrdinal(rt) &&
-                 ((IsInteger(lt) && IsInteger(rt)) || (lt->kind == rt->kind && lt->kind != TK::Enum) ||
-                  (lt->kind == TK::Enum && rt->kind == TK::Enum && lt->enumNames == rt->enumNames));
+                 ((IsInteger(lt) && IsInteger(rt)) || (lt->kind == rt->kind && lt->kind != TypeKind::Enum) ||
+                  (lt->kind == TypeKind::Enum && rt->kind == TypeKind::Enum && lt->enumNames == rt->enumNames));
   if (ordinal) {
-    if (l.kind == Ex::Const && r.kind == Ex::Const) {
-      ConstVal v;
+    if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
+      ConstantValue v;
       v.i = CompareHolds(l.c.i, r.c.i, cmp);
-      return ConstEx(tBoolean_, v);
+      return ConstantExpr(tBoolean_, v);
     }
-    Ex e;
-    e.kind = Ex::Cmp;
+    ExprValue e;
+    e.kind = ExprValue::Cmp;
     e.type = tBoolean_;
     e.cmp = cmp;
-    if (l.kind == Ex::Const) {
+    if (l.kind == ExprValue::Const) {
       // Constant on the left: swap so it can be an immediate.
       std::swap(l, r);
       switch (cmp) {
@@ -482,18 +486,18 @@ Ex Compiler::Compare(Tok op, Ex l, Ex r, const Token& at) {
       }
       e.cmp = cmp;
     }
-    if (l.kind == Ex::Cmp) ToAnyReg(l);
-    e.ra = ToAnyReg(l);
-    if (r.kind == Ex::Const && r.c.i >= -32768 && r.c.i <= 32767) {
+    if (l.kind == ExprValue::Cmp) ToAnyReg(l);
+    e.cmpLeft = ToAnyReg(l);
+    if (r.kind == ExprValue::Const && r.c.i >= -32768 && r.c.i <= 32767) {
       e.imm = true;
       e.immValue = static_cast<int16_t>(r.c.i);
     } else {
-      if (r.kind == Ex::Cmp) ToAnyReg(r);
-      e.rb = ToAnyReg(r);
+      if (r.kind == ExprValue::Cmp) ToAnyReg(r);
+      e.cmpRight = ToAnyReg(r);
     }
     return e;
   }
-  if (lt->kind == TK::Set && rt->kind == TK::Set) {
+  if (lt->kind == TypeKind::Set && rt->kind == TypeKind::Set) {
     if (cmp == CmpLt || cmp == CmpGt) FailAt(at, "Sets cannot be compared with '<' or '>'");
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
@@ -502,126 +506,128 @@ Ex Compiler::Compare(Tok op, Ex l, Ex r, const Token& at) {
   // A routine value is its routine's number alone (0 for nil), so it is
   // compared as an integer: its register may still carry a reference that
   // an earlier value left there, which is no part of it.
-  auto routineKind = [](const Type* t) { return t->kind == TK::Procedural || t->kind == TK::Nil; };
-  if ((lt->kind == TK::Procedural || rt->kind == TK::Procedural) && routineKind(lt) && routineKind(rt) &&
+  auto routineKind = [](const Type* t) { return t->kind == TypeKind::Procedural || t->kind == TypeKind::Nil; };
+  if ((lt->kind == TypeKind::Procedural || rt->kind == TypeKind::Procedural) && routineKind(lt) && routineKind(rt) &&
       (cmp == CmpEq || cmp == CmpNe)) {
-    if (l.kind == Ex::Routine) ToAnyReg(l);
-    if (r.kind == Ex::Routine) ToAnyReg(r);
-    Ex e;
-    e.kind = Ex::Cmp;
+    if (l.kind == ExprValue::Routine) ToAnyReg(l);
+    if (r.kind == ExprValue::Routine) ToAnyReg(r);
+    ExprValue e;
+    e.kind = ExprValue::Cmp;
     e.type = tBoolean_;
     e.cmp = cmp;
-    e.ra = ToAnyReg(l);
-    e.rb = ToAnyReg(r);
+    e.cmpLeft = ToAnyReg(l);
+    e.cmpRight = ToAnyReg(r);
     return e;
   }
   auto referenceKind = [](const Type* t) {
-    return t->kind == TK::Class || t->kind == TK::Nil || t->kind == TK::Exception || t->kind == TK::Procedural ||
-           t->kind == TK::DynArray;
+    return t->kind == TypeKind::Class || t->kind == TypeKind::Nil || t->kind == TypeKind::Exception ||
+           t->kind == TypeKind::Procedural || t->kind == TypeKind::DynArray;
   };
   if (referenceKind(lt) && referenceKind(rt) && (cmp == CmpEq || cmp == CmpNe) &&
-      (lt->kind == rt->kind || lt->kind == TK::Nil || rt->kind == TK::Nil)) {
-    if (l.kind == Ex::Routine) ToAnyReg(l);
-    if (r.kind == Ex::Routine) ToAnyReg(r);
+      (lt->kind == rt->kind || lt->kind == TypeKind::Nil || rt->kind == TypeKind::Nil)) {
+    if (l.kind == ExprValue::Routine) ToAnyReg(l);
+    if (r.kind == ExprValue::Routine) ToAnyReg(r);
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
     return result(Op::RefEq, cmp == CmpNe ? 1 : 0, a, b);
   }
   FailAt(at, "Type mismatch: " + TypeText(lt) + " and " + TypeText(rt) + " cannot be compared");
 }
-Ex Compiler::Binary(Tok op, Ex l, Ex r, const Token& at) {
+ExprValue Compiler::Binary(Tok op, ExprValue l, ExprValue r, const Token& at) {
   const Type* lt = l.type;
   const Type* rt = r.type;
-  if (!lt || !rt || lt->kind == TK::Void || rt->kind == TK::Void) FailAt(at, "Expression has no value");
-  if (l.kind == Ex::Cmp) ToAnyReg(l);
-  if (r.kind == Ex::Cmp) ToAnyReg(r);
+  if (!lt || !rt || lt->kind == TypeKind::Void || rt->kind == TypeKind::Void) FailAt(at, "Expression has no value");
+  if (l.kind == ExprValue::Cmp) ToAnyReg(l);
+  if (r.kind == ExprValue::Cmp) ToAnyReg(r);
   posLine_ = at.line;
   posColumn_ = at.column;
   auto dest = [&]() {
-    int d = l.kind == Ex::Reg && l.temp ? l.reg : (r.kind == Ex::Reg && r.temp ? r.reg : -1);
+    int d = l.kind == ExprValue::Reg && l.temp ? l.reg : (r.kind == ExprValue::Reg && r.temp ? r.reg : -1);
     if (d < 0) return Temp();
     fn_->top = d + 1;
     return d;
   };
-  auto mismatch = [&]() -> Ex {
+  auto mismatch = [&]() -> ExprValue {
     FailAt(at, "Type mismatch: " + TypeText(lt) + " and " + TypeText(rt) + " cannot be combined with this operator");
   };
-  bool lString = lt->kind == TK::String || lt->kind == TK::Char;
-  bool rString = rt->kind == TK::String || rt->kind == TK::Char;
+  bool lString = lt->kind == TypeKind::String || lt->kind == TypeKind::Char;
+  bool rString = rt->kind == TypeKind::String || rt->kind == TypeKind::Char;
   // Strings.
   if (op == Tok::Plus && lString && rString) {
     l = Coerce(l, tString_, at);
     r = Coerce(r, tString_, at);
-    if (l.kind == Ex::Const && r.kind == Ex::Const) {
-      ConstVal v;
+    if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
+      ConstantValue v;
       v.s = l.c.s + r.c.s;
-      return ConstEx(tString_, v);
+      return ConstantExpr(tString_, v);
     }
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
     int d = dest();
     Emit(Op::Concat, d, a, b);
-    return RegEx(tString_, d, true);
+    return RegisterExpr(tString_, d, true);
   }
   // Sets.
-  if (lt->kind == TK::Set && rt->kind == TK::Set && (op == Tok::Plus || op == Tok::Minus || op == Tok::Star)) {
+  if (lt->kind == TypeKind::Set && rt->kind == TypeKind::Set &&
+      (op == Tok::Plus || op == Tok::Minus || op == Tok::Star)) {
     const Type* type = lt == tEmptySet_ ? rt : lt;
     if (!Assignable(rt, lt)) mismatch();
-    if (l.kind == Ex::Const && r.kind == Ex::Const) {
-      ConstVal v;
+    if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
+      ConstantValue v;
       v.set = op == Tok::Plus ? (l.c.set | r.c.set) : op == Tok::Minus ? (l.c.set & ~r.c.set) : (l.c.set & r.c.set);
-      return ConstEx(type, v);
+      return ConstantExpr(type, v);
     }
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
     int d = dest();
     Emit(op == Tok::Plus ? Op::SetUnion : op == Tok::Minus ? Op::SetDiff : Op::SetIntersect, d, a, b);
-    return RegEx(type, d, true);
+    return RegisterExpr(type, d, true);
   }
   // Booleans.
-  if (lt->kind == TK::Boolean && rt->kind == TK::Boolean && (op == Tok::Xor || op == Tok::And || op == Tok::Or)) {
-    if (l.kind == Ex::Const && r.kind == Ex::Const) {
-      ConstVal v;
+  if (lt->kind == TypeKind::Boolean && rt->kind == TypeKind::Boolean &&
+      (op == Tok::Xor || op == Tok::And || op == Tok::Or)) {
+    if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
+      ConstantValue v;
       v.i = op == Tok::Xor ? (l.c.i ^ r.c.i) : op == Tok::And ? (l.c.i & r.c.i) : (l.c.i | r.c.i);
-      return ConstEx(tBoolean_, v);
+      return ConstantExpr(tBoolean_, v);
     }
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
     int d = dest();
     Emit(op == Tok::Xor ? Op::Xor : op == Tok::And ? Op::And : Op::Or, d, a, b);
-    return RegEx(tBoolean_, d, true);
+    return RegisterExpr(tBoolean_, d, true);
   }
-  bool lNum = IsInteger(lt) || lt->kind == TK::Extended;
-  bool rNum = IsInteger(rt) || rt->kind == TK::Extended;
+  bool lNum = IsInteger(lt) || lt->kind == TypeKind::Extended;
+  bool rNum = IsInteger(rt) || rt->kind == TypeKind::Extended;
   if (!lNum || !rNum) mismatch();
-  bool real = lt->kind == TK::Extended || rt->kind == TK::Extended || op == Tok::Slash;
+  bool real = lt->kind == TypeKind::Extended || rt->kind == TypeKind::Extended || op == Tok::Slash;
   if (real) {
     if (op != Tok::Plus && op != Tok::Minus && op != Tok::Star && op != Tok::Slash) mismatch();
     l = Coerce(l, tExtended_, at);
     r = Coerce(r, tExtended_, at);
-    if (l.kind == Ex::Const && r.kind == Ex::Const) {
-      ConstVal v;
+    if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
+      ConstantValue v;
       if (op == Tok::Slash && r.c.r == 0) FailAt(at, "Division by zero");
       v.r = op == Tok::Plus ? l.c.r + r.c.r : op == Tok::Minus ? l.c.r - r.c.r : op == Tok::Star ? l.c.r * r.c.r : l.c.r / r.c.r;
-      return ConstEx(tExtended_, v);
+      return ConstantExpr(tExtended_, v);
     }
     int a = ToAnyReg(l);
     int b = ToAnyReg(r);
     int d = dest();
     Emit(op == Tok::Plus ? Op::RealAdd : op == Tok::Minus ? Op::RealSub : op == Tok::Star ? Op::RealMul : Op::RealDiv, d, a, b);
-    return RegEx(tExtended_, d, true);
+    return RegisterExpr(tExtended_, d, true);
   }
   // Integers.
   const Type* type;
-  if (lt->kind == TK::Int64 || rt->kind == TK::Int64)
+  if (lt->kind == TypeKind::Int64 || rt->kind == TypeKind::Int64)
     type = tInt64_;
-  else if (lt->kind == TK::Cardinal || rt->kind == TK::Cardinal)
+  else if (lt->kind == TypeKind::Cardinal || rt->kind == TypeKind::Cardinal)
     type = IsUnsigned(lt) && IsUnsigned(rt) ? tCardinal_ : tInt64_;
   else
     type = tInteger_;
-  if (op == Tok::Shl || op == Tok::Shr) type = lt->kind == TK::Int64 ? tInt64_ : lt->kind == TK::Cardinal ? tCardinal_ : tInteger_;
+  if (op == Tok::Shl || op == Tok::Shr) type = lt->kind == TypeKind::Int64 ? tInt64_ : lt->kind == TypeKind::Cardinal ? tCardinal_ : tInteger_;
   Norm norm = NormOf(type);
-  if (l.kind == Ex::Const && r.kind == Ex::Const) {
+  if (l.kind == ExprValue::Const && r.kind == ExprValue::Const) {
     uint64_t a = static_cast<uint64_t>(l.c.i), b = static_cast<uint64_t>(r.c.i);
     int64_t v = 0;
     switch (op) {
@@ -645,28 +651,28 @@ Ex Compiler::Binary(Tok op, Ex l, Ex r, const Token& at) {
         break;
       default: mismatch();
     }
-    ConstVal c;
+    ConstantValue c;
     c.i = Normalize(v, norm);
-    return ConstEx(type, c);
+    return ConstantExpr(type, c);
   }
-  if ((op == Tok::Plus || op == Tok::Minus) && r.kind == Ex::Const) {
+  if ((op == Tok::Plus || op == Tok::Minus) && r.kind == ExprValue::Const) {
     int64_t imm = op == Tok::Plus ? r.c.i : -r.c.i;
     if (imm >= -32768 && imm <= 32767) {
       int a = ToAnyReg(l);
-      int d = l.kind == Ex::Reg && l.temp ? l.reg : Temp();
+      int d = l.kind == ExprValue::Reg && l.temp ? l.reg : Temp();
       fn_->top = d + 1;
       Emit(Op::AddImm, d, a, static_cast<uint16_t>(static_cast<int16_t>(imm)), norm);
-      return RegEx(type, d, true);
+      return RegisterExpr(type, d, true);
     }
   }
-  if (op == Tok::Plus && l.kind == Ex::Const && l.c.i >= -32768 && l.c.i <= 32767) {
+  if (op == Tok::Plus && l.kind == ExprValue::Const && l.c.i >= -32768 && l.c.i <= 32767) {
     int b = ToAnyReg(r);
-    int d = r.kind == Ex::Reg && r.temp ? r.reg : Temp();
+    int d = r.kind == ExprValue::Reg && r.temp ? r.reg : Temp();
     fn_->top = d + 1;
     Emit(Op::AddImm, d, b, static_cast<uint16_t>(static_cast<int16_t>(l.c.i)), norm);
-    return RegEx(type, d, true);
+    return RegisterExpr(type, d, true);
   }
-  if ((op == Tok::Div || op == Tok::Mod) && r.kind == Ex::Const && r.c.i == 0) FailAt(at, "Division by zero");
+  if ((op == Tok::Div || op == Tok::Mod) && r.kind == ExprValue::Const && r.c.i == 0) FailAt(at, "Division by zero");
   int a = ToAnyReg(l);
   int b = ToAnyReg(r);
   int d = dest();
@@ -685,5 +691,5 @@ Ex Compiler::Binary(Tok op, Ex l, Ex r, const Token& at) {
     default: code = Op::Nop; mismatch();
   }
   Emit(code, d, a, b, norm);
-  return RegEx(type, d, true);
+  return RegisterExpr(type, d, true);
 }

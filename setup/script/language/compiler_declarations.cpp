@@ -79,8 +79,8 @@ void Compiler::ParseConstSection() {
       const Type* type = ParseType();
       Expect(Tok::Equal);
       if (libraryMode_) Fail("Typed constants are not supported in host declarations");
-      if (IsAggregate(type) || type->kind == TK::DynArray) {
-        if (type->kind != TK::StaticArray) FailAt(at, "not supported yet: typed constants of this type");
+      if (IsAggregate(type) || type->kind == TypeKind::DynArray) {
+        if (type->kind != TypeKind::StaticArray) FailAt(at, "not supported yet: typed constants of this type");
         DeclareLocalVar(name, at, type);
         Symbol* sym = Lookup(UpperName(name));
         Expect(Tok::LParen);
@@ -96,8 +96,8 @@ void Compiler::ParseConstSection() {
           if (i > type->low) Expect(Tok::Comma);
           const Type* vt = nullptr;
           Token vat = cur_;
-          ConstVal v = ParseConstExpr(&vt);
-          Ex e = Coerce(ConstEx(vt, v), type->elem, vat);
+          ConstantValue v = ParseConstExpr(&vt);
+          ExprValue e = Coerce(ConstantExpr(vt, v), type->elem, vat);
           int idx = Temp();
           Emit(Op::LoadConst, idx, ConstIndex([&] {
                  Constant k;
@@ -113,8 +113,8 @@ void Compiler::ParseConstSection() {
       } else {
         Token vat = cur_;
         const Type* vt = nullptr;
-        ConstVal v = ParseConstExpr(&vt);
-        Ex e = Coerce(ConstEx(vt, v), type, vat);
+        ConstantValue v = ParseConstExpr(&vt);
+        ExprValue e = Coerce(ConstantExpr(vt, v), type, vat);
         DeclareLocalVar(name, at, type);
         Symbol* sym = Lookup(UpperName(name));
         int mark = fn_->top;
@@ -145,7 +145,8 @@ void Compiler::ParseTypeSection() {
     std::string name = ExpectIdent();
     Expect(Tok::Equal);
     const Type* t = ParseType();
-    if (t->name.empty() || t->kind == TK::Enum || t->kind == TK::Record || t->kind == TK::Procedural) {
+    if (t->name.empty() || t->kind == TypeKind::Enum || t->kind == TypeKind::Record ||
+        t->kind == TypeKind::Procedural) {
       const_cast<Type*>(t)->name = name;
     } else {
       // An alias of a named type keeps that type (TMyInt = Integer).
@@ -197,7 +198,7 @@ void Compiler::ParseVarSection(bool) {
     }
     Expect(Tok::Colon);
     const Type* type = ParseType();
-    if (type->kind == TK::ConstArray) Fail("'array of const' is only allowed for parameters");
+    if (type->kind == TypeKind::ConstArray) Fail("'array of const' is only allowed for parameters");
     for (const Token& n : names) DeclareLocalVar(n.text, n, type);
     Expect(Tok::Semicolon);
   }
@@ -248,7 +249,7 @@ const Type* Compiler::ParseType() {
     case Tok::LParen: {
       Next();
       Type t;
-      t.kind = TK::Enum;
+      t.kind = TypeKind::Enum;
       std::vector<Token> names;
       do {
         names.push_back(cur_);
@@ -277,9 +278,9 @@ const Type* Compiler::ParseType() {
         // for an integer subrange inside a byte's range is a byte.
         const Type* lt = nullptr;
         const Type* ht = nullptr;
-        ConstVal lo = ParseConstExpr(&lt);
+        ConstantValue lo = ParseConstExpr(&lt);
         Expect(Tok::DotDot);
-        ConstVal hi = ParseConstExpr(&ht);
+        ConstantValue hi = ParseConstExpr(&ht);
         if (!IsOrdinal(lt) || !IsOrdinal(ht)) FailAt(at, "Ordinal bounds expected");
         if (lo.i < 0 || hi.i > 255 || hi.i < lo.i) FailAt(at, "Set base type out of range");
         elem = IsInteger(lt) ? tByte_ : lt;
@@ -288,7 +289,7 @@ const Type* Compiler::ParseType() {
       }
       if (!IsOrdinal(elem) || OrdLow(elem) < 0 || OrdHigh(elem) > 255) FailAt(at, "Set base type out of range");
       Type t;
-      t.kind = TK::Set;
+      t.kind = TypeKind::Set;
       t.elem = elem;
       return NewType(t);
     }
@@ -297,7 +298,7 @@ const Type* Compiler::ParseType() {
       if (Accept(Tok::Of)) {
         if (Accept(Tok::Const)) return tConstArray_;
         Type t;
-        t.kind = TK::DynArray;
+        t.kind = TypeKind::DynArray;
         t.elem = ParseType();
         return NewType(t);
       }
@@ -309,17 +310,17 @@ const Type* Compiler::ParseType() {
         Symbol* s = cur_.kind == Tok::Ident ? Lookup(cur_.upper) : nullptr;
         if (s && s->kind == Symbol::TypeName) {
           Next();
-          if (!IsOrdinal(s->type) || s->type->kind == TK::Integer || s->type->kind == TK::Cardinal ||
-              s->type->kind == TK::Int64)
+          if (!IsOrdinal(s->type) || s->type->kind == TypeKind::Integer || s->type->kind == TypeKind::Cardinal ||
+              s->type->kind == TypeKind::Int64)
             FailAt(rat, "Array index type too large");
           ranges.emplace_back(OrdLow(s->type), OrdHigh(s->type));
           continue;
         }
         const Type* lt = nullptr;
         const Type* ht = nullptr;
-        ConstVal lo = ParseConstExpr(&lt);
+        ConstantValue lo = ParseConstExpr(&lt);
         Expect(Tok::DotDot);
-        ConstVal hi = ParseConstExpr(&ht);
+        ConstantValue hi = ParseConstExpr(&ht);
         if (!IsOrdinal(lt) || !IsOrdinal(ht)) FailAt(rat, "Ordinal bounds expected");
         if (hi.i < lo.i) FailAt(rat, "Array bounds are reversed");
         if (hi.i - lo.i >= (1 << 24)) FailAt(rat, "Array too large");
@@ -328,10 +329,10 @@ const Type* Compiler::ParseType() {
       Expect(Tok::RBracket);
       Expect(Tok::Of);
       const Type* elem = ParseType();
-      if (elem->kind == TK::ConstArray) FailAt(at, "Type mismatch");
+      if (elem->kind == TypeKind::ConstArray) FailAt(at, "Type mismatch");
       for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
         Type t;
-        t.kind = TK::StaticArray;
+        t.kind = TypeKind::StaticArray;
         t.low = it->first;
         t.high = it->second;
         t.elem = elem;
@@ -342,7 +343,7 @@ const Type* Compiler::ParseType() {
     case Tok::Record: {
       Next();
       Type t;
-      t.kind = TK::Record;
+      t.kind = TypeKind::Record;
       while (cur_.kind == Tok::Ident) {
         std::vector<Token> names{cur_};
         ExpectIdent();
@@ -352,7 +353,7 @@ const Type* Compiler::ParseType() {
         }
         Expect(Tok::Colon);
         const Type* ft = ParseType();
-        if (ft->kind == TK::ConstArray) FailAt(at, "Type mismatch");
+        if (ft->kind == TypeKind::ConstArray) FailAt(at, "Type mismatch");
         for (const Token& n : names) {
           for (const Field& f : t.fields)
             if (f.upper == n.upper) FailAt(n, "Duplicate identifier '" + n.text + "'");
@@ -369,7 +370,7 @@ const Type* Compiler::ParseType() {
       bool isFunction = cur_.kind == Tok::Function;
       Next();
       Type t;
-      t.kind = TK::Procedural;
+      t.kind = TypeKind::Procedural;
       ParseParams(t.sig, nullptr);
       if (isFunction) {
         Expect(Tok::Colon);
@@ -397,14 +398,14 @@ const Type* Compiler::ParseType() {
   return lt;
 }
 
-ConstVal Compiler::ParseConstExpr(const Type** type) {
+ConstantValue Compiler::ParseConstExpr(const Type** type) {
   Token at = cur_;
   // Constant expressions are compiled like any other; anything that is not
   // folded into a constant is an error. The code emitted for it is dropped.
   size_t codeSize = Proc().code.size();
   int mark = fn_->top;
-  Ex e = ParseExpr();
-  if (e.kind == Ex::Cmp || e.kind != Ex::Const) FailAt(at, "Constant expression expected");
+  ExprValue e = ParseExpr();
+  if (e.kind == ExprValue::Cmp || e.kind != ExprValue::Const) FailAt(at, "Constant expression expected");
   Proc().code.resize(codeSize);
   if (options_.debugInfo) {
     Proc().lines.resize(codeSize);
@@ -475,16 +476,16 @@ void Compiler::ParseRoutine(bool isFunction) {
     ext.dllName = rest;
     auto externalType = [&](const Type* t) {
       switch (t->kind) {
-        case TK::Integer: return ExternalType::Integer;
-        case TK::Cardinal: return ExternalType::Cardinal;
-        case TK::Int64: return ExternalType::Int64;
-        case TK::Byte: return ExternalType::Byte;
-        case TK::Word: return ExternalType::Word;
-        case TK::Boolean: return ExternalType::Boolean;
-        case TK::Char: return ExternalType::Char;
-        case TK::String: return ExternalType::String;
-        case TK::Extended: return ExternalType::Double;
-        case TK::Enum: return ExternalType::Byte;
+        case TypeKind::Integer: return ExternalType::Integer;
+        case TypeKind::Cardinal: return ExternalType::Cardinal;
+        case TypeKind::Int64: return ExternalType::Int64;
+        case TypeKind::Byte: return ExternalType::Byte;
+        case TypeKind::Word: return ExternalType::Word;
+        case TypeKind::Boolean: return ExternalType::Boolean;
+        case TypeKind::Char: return ExternalType::Char;
+        case TypeKind::String: return ExternalType::String;
+        case TypeKind::Extended: return ExternalType::Double;
+        case TypeKind::Enum: return ExternalType::Byte;
         default: return ExternalType::Other;
       }
     };

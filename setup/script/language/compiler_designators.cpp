@@ -16,7 +16,7 @@ Place Compiler::NamePlace(const Token& at) {
   posColumn_ = at.column;
   for (auto it = fn_->withs.rbegin(); it != fn_->withs.rend(); ++it) {
     const Type* t = it->type;
-    if (t->kind == TK::Record) {
+    if (t->kind == TypeKind::Record) {
       for (size_t i = 0; i < t->fields.size(); ++i)
         if (t->fields[i].upper == upper) {
           Place p;
@@ -26,15 +26,15 @@ Place Compiler::NamePlace(const Token& at) {
           p.slot = static_cast<int>(i);
           return p;
         }
-    } else if (t->kind == TK::Class) {
-      if (Member(t->cls, upper)) return MemberPlace(RegEx(t, it->reg, false), at);
-    } else if (t->kind == TK::Exception && upper == "MESSAGE") {
+    } else if (t->kind == TypeKind::Class) {
+      if (Member(t->cls, upper)) return MemberPlace(RegisterExpr(t, it->reg, false), at);
+    } else if (t->kind == TypeKind::Exception && upper == "MESSAGE") {
       int d = Temp();
       Emit(Op::ExceptionMessage, d, it->reg);
       Place p;
       p.kind = Place::Value;
       p.type = tString_;
-      p.value = RegEx(tString_, d, true);
+      p.value = RegisterExpr(tString_, d, true);
       return p;
     }
   }
@@ -61,20 +61,20 @@ Place Compiler::NamePlace(const Token& at) {
       return p;
     case Symbol::Const:
       p.kind = Place::Value;
-      p.value = ConstEx(s.type, s.value);
+      p.value = ConstantExpr(s.type, s.value);
       return p;
     case Symbol::TypeName: {
       const Type* t = s.type;
       if (cur_.kind == Tok::LParen) {
         Next();
         Token eat = cur_;
-        Ex e = ParseExpr();
+        ExprValue e = ParseExpr();
         Expect(Tok::RParen);
         p.kind = Place::Value;
         p.type = t;
-        if (e.kind == Ex::Cmp) ToAnyReg(e);
-        if (IsOrdinal(t) && IsOrdinal(e.type) && t->kind != TK::Enum && e.type->kind != TK::Enum) {
-          if (e.kind == Ex::Const) {
+        if (e.kind == ExprValue::Cmp) ToAnyReg(e);
+        if (IsOrdinal(t) && IsOrdinal(e.type) && t->kind != TypeKind::Enum && e.type->kind != TypeKind::Enum) {
+          if (e.kind == ExprValue::Const) {
             e.c.i = Normalize(e.c.i, NormOf(t));
             e.type = t;
             p.value = e;
@@ -82,43 +82,43 @@ Place Compiler::NamePlace(const Token& at) {
             int r = ToAnyReg(e);
             int d = e.temp ? r : Temp();
             Emit(Op::Norm, d, r, 0, NormOf(t));
-            p.value = RegEx(t, d, true);
+            p.value = RegisterExpr(t, d, true);
           }
         } else if (IsOrdinal(t) && IsOrdinal(e.type)) {
-          if (e.kind == Ex::Const) {
-            if (t->kind == TK::Enum && (e.c.i < 0 || e.c.i > OrdHigh(t))) FailAt(eat, "Constant expression violates subrange bounds");
+          if (e.kind == ExprValue::Const) {
+            if (t->kind == TypeKind::Enum && (e.c.i < 0 || e.c.i > OrdHigh(t))) FailAt(eat, "Constant expression violates subrange bounds");
             e.type = t;
             p.value = e;
           } else {
             p.value = e;
             p.value.type = t;
           }
-        } else if (t->kind == TK::Class && (e.type->kind == TK::Class || e.type->kind == TK::Nil)) {
+        } else if (t->kind == TypeKind::Class && (e.type->kind == TypeKind::Class || e.type->kind == TypeKind::Nil)) {
           int r = ToAnyReg(e);
           int d = e.temp ? r : Temp();
           Emit(Op::CastClass, d, r, ClassIndex(t->cls));
-          p.value = RegEx(t, d, true);
+          p.value = RegisterExpr(t, d, true);
         } else {
           p.value = Coerce(e, t, eat, "type cast");
         }
         return p;
       }
-      if (cur_.kind == Tok::Dot && (t->kind == TK::Class || t->kind == TK::Exception)) {
+      if (cur_.kind == Tok::Dot && (t->kind == TypeKind::Class || t->kind == TypeKind::Exception)) {
         Next();
         Token mat = cur_;
         std::string member = ExpectIdent();
-        if (t->kind == TK::Exception) {
+        if (t->kind == TypeKind::Exception) {
           if (UpperName(member) != "CREATE") FailAt(mat, "Unknown identifier '" + member + "'");
           Expect(Tok::LParen);
           Token eat = cur_;
-          Ex msg = Coerce(ParseExpr(), tString_, eat);
+          ExprValue msg = Coerce(ParseExpr(), tString_, eat);
           Expect(Tok::RParen);
           int r = ToAnyReg(msg);
           int d = msg.temp ? r : Temp();
           Emit(Op::NewException, d, r);
           p.kind = Place::Value;
           p.type = tException_;
-          p.value = RegEx(tException_, d, true);
+          p.value = RegisterExpr(tException_, d, true);
           return p;
         }
         const MemberInfo* m = Member(t->cls, UpperName(member));
@@ -132,7 +132,7 @@ Place Compiler::NamePlace(const Token& at) {
         fn_->top = a + 1;
         p.kind = Place::Value;
         p.type = t;
-        p.value = RegEx(t, a, true);
+        p.value = RegisterExpr(t, a, true);
         return p;
       }
       FailAt(at, "'" + at.text + "' is a type, not a value");
@@ -176,7 +176,7 @@ Place Compiler::NamePlace(const Token& at) {
   FailAt(at, "Unknown identifier '" + at.text + "'");
 }
 
-Place Compiler::MemberPlace(Ex object, const Token& name) {
+Place Compiler::MemberPlace(ExprValue object, const Token& name) {
   const HostClass* cls = object.type->cls;
   const MemberInfo* m = Member(cls, name.upper.empty() ? UpperName(name.text) : name.upper);
   if (!m) FailAt(name, "Unknown identifier '" + name.text + "' of " + cls->Name());
@@ -198,7 +198,7 @@ Place Compiler::MemberPlace(Ex object, const Token& name) {
     for (size_t i = 0; i < m->sig.params.size(); ++i) {
       if (i) Expect(Tok::Comma);
       Token iat = cur_;
-      Ex e = Coerce(ParseExpr(), m->sig.params[i].type, iat, "property index");
+      ExprValue e = Coerce(ParseExpr(), m->sig.params[i].type, iat, "property index");
       p.indexRegs.push_back(ToTemp(e));
     }
     Expect(Tok::RBracket);
@@ -211,10 +211,10 @@ Place Compiler::Postfix(Place p) {
     Token at = cur_;
     if (cur_.kind == Tok::LBracket) {
       if (!p.type) FailAt(at, "Array type required");
-      if (p.type->kind == TK::String) {
+      if (p.type->kind == TypeKind::String) {
         Next();
         Token iat = cur_;
-        Ex idx = Coerce(ParseExpr(), tInteger_, iat, "string index");
+        ExprValue idx = Coerce(ParseExpr(), tInteger_, iat, "string index");
         Expect(Tok::RBracket);
         Place sc;
         sc.kind = Place::StrChar;
@@ -225,20 +225,22 @@ Place Compiler::Postfix(Place p) {
         p = sc;
         continue;
       }
-      if (p.type->kind != TK::StaticArray && p.type->kind != TK::DynArray) FailAt(at, "Array type required");
+      if (p.type->kind != TypeKind::StaticArray && p.type->kind != TypeKind::DynArray)
+        FailAt(at, "Array type required");
       Next();
       for (;;) {
-        if (p.type->kind != TK::StaticArray && p.type->kind != TK::DynArray) FailAt(cur_, "Array type required");
+        if (p.type->kind != TypeKind::StaticArray && p.type->kind != TypeKind::DynArray)
+          FailAt(cur_, "Array type required");
         // Elements of a var-parameter array are reached through the reference.
-        bool viaRef = p.kind == Place::Ref && p.type->kind == TK::DynArray;
+        bool viaRef = p.kind == Place::Ref && p.type->kind == TypeKind::DynArray;
         int container = viaRef ? p.reg : BaseReg(p);
         Token iat = cur_;
-        Ex idx = ParseExpr();
+        ExprValue idx = ParseExpr();
         if (!IsOrdinal(idx.type)) FailAt(iat, "Ordinal index expected");
-        if (p.type->kind == TK::DynArray) idx = Coerce(idx, tInteger_, iat, "array index");
-        if (idx.kind == Ex::Const && p.type->kind == TK::StaticArray && (idx.c.i < p.type->low || idx.c.i > p.type->high))
+        if (p.type->kind == TypeKind::DynArray) idx = Coerce(idx, tInteger_, iat, "array index");
+        if (idx.kind == ExprValue::Const && p.type->kind == TypeKind::StaticArray && (idx.c.i < p.type->low || idx.c.i > p.type->high))
           FailAt(iat, "Constant index out of range");
-        if (idx.kind == Ex::Cmp) ToAnyReg(idx);
+        if (idx.kind == ExprValue::Cmp) ToAnyReg(idx);
         Place e;
         e.kind = Place::Elem;
         e.type = p.type->elem;
@@ -257,7 +259,7 @@ Place Compiler::Postfix(Place p) {
       Token nat = cur_;
       std::string name = ExpectIdent();
       if (!p.type) FailAt(nat, "Record or object expected");
-      if (p.type->kind == TK::Record) {
+      if (p.type->kind == TypeKind::Record) {
         const Type* t = p.type;
         size_t i = 0;
         for (; i < t->fields.size(); ++i)
@@ -272,27 +274,27 @@ Place Compiler::Postfix(Place p) {
         p = f;
         continue;
       }
-      if (p.type->kind == TK::Class) {
-        Ex obj = Read(p);
+      if (p.type->kind == TypeKind::Class) {
+        ExprValue obj = Read(p);
         p = MemberPlace(obj, nat);
         continue;
       }
-      if (p.type->kind == TK::Exception && nat.upper == "MESSAGE") {
-        Ex obj = Read(p);
+      if (p.type->kind == TypeKind::Exception && nat.upper == "MESSAGE") {
+        ExprValue obj = Read(p);
         int r = ToAnyReg(obj);
         int d = obj.temp ? r : Temp();
         Emit(Op::ExceptionMessage, d, r);
         Place v;
         v.kind = Place::Value;
         v.type = tString_;
-        v.value = RegEx(tString_, d, true);
+        v.value = RegisterExpr(tString_, d, true);
         p = v;
         continue;
       }
       FailAt(nat, "Record or object expected before '.'");
     }
-    if (cur_.kind == Tok::LParen && p.type && p.type->kind == TK::Procedural && !(p.kind == Place::Value && p.value.proc == -2)) {
-      Ex routine = Read(p);
+    if (cur_.kind == Tok::LParen && p.type && p.type->kind == TypeKind::Procedural && !(p.kind == Place::Value && p.value.proc == -2)) {
+      ExprValue routine = Read(p);
       Place v;
       v.kind = Place::Value;
       v.value = CallIndirect(routine, at);
@@ -305,48 +307,48 @@ Place Compiler::Postfix(Place p) {
 }
 
 int Compiler::BaseReg(Place& p) {
-  Ex e = Read(p);
+  ExprValue e = Read(p);
   return ToAnyReg(e);
 }
 
-Ex Compiler::Read(Place& p) {
+ExprValue Compiler::Read(Place& p) {
   switch (p.kind) {
     case Place::Value:
       return p.value;
     case Place::Local:
-      return RegEx(p.type, p.reg, false);
+      return RegisterExpr(p.type, p.reg, false);
     case Place::Global: {
       int t = Temp();
       Emit(Op::GetGlobal, t, p.slot);
-      return RegEx(p.type, t, true);
+      return RegisterExpr(p.type, t, true);
     }
     case Place::Up: {
       int t = Temp();
       Emit(Op::GetUp, t, p.slot, p.hops);
       if (p.upRef) Emit(Op::LoadRef, t, t);
-      return RegEx(p.type, t, true);
+      return RegisterExpr(p.type, t, true);
     }
     case Place::Ref: {
       int t = Temp();
       Emit(Op::LoadRef, t, p.reg);
-      return RegEx(p.type, t, true);
+      return RegisterExpr(p.type, t, true);
     }
     case Place::Elem: {
       int t = Temp();
       Emit(p.viaRef ? Op::GetElemRef : Op::GetElem, t, p.reg, p.index);
-      return RegEx(p.type, t, true);
+      return RegisterExpr(p.type, t, true);
     }
     case Place::Field: {
       int t = Temp();
       Emit(Op::GetField, t, p.reg, p.slot);
-      return RegEx(p.type, t, true);
+      return RegisterExpr(p.type, t, true);
     }
     case Place::StrChar: {
-      Ex base = Read(*p.base);
+      ExprValue base = Read(*p.base);
       int b = ToAnyReg(base);
       int t = Temp();
       Emit(Op::StrGetChar, t, b, p.index);
-      return RegEx(tChar_, t, true);
+      return RegisterExpr(tChar_, t, true);
     }
     case Place::Prop: {
       const MemberInfo& m = *p.member;
@@ -358,19 +360,19 @@ Ex Compiler::Read(Place& p) {
       int n = 1 + static_cast<int>(p.indexRegs.size());
       Emit(Op::HostCall, a, ImportIndex(Import::Getter, m.cls->Name() + "." + m.member->name, n), n);
       fn_->top = a + 1;
-      return RegEx(p.type, a, true);
+      return RegisterExpr(p.type, a, true);
     }
   }
   Fail("Bad designator");
 }
 
-void Compiler::Write(Place& p, Ex value, const Token& at) {
+void Compiler::Write(Place& p, ExprValue value, const Token& at) {
   if (p.readOnly) FailAt(at, "Cannot assign to a constant parameter");
   if (p.kind == Place::Value) FailAt(at, "Left side cannot be assigned to");
   if (p.kind == Place::Prop && !p.member->writable)
     FailAt(at, "The property '" + p.member->member->name + "' cannot be written");
   if (p.kind == Place::StrChar) {
-    Ex c = Coerce(value, tChar_, at);
+    ExprValue c = Coerce(value, tChar_, at);
     int v = ToAnyReg(c);
     Place& base = *p.base;
     if (base.readOnly) FailAt(at, "Cannot assign to a constant parameter");
@@ -378,10 +380,10 @@ void Compiler::Write(Place& p, Ex value, const Token& at) {
       Emit(Op::StrSetChar, base.reg, p.index, v);
       return;
     }
-    Ex s = Read(base);
+    ExprValue s = Read(base);
     int t = ToTemp(s);
     Emit(Op::StrSetChar, t, p.index, v);
-    Write(base, RegEx(tString_, t, true), at);
+    Write(base, RegisterExpr(tString_, t, true), at);
     return;
   }
   value = Coerce(value, p.type, at);
@@ -394,7 +396,7 @@ void Compiler::Write(Place& p, Ex value, const Token& at) {
         target = p.reg;
         break;
       default: {
-        Ex t = Read(p);
+        ExprValue t = Read(p);
         target = ToAnyReg(t);
         break;
       }

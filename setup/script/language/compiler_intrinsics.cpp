@@ -3,8 +3,8 @@
 
 #include "setup/script/language/compiler.h"
 
-Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
-  Ex none = RegEx(tVoid_, 0, false);
+ExprValue Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
+  ExprValue none = RegisterExpr(tVoid_, 0, false);
   none.proc = -2;
   auto open = [&] { Expect(Tok::LParen); };
   auto close = [&] { Expect(Tok::RParen); };
@@ -45,12 +45,12 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       if (Accept(Tok::LParen)) close();
       int t = Temp();
       Emit(Op::CurrentMessage, t);
-      return RegEx(tString_, t, true);
+      return RegisterExpr(tString_, t, true);
     }
     case Intrinsic::RaiseException: {
       open();
       Token vat = cur_;
-      Ex msg = Coerce(ParseExpr(), tString_, vat);
+      ExprValue msg = Coerce(ParseExpr(), tString_, vat);
       close();
       int r = ToAnyReg(msg);
       int t = Temp();
@@ -64,23 +64,25 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
     case Intrinsic::GetArrayLength: {
       open();
       Token vat = cur_;
-      Ex e = ParseExpr();
+      ExprValue e = ParseExpr();
       close();
-      if (e.type->kind == TK::String || e.type->kind == TK::Char) {
-        if (e.type->kind == TK::Char) return ConstEx(tInteger_, ConstVal{1, 0, {}, {}});
-        if (e.kind == Ex::Const) return ConstEx(tInteger_, ConstVal{static_cast<int64_t>(e.c.s.size()), 0, {}, {}});
+      if (e.type->kind == TypeKind::String || e.type->kind == TypeKind::Char) {
+        if (e.type->kind == TypeKind::Char) return ConstantExpr(tInteger_, ConstantValue{1, 0, {}, {}});
+        if (e.kind == ExprValue::Const)
+          return ConstantExpr(tInteger_, ConstantValue{static_cast<int64_t>(e.c.s.size()), 0, {}, {}});
         int r = ToAnyReg(e);
         int t = e.temp ? r : Temp();
         Emit(Op::StrLen, t, r);
-        return RegEx(tInteger_, t, true);
+        return RegisterExpr(tInteger_, t, true);
       }
-      if (e.type->kind == TK::StaticArray)
-        return ConstEx(tInteger_, ConstVal{e.type->high - e.type->low + 1, 0, {}, {}});
-      if (e.type->kind != TK::DynArray && e.type->kind != TK::ConstArray) FailAt(vat, "String or array expected");
+      if (e.type->kind == TypeKind::StaticArray)
+        return ConstantExpr(tInteger_, ConstantValue{e.type->high - e.type->low + 1, 0, {}, {}});
+      if (e.type->kind != TypeKind::DynArray && e.type->kind != TypeKind::ConstArray)
+        FailAt(vat, "String or array expected");
       int r = ToAnyReg(e);
       int t = e.temp ? r : Temp();
       Emit(Op::ArrLen, t, r);
-      return RegEx(tInteger_, t, true);
+      return RegisterExpr(tInteger_, t, true);
     }
     case Intrinsic::SetLength:
     case Intrinsic::SetArrayLength: {
@@ -89,31 +91,31 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       Place p = place();
       Expect(Tok::Comma);
       Token nat = cur_;
-      Ex n = Coerce(ParseExpr(), tInteger_, nat);
+      ExprValue n = Coerce(ParseExpr(), tInteger_, nat);
       close();
       int nr = ToAnyReg(n);
-      if (p.type->kind == TK::String) {
+      if (p.type->kind == TypeKind::String) {
         if (p.kind == Place::Local) {
           Emit(Op::StrSetLength, p.reg, nr);
         } else {
-          Ex s = Read(p);
+          ExprValue s = Read(p);
           int t = ToTemp(s);
           Emit(Op::StrSetLength, t, nr);
-          Write(p, RegEx(tString_, t, true), pat);
+          Write(p, RegisterExpr(tString_, t, true), pat);
         }
         return none;
       }
-      if (p.type->kind != TK::DynArray) FailAt(pat, "String or dynamic array expected");
+      if (p.type->kind != TypeKind::DynArray) FailAt(pat, "String or dynamic array expected");
       int templ = IsAggregate(p.type->elem) ? TemplateFor(p.type->elem) + 1 : 0;
       posLine_ = at.line;
       posColumn_ = at.column;
       if (p.kind == Place::Local) {
         Emit(Op::ArrSetLength, p.reg, nr, templ);
       } else {
-        Ex s = Read(p);
+        ExprValue s = Read(p);
         int t = ToTemp(s);
         Emit(Op::ArrSetLength, t, nr, templ);
-        Write(p, RegEx(p.type, t, true), pat);
+        Write(p, RegisterExpr(p.type, t, true), pat);
       }
       return none;
     }
@@ -123,7 +125,7 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       open();
       Token vat = cur_;
       const Type* t = nullptr;
-      Ex e;
+      ExprValue e;
       if (cur_.kind == Tok::Ident) {
         Symbol* s = Lookup(cur_.upper);
         if (s && s->kind == Symbol::TypeName) {
@@ -137,18 +139,20 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       }
       close();
       if (IsOrdinal(t)) {
-        ConstVal v;
+        ConstantValue v;
         v.i = high ? OrdHigh(t) : OrdLow(t);
-        return ConstEx(t->kind == TK::Int64 ? tInt64_ : IsInteger(t) ? tInteger_ : t, v);
+        return ConstantExpr(t->kind == TypeKind::Int64 ? tInt64_ : IsInteger(t) ? tInteger_ : t, v);
       }
-      if (t->kind == TK::StaticArray) return ConstEx(tInteger_, ConstVal{high ? t->high : t->low, 0, {}, {}});
-      if ((t->kind == TK::DynArray || t->kind == TK::String || t->kind == TK::ConstArray) && e.kind != Ex::None) {
-        if (!high) return ConstEx(tInteger_, ConstVal{t->kind == TK::String ? 1 : 0, 0, {}, {}});
+      if (t->kind == TypeKind::StaticArray)
+        return ConstantExpr(tInteger_, ConstantValue{high ? t->high : t->low, 0, {}, {}});
+      if ((t->kind == TypeKind::DynArray || t->kind == TypeKind::String || t->kind == TypeKind::ConstArray) &&
+          e.kind != ExprValue::None) {
+        if (!high) return ConstantExpr(tInteger_, ConstantValue{t->kind == TypeKind::String ? 1 : 0, 0, {}, {}});
         int r = ToAnyReg(e);
         int d = e.temp ? r : Temp();
-        Emit(t->kind == TK::String ? Op::StrLen : Op::ArrLen, d, r);
-        if (t->kind != TK::String) Emit(Op::AddImm, d, d, static_cast<uint16_t>(-1), NormInt32);
-        return RegEx(tInteger_, d, true);
+        Emit(t->kind == TypeKind::String ? Op::StrLen : Op::ArrLen, d, r);
+        if (t->kind != TypeKind::String) Emit(Op::AddImm, d, d, static_cast<uint16_t>(-1), NormInt32);
+        return RegisterExpr(tInteger_, d, true);
       }
       FailAt(vat, "Ordinal type, array or string expected");
     }
@@ -157,8 +161,8 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       open();
       Token pat = cur_;
       Place p = place();
-      if (!IsOrdinal(p.type) || p.type->kind == TK::Boolean) FailAt(pat, "Ordinal variable expected");
-      Ex amount = ConstEx(tInteger_, ConstVal{1, 0, {}, {}});
+      if (!IsOrdinal(p.type) || p.type->kind == TypeKind::Boolean) FailAt(pat, "Ordinal variable expected");
+      ExprValue amount = ConstantExpr(tInteger_, ConstantValue{1, 0, {}, {}});
       if (Accept(Tok::Comma)) {
         Token aat = cur_;
         amount = ParseExpr();
@@ -167,15 +171,15 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       close();
       bool dec = sym.intrinsic == Intrinsic::Dec;
       Norm norm = NormOf(p.type);
-      if (amount.kind == Ex::Const && amount.c.i >= -32767 && amount.c.i <= 32767) {
+      if (amount.kind == ExprValue::Const && amount.c.i >= -32767 && amount.c.i <= 32767) {
         int16_t imm = static_cast<int16_t>(dec ? -amount.c.i : amount.c.i);
         if (p.kind == Place::Local) {
           Emit(Op::AddImm, p.reg, p.reg, static_cast<uint16_t>(imm), norm);
         } else {
-          Ex v = Read(p);
+          ExprValue v = Read(p);
           int t = ToTemp(v);
           Emit(Op::AddImm, t, t, static_cast<uint16_t>(imm), norm);
-          Write(p, RegEx(p.type, t, true), pat);
+          Write(p, RegisterExpr(p.type, t, true), pat);
         }
         return none;
       }
@@ -183,10 +187,10 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
       if (p.kind == Place::Local) {
         Emit(dec ? Op::Sub : Op::Add, p.reg, p.reg, ar, norm);
       } else {
-        Ex v = Read(p);
+        ExprValue v = Read(p);
         int t = ToTemp(v);
         Emit(dec ? Op::Sub : Op::Add, t, t, ar, norm);
-        Write(p, RegEx(p.type, t, true), pat);
+        Write(p, RegisterExpr(p.type, t, true), pat);
       }
       return none;
     }
@@ -196,97 +200,99 @@ Ex Compiler::CallIntrinsic(const Symbol& sym, const Token& at) {
     case Intrinsic::Pred: {
       open();
       Token vat = cur_;
-      Ex e = ParseExpr();
+      ExprValue e = ParseExpr();
       close();
-      if (e.kind == Ex::Cmp) ToAnyReg(e);
+      if (e.kind == ExprValue::Cmp) ToAnyReg(e);
       if (!IsOrdinal(e.type)) FailAt(vat, "Ordinal expression expected");
       if (sym.intrinsic == Intrinsic::Ord) {
-        const Type* t = e.type->kind == TK::Int64 ? tInt64_ : e.type->kind == TK::Cardinal ? tCardinal_ : tInteger_;
+        const Type* t =
+            e.type->kind == TypeKind::Int64 ? tInt64_ : e.type->kind == TypeKind::Cardinal ? tCardinal_ : tInteger_;
         e.type = t;
         return e;
       }
       if (sym.intrinsic == Intrinsic::Chr) {
         if (!IsInteger(e.type)) FailAt(vat, "Integer expected");
-        if (e.kind == Ex::Const) return ConstEx(tChar_, ConstVal{static_cast<uint8_t>(e.c.i), 0, {}, {}});
+        if (e.kind == ExprValue::Const)
+          return ConstantExpr(tChar_, ConstantValue{static_cast<uint8_t>(e.c.i), 0, {}, {}});
         int r = ToAnyReg(e);
         int t = e.temp ? r : Temp();
         Emit(Op::Norm, t, r, 0, NormUInt8);
-        return RegEx(tChar_, t, true);
+        return RegisterExpr(tChar_, t, true);
       }
       int16_t step = sym.intrinsic == Intrinsic::Succ ? 1 : -1;
-      if (e.kind == Ex::Const) {
+      if (e.kind == ExprValue::Const) {
         e.c.i = Normalize(e.c.i + step, NormOf(e.type));
         return e;
       }
       int r = ToAnyReg(e);
       int t = e.temp ? r : Temp();
       Emit(Op::AddImm, t, r, static_cast<uint16_t>(step), NormOf(e.type));
-      return RegEx(e.type, t, true);
+      return RegisterExpr(e.type, t, true);
     }
     case Intrinsic::Abs: {
       open();
       Token vat = cur_;
-      Ex e = ParseExpr();
+      ExprValue e = ParseExpr();
       close();
-      if (e.type->kind == TK::Extended) {
-        if (e.kind == Ex::Const) {
+      if (e.type->kind == TypeKind::Extended) {
+        if (e.kind == ExprValue::Const) {
           e.c.r = std::fabs(e.c.r);
           return e;
         }
         int r = ToAnyReg(e);
         int t = e.temp ? r : Temp();
         Emit(Op::RealAbs, t, r);
-        return RegEx(tExtended_, t, true);
+        return RegisterExpr(tExtended_, t, true);
       }
       if (!IsInteger(e.type)) FailAt(vat, "Number expected");
-      if (e.kind == Ex::Const) {
+      if (e.kind == ExprValue::Const) {
         e.c.i = Normalize(e.c.i < 0 ? static_cast<int64_t>(0 - static_cast<uint64_t>(e.c.i)) : e.c.i, NormOf(e.type));
         return e;
       }
       int r = ToAnyReg(e);
       int t = e.temp ? r : Temp();
       Emit(Op::Abs, t, r, 0, NormOf(e.type));
-      return RegEx(e.type, t, true);
+      return RegisterExpr(e.type, t, true);
     }
     case Intrinsic::Assigned: {
       open();
       Token vat = cur_;
-      Ex e = ParseExpr();
+      ExprValue e = ParseExpr();
       close();
-      if (e.type->kind != TK::Class && e.type->kind != TK::Procedural && e.type->kind != TK::DynArray &&
-          e.type->kind != TK::Exception && e.type->kind != TK::Nil)
+      if (e.type->kind != TypeKind::Class && e.type->kind != TypeKind::Procedural &&
+          e.type->kind != TypeKind::DynArray && e.type->kind != TypeKind::Exception && e.type->kind != TypeKind::Nil)
         FailAt(vat, "Object, routine or array expected");
-      if (e.kind == Ex::Routine) ToAnyReg(e);
+      if (e.kind == ExprValue::Routine) ToAnyReg(e);
       int r = ToAnyReg(e);
       int t = e.temp ? r : Temp();
-      if (e.type->kind == TK::Procedural) {
+      if (e.type->kind == TypeKind::Procedural) {
         // By the routine's number alone, as in a comparison with nil.
         Emit(Op::BoolNot, t, r);
       } else {
         Emit(Op::IsNil, t, r);
       }
       Emit(Op::BoolNot, t, t);
-      return RegEx(tBoolean_, t, true);
+      return RegisterExpr(tBoolean_, t, true);
     }
     case Intrinsic::Include:
     case Intrinsic::Exclude: {
       open();
       Token pat = cur_;
       Place p = place();
-      if (p.type->kind != TK::Set) FailAt(pat, "Set variable expected");
+      if (p.type->kind != TypeKind::Set) FailAt(pat, "Set variable expected");
       Expect(Tok::Comma);
       Token vat = cur_;
-      Ex e = Coerce(ParseExpr(), p.type->elem, vat);
+      ExprValue e = Coerce(ParseExpr(), p.type->elem, vat);
       close();
       int v = ToAnyReg(e);
       Op op = sym.intrinsic == Intrinsic::Include ? Op::SetInclude : Op::SetExclude;
       if (p.kind == Place::Local) {
         Emit(op, p.reg, p.reg, v);
       } else {
-        Ex s = Read(p);
+        ExprValue s = Read(p);
         int t = ToTemp(s);
         Emit(op, t, t, v);
-        Write(p, RegEx(p.type, t, true), pat);
+        Write(p, RegisterExpr(p.type, t, true), pat);
       }
       return none;
     }

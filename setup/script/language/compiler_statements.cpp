@@ -55,7 +55,7 @@ void Compiler::ParseStatement() {
 void Compiler::ParseIf() {
   Next();
   Token at = cur_;
-  Ex cond = Coerce(ParseExpr(), tBoolean_, at, "condition");
+  ExprValue cond = Coerce(ParseExpr(), tBoolean_, at, "condition");
   int skip = CondJump(cond, false);
   Expect(Tok::Then);
   ParseStatement();
@@ -72,10 +72,10 @@ void Compiler::ParseIf() {
 void Compiler::ParseCase() {
   Next();
   Token at = cur_;
-  Ex sel = ParseExpr();
-  bool isString = sel.type->kind == TK::String || sel.type->kind == TK::Char;
-  if (sel.type->kind == TK::Char) isString = false;
-  if (!IsOrdinal(sel.type) && sel.type->kind != TK::String) FailAt(at, "Ordinal or string expression expected");
+  ExprValue sel = ParseExpr();
+  bool isString = sel.type->kind == TypeKind::String || sel.type->kind == TypeKind::Char;
+  if (sel.type->kind == TypeKind::Char) isString = false;
+  if (!IsOrdinal(sel.type) && sel.type->kind != TypeKind::String) FailAt(at, "Ordinal or string expression expected");
   int selReg = ToAnyReg(sel);
   Expect(Tok::Of);
   std::vector<int> ends;
@@ -84,12 +84,12 @@ void Compiler::ParseCase() {
     for (;;) {
       Token lat = cur_;
       const Type* lt = nullptr;
-      ConstVal lo = ParseConstExpr(&lt);
-      Ex loEx = Coerce(ConstEx(lt, lo), sel.type, lat, "case label");
+      ConstantValue lo = ParseConstExpr(&lt);
+      ExprValue loEx = Coerce(ConstantExpr(lt, lo), sel.type, lat, "case label");
       if (Accept(Tok::DotDot)) {
         const Type* ht = nullptr;
-        ConstVal hi = ParseConstExpr(&ht);
-        Ex hiEx = Coerce(ConstEx(ht, hi), sel.type, lat, "case label");
+        ConstantValue hi = ParseConstExpr(&ht);
+        ExprValue hiEx = Coerce(ConstantExpr(ht, hi), sel.type, lat, "case label");
         if (isString) FailAt(lat, "Ranges of strings are not allowed");
         int lr = ToAnyReg(loEx);
         int below = Emit(Op::JumpIntCmp, selReg, lr, 0, CmpLt);
@@ -134,7 +134,7 @@ void Compiler::ParseFor() {
   if (var.readOnly) FailAt(at, "Cannot assign to a constant parameter");
   Expect(Tok::Assign);
   Token sat = cur_;
-  Ex start = Coerce(ParseExpr(), var.type, sat);
+  ExprValue start = Coerce(ParseExpr(), var.type, sat);
   Write(var, start, sat);
   bool down = false;
   if (Accept(Tok::Downto))
@@ -142,9 +142,9 @@ void Compiler::ParseFor() {
   else
     Expect(Tok::To);
   Token lat = cur_;
-  Ex limit = Coerce(ParseExpr(), var.type, lat);
+  ExprValue limit = Coerce(ParseExpr(), var.type, lat);
   int limitReg;
-  if (limit.kind == Ex::Const) {
+  if (limit.kind == ExprValue::Const) {
     limitReg = ToAnyReg(limit);
   } else {
     limitReg = Temp();
@@ -153,7 +153,7 @@ void Compiler::ParseFor() {
   Expect(Tok::Do);
   auto counter = [&]() -> int {
     if (var.kind == Place::Local) return var.reg;
-    Ex e = Read(var);
+    ExprValue e = Read(var);
     return ToAnyReg(e);
   };
   int mark = fn_->top;
@@ -173,7 +173,7 @@ void Compiler::ParseFor() {
     Emit(Op::AddImm, var.reg, var.reg, static_cast<uint16_t>(down ? -1 : 1), NormOf(var.type));
   } else {
     Emit(Op::AddImm, c, c, static_cast<uint16_t>(down ? -1 : 1), NormOf(var.type));
-    Write(var, RegEx(var.type, c, true), at);
+    Write(var, RegisterExpr(var.type, c, true), at);
   }
   fn_->top = mark;
   Patch(EmitJump(Op::Jump), top);
@@ -190,7 +190,7 @@ void Compiler::ParseWhile() {
   Lexer savedLexer = *lexer_;
   Token savedToken = cur_;
   Token at = cur_;
-  Ex cond = Coerce(ParseExpr(), tBoolean_, at, "condition");
+  ExprValue cond = Coerce(ParseExpr(), tBoolean_, at, "condition");
   int skip = CondJump(cond, false);
   Expect(Tok::Do);
   int top = Label();
@@ -208,7 +208,7 @@ void Compiler::ParseWhile() {
   int savedLine = posLine_, savedColumn = posColumn_;
   posLine_ = at.line;
   posColumn_ = at.column;
-  Ex again = Coerce(ParseExpr(), tBoolean_, at, "condition");
+  ExprValue again = Coerce(ParseExpr(), tBoolean_, at, "condition");
   int back = CondJump(again, true);
   Patch(back, top);
   *lexer_ = afterLexer;
@@ -234,7 +234,7 @@ void Compiler::ParseRepeat() {
   Token at = cur_;
   posLine_ = at.line;
   posColumn_ = at.column;
-  Ex cond = Coerce(ParseExpr(), tBoolean_, at, "condition");
+  ExprValue cond = Coerce(ParseExpr(), tBoolean_, at, "condition");
   int back = CondJump(cond, false);
   Patch(back, top);
   int end = Label();
@@ -246,8 +246,8 @@ void Compiler::ParseWith() {
   size_t count = 0;
   do {
     Token at = cur_;
-    Ex e = ParseExpr();
-    if (e.type->kind != TK::Record && e.type->kind != TK::Class && e.type->kind != TK::Exception)
+    ExprValue e = ParseExpr();
+    if (e.type->kind != TypeKind::Record && e.type->kind != TypeKind::Class && e.type->kind != TypeKind::Exception)
       FailAt(at, "Record or object expected");
     int reg = ToAnyReg(e);
     fn_->withs.push_back({e.type, reg});
@@ -285,7 +285,7 @@ void Compiler::ParseTry() {
           named = true;
         }
         Symbol* cls = Lookup(UpperName(className));
-        if (!cls || cls->kind != Symbol::TypeName || cls->type->kind != TK::Exception)
+        if (!cls || cls->kind != Symbol::TypeName || cls->type->kind != TypeKind::Exception)
           FailAt(nameAt, "not supported yet: exception class '" + className + "'");
         Expect(Tok::Do);
         int mark = fn_->top;
@@ -345,8 +345,8 @@ void Compiler::ParseRaise() {
     return;
   }
   Token at = cur_;
-  Ex e = ParseExpr();
-  if (e.type->kind != TK::Exception) FailAt(at, "Exception object expected");
+  ExprValue e = ParseExpr();
+  if (e.type->kind != TypeKind::Exception) FailAt(at, "Exception object expected");
   Emit(Op::Raise, ToAnyReg(e));
 }
 
@@ -365,13 +365,13 @@ void Compiler::ParseAssignmentOrCall() {
     posLine_ = at.line;
     posColumn_ = at.column;
     Token vat = cur_;
-    Ex value = ParseExpr();
+    ExprValue value = ParseExpr();
     Write(p, value, vat);
     return;
   }
-  if (p.kind == Place::Value && p.value.kind == Ex::Reg && p.value.proc == -2) return;  // a call
-  if (p.type && p.type->kind == TK::Procedural && p.kind != Place::Value) {
-    Ex routine = Read(p);
+  if (p.kind == Place::Value && p.value.kind == ExprValue::Reg && p.value.proc == -2) return;  // a call
+  if (p.type && p.type->kind == TypeKind::Procedural && p.kind != Place::Value) {
+    ExprValue routine = Read(p);
     CallIndirect(routine, at);
     return;
   }

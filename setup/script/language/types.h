@@ -11,7 +11,7 @@
 
 class HostClass;
 
-enum class TK : uint8_t {
+enum class TypeKind : uint8_t {
   Void, Integer, Cardinal, Int64, Byte, Word, ShortInt, SmallInt, Boolean, Char, String, Extended, Enum, Set,
   Record, StaticArray, DynArray, ConstArray, Procedural, Class, Exception, Nil, Variant
 };
@@ -36,7 +36,7 @@ struct Field {
 };
 
 struct Type {
-  TK kind = TK::Void;
+  TypeKind kind = TypeKind::Void;
   std::string name;
   std::vector<std::string> enumNames;  // Enum
   const Type* elem = nullptr;          // Set, arrays
@@ -50,17 +50,17 @@ struct Type {
 
 inline bool IsInteger(const Type* t) {
   switch (t->kind) {
-    case TK::Integer: case TK::Cardinal: case TK::Int64: case TK::Byte: case TK::Word: case TK::ShortInt:
-    case TK::SmallInt:
+    case TypeKind::Integer: case TypeKind::Cardinal: case TypeKind::Int64: case TypeKind::Byte: case TypeKind::Word:
+    case TypeKind::ShortInt: case TypeKind::SmallInt:
       return true;
     default:
       return false;
   }
 }
 inline bool IsOrdinal(const Type* t) {
-  return IsInteger(t) || t->kind == TK::Boolean || t->kind == TK::Char || t->kind == TK::Enum;
+  return IsInteger(t) || t->kind == TypeKind::Boolean || t->kind == TypeKind::Char || t->kind == TypeKind::Enum;
 }
-inline bool IsAggregate(const Type* t) { return t->kind == TK::Record || t->kind == TK::StaticArray; }
+inline bool IsAggregate(const Type* t) { return t->kind == TypeKind::Record || t->kind == TypeKind::StaticArray; }
 
 // The integer normalisation of a type's values.
 Norm NormOf(const Type* t);
