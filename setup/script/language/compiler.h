@@ -233,6 +233,22 @@ class Compiler {
   void ParseArg(const Param& param, int slot, const Token& at);
   Place MemberPlace(ExprValue object, const Token& name);
 
+  // Intrinsics, one routine per group that compiles alike.
+  ExprValue NoValue();
+  Place ParseVariableArgument();
+  ExprValue IntrinsicExit(const Token& at);
+  ExprValue IntrinsicLeaveLoop(::Intrinsic which, const Token& at);
+  ExprValue IntrinsicExceptionMessage();
+  ExprValue IntrinsicRaise(const Token& at);
+  ExprValue IntrinsicLength();
+  ExprValue IntrinsicSetLength(const Token& at);
+  ExprValue IntrinsicBound(::Intrinsic which);
+  ExprValue IntrinsicStep(::Intrinsic which);
+  ExprValue IntrinsicOrdinal(::Intrinsic which);
+  ExprValue IntrinsicAbs();
+  ExprValue IntrinsicAssigned();
+  ExprValue IntrinsicSetMember(::Intrinsic which);
+
   const HostLibrary& library_;
   ScriptCompileOptions options_;
   std::unique_ptr<Lexer> lexer_;
