@@ -68,6 +68,10 @@ std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName);
 struct TSetupDataReadOptions {
   TWindowsVersion RunningWindows;
   bool KeepStoredIndices = false;
+  // False reads every entry as stored, for tools that list a setup (each
+  // entry is then at its stored index, and none are kept); the references of
+  // the entries the filter would drop are checked all the same.
+  bool VersionFilter = true;
   // Runs after the setup types are read, before the other lists: the driver's
   // language activation and start-up checks. What it raises passes unchanged.
   std::function<void(TSetupData&)> EarlyChecks;

@@ -99,7 +99,7 @@ void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOp
     RaiseSetupDataMessage(kMsgSetupFileCorruptOrWrongVer, kSetupFileCorruptOrWrongVerText);
   }
 
-  const TWindowsVersion& running = options.RunningWindows;
+  const TWindowsVersion* running = options.VersionFilter ? &options.RunningWindows : nullptr;
   const TDecompressorClass lzma = &CreateDecompressor<TLZMADecompressor>;
   {
     std::unique_ptr<TCompressedBlockReader> block;

@@ -60,17 +60,19 @@ constexpr void ForEachSetupList(Visitor&& visit) {
   std::apply([&](const auto&... list) { (visit(list), ...); }, kSetupLists);
 }
 
-// Reads one list as data.Header counts it. A kind with a version range keeps
-// only what admits running, with the stored indices when storedIndices is
-// given.
+// Reads one list as data.Header counts it. Unless running is nullptr, a kind
+// with a version range keeps only what admits running, with the stored
+// indices when storedIndices is given.
 template <class List>
-void ReadSetupList(TByteSource& source, const List& list, const TWindowsVersion& running, TSetupData& data,
+void ReadSetupList(TByteSource& source, const List& list, const TWindowsVersion* running, TSetupData& data,
                    TStoredEntryIndices* storedIndices = nullptr) {
   const uint32_t count = data.Header.*list.count;
   if constexpr (List::kFiltered) {
-    ReadFilteredEntryList(source, count, running, data.*list.list,
-                          storedIndices ? &(storedIndices->*list.storedIndices) : nullptr);
-  } else {
-    ReadEntryList(source, count, data.*list.list);
+    if (running) {
+      ReadFilteredEntryList(source, count, *running, data.*list.list,
+                            storedIndices ? &(storedIndices->*list.storedIndices) : nullptr);
+      return;
+    }
   }
+  ReadEntryList(source, count, data.*list.list);
 }

@@ -13,13 +13,10 @@
 #include <vector>
 
 #include "setup/data/compress.h"
-#include "setup/data/compressed_block_reader.h"
-#include "setup/data/byte_source.h"
 #include "setup/data/extract.h"
 #include "setup/data/extract_replacing.h"
 #include "setup/data/replace_file.h"
 #include "setup/data/setup_data.h"
-#include "setup/data/setup_lists.h"
 #include "setup/data/setup_password.h"
 #include "setup/data/setup_records.h"
 #include "setup/foundation/crc32.h"
@@ -203,26 +200,10 @@ struct StoredLists {
 
 StoredLists readStoredLists(const SetupSource& source) {
   TFile file(source.dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
-  file.Seek(source.setupDataOffset + kSetupDataIdentifierSize);
-  const TDecompressorClass lzma = &CreateDecompressor<TLZMADecompressor>;
+  TSetupDataReadOptions options;
+  options.VersionFilter = false;
   StoredLists lists;
-  TSetupData& d = lists.all;
-  {
-    TCompressedBlockReader block(file, lzma);
-    TBlockByteSource s(block);
-    ReadSetupRecord(s, d.Header);
-    const TSetupHeader& h = d.Header;
-    ForEachSetupList([&](const auto& list) { ReadEntryList(s, h.*list.count, d.*list.list); });
-    d.WizardImage = ReadByteString(s);
-    d.WizardSmallImage = ReadByteString(s);
-    if (h.CompressMethod == kCompressZlib || h.CompressMethod == kCompressBzip2) {
-      d.DecompressorModule = ReadByteString(s);
-    }
-    if (h.Options.Has(TSetupHeaderOption::EncryptionUsed)) d.DecryptionModule = ReadByteString(s);
-  }
-  TCompressedBlockReader block(file, lzma);
-  TBlockByteSource s(block);
-  ReadEntryList(s, d.Header.FileLocationEntryCount, d.FileLocations);
+  ReadSetupData(file, source.setupDataOffset, options, lists.all);
   return lists;
 }
 

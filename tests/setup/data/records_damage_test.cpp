@@ -38,7 +38,7 @@ std::string ErrorOf(F&& f) {
 void ReadAllRecords(TByteSource& source) {
   TSetupData data;
   ReadSetupRecord(source, data.Header);
-  ForEachSetupList([&](const auto& list) { ReadSetupList(source, list, records_test::kWindowsXPSP2, data); });
+  ForEachSetupList([&](const auto& list) { ReadSetupList(source, list, &records_test::kWindowsXPSP2, data); });
   data.WizardImage = ReadByteString(source);
   data.WizardSmallImage = ReadByteString(source);
 }

@@ -9,6 +9,7 @@
 #include "setup/data/compress.h"
 #include "setup/data/setup_data.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/messages.h"
 #include "tests/support/test_paths.h"
 #include "tools/setupwriter/setup_data_writer.h"
 
@@ -81,6 +82,31 @@ TEST(SetupDataRoundTrip, FilteredEntriesAreDroppedAndIndicesKept) {
   options.KeepStoredIndices = false;
   read = WriteAndRead(written, options);
   EXPECT_TRUE(read.StoredIndices.Files.empty());
+}
+
+// Without the filter every entry comes back as stored, and the references of
+// those the filter would drop are still checked: a tool that lists or
+// extracts them uses them as indices.
+TEST(SetupDataRoundTrip, WithoutTheVersionFilterEveryEntryComesBackChecked) {
+  TSetupData written = SmallSetupData();  // file 1 is for the 95 family only
+  written.Types[0].MinVersion = {};        // and type 0 for no Windows
+  TSetupDataReadOptions options;
+  options.VersionFilter = false;
+  options.KeepStoredIndices = true;
+  const TSetupData read = WriteAndRead(written, options);
+  EXPECT_EQ(read.Files, written.Files);
+  EXPECT_EQ(read.Types, written.Types);
+  EXPECT_EQ(read.RunEntries, written.RunEntries);
+  EXPECT_TRUE(read.StoredIndices.Files.empty());
+
+  written.Files[1].LocationEntry = int32_t(written.FileLocations.size());
+  EXPECT_EQ(WriteAndRead(written).Files.size(), 1u);  // dropped before it is checked
+  try {
+    WriteAndRead(written, options);
+    ADD_FAILURE() << "no error";
+  } catch (const ESetupError& e) {
+    EXPECT_STREQ(e.what(), kSetupFilesCorrupted);
+  }
 }
 
 TEST(SetupDataRoundTrip, LanguagesMessagesAndPermissionsAreNeverFiltered) {

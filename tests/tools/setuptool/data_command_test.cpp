@@ -279,6 +279,31 @@ TEST(SetuptoolDataExtract, RefusesDestinationsOutsideTheOutputFolder) {
   }
 }
 
+// An entry that the version filter drops on every Windows is still listed
+// and extracted, so its reference to a file location is checked too.
+TEST(SetuptoolDataExtract, AnEntryForNoWindowsWithALocationPastTheListIsCorrupted) {
+  ScratchDir dir;
+  TSetupData data;
+  TSetupFileEntry file;
+  file.DestName = "{app}\\x.txt";
+  file.LocationEntry = 5;
+  data.Files.push_back(file);  // MinVersion 0: for no Windows
+  data.FileLocations.push_back({});
+  data.Header = HeaderWithListCounts(data);
+  {
+    TFile out(dir.file("setup-0.bin"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    WriteSetupData(out, data);
+  }
+  for (const char* command : {"list", "extract"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {"data", command, dir.file("setup-0.bin")};
+    if (std::string(command) == "extract") args.push_back(dir.file("out"));
+    const ToolRun run = RunSetuptool(dir, args);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, kSetupFilesCorrupted)) << run.output;
+  }
+}
+
 // Another setup's files need not come in name order: one named like a file's
 // name plus a suffix may come first, and extracting the shorter name after it
 // must not use it as the half-written copy and move it away.
