@@ -5,6 +5,7 @@
 #include "tools/testdriver/gui_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
@@ -17,7 +18,11 @@ constexpr UINT kSendTimeoutMs = 5000;
 constexpr DWORD kPollMs = 20;
 constexpr int kMessageBoxTextId = 0xFFFF;
 
-ULONGLONG Now() { return GetTickCount64(); }
+// The tick count moves in steps (15.6 ms on most machines), so a wait timed
+// by it could end that much before its timeout; the steady clock is the one a
+// caller measures the wait with.
+using Clock = std::chrono::steady_clock;
+Clock::time_point DeadlineAfter(DWORD timeoutMs) { return Clock::now() + std::chrono::milliseconds(timeoutMs); }
 
 std::string ClassOf(HWND hwnd) {
   wchar_t name[256];
@@ -156,12 +161,12 @@ HWND ParseHwnd(const std::string& text) {
 
 HWND FindTopWindow(const WindowQuery& query, DWORD timeoutMs) {
   FindState state{&query, Widen(query.title)};
-  const ULONGLONG deadline = Now() + timeoutMs;
+  const Clock::time_point deadline = DeadlineAfter(timeoutMs);
   for (;;) {
     state.found = nullptr;
     EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&state));
     if (state.found != nullptr) return state.found;
-    if (Now() >= deadline) return nullptr;
+    if (Clock::now() >= deadline) return nullptr;
     Sleep(kPollMs);
   }
 }
@@ -341,9 +346,9 @@ void SendKeysToForeground(const std::string& keys) {
 }
 
 bool WaitWindowClosed(HWND hwnd, DWORD timeoutMs) {
-  const ULONGLONG deadline = Now() + timeoutMs;
+  const Clock::time_point deadline = DeadlineAfter(timeoutMs);
   while (IsWindow(hwnd)) {
-    if (Now() >= deadline) return false;
+    if (Clock::now() >= deadline) return false;
     Sleep(kPollMs);
   }
   return true;
