@@ -171,6 +171,17 @@ enum class Op : uint8_t {
       Count
 };
 
+// One instruction from its fields, as the compiler emits it and tests write it.
+inline Instr MakeInstr(Op op, int a = 0, int b = 0, int c = 0, int x = 0) {
+  Instr in;
+  in.op = static_cast<uint8_t>(op);
+  in.x = static_cast<uint8_t>(x);
+  in.a = static_cast<uint16_t>(a);
+  in.b = static_cast<uint16_t>(b);
+  in.c = static_cast<uint16_t>(c);
+  return in;
+}
+
 struct OpInfo {
   const char* name;
   Operand a, b, c;

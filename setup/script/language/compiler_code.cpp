@@ -46,13 +46,7 @@ bool PureDestination(Op op) {
 int Compiler::Emit(Op op, int a, int b, int c, int x) {
   Procedure& p = Proc();
   if (p.code.size() >= 65000) Fail("Routine too large");
-  Instr in;
-  in.op = static_cast<uint8_t>(op);
-  in.x = static_cast<uint8_t>(x);
-  in.a = static_cast<uint16_t>(a);
-  in.b = static_cast<uint16_t>(b);
-  in.c = static_cast<uint16_t>(c);
-  p.code.push_back(in);
+  p.code.push_back(MakeInstr(op, a, b, c, x));
   if (options_.debugInfo) {
     p.lines.push_back(static_cast<uint32_t>(posLine_));
     p.columns.push_back(static_cast<uint32_t>(posColumn_));

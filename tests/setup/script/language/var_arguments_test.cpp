@@ -119,15 +119,6 @@ TEST(VarArguments, InsideTheRoutineThatGotThem) {
             "1 2 3\naXb-- 6\n");
 }
 
-Instr Op3(Op o, int a = 0, int b = 0, int c = 0) {
-  Instr in;
-  in.op = static_cast<uint8_t>(o);
-  in.a = static_cast<uint16_t>(a);
-  in.b = static_cast<uint16_t>(b);
-  in.c = static_cast<uint16_t>(c);
-  return in;
-}
-
 // A scalar computed into a register that held a reference is stored through
 // a var parameter as its value, not refused as a bad reference.
 TEST(VarArguments, StoringAScalarWhoseRegisterHeldAReference) {
@@ -139,15 +130,15 @@ TEST(VarArguments, StoringAScalarWhoseRegisterHeldAReference) {
   f.isFunction = true;
   f.resultType = VType::Integer;
   f.frameSize = 4;
-  Instr seven = Op3(Op::LoadInt, 3);
+  Instr seven = MakeInstr(Op::LoadInt, 3);
   seven.setBc(7);
   f.code = {
-      Op3(Op::RefLocal, 3, 2),  // R3 = reference to R2, as for a var argument
+      MakeInstr(Op::RefLocal, 3, 2),  // R3 = reference to R2, as for a var argument
       seven,                    // R3 = 7: a scalar written over it
-      Op3(Op::RefLocal, 1, 2),  // R1 = reference to R2
-      Op3(Op::StoreRef, 1, 3),  // R2 := R3 through R1
-      Op3(Op::Move, 0, 2),
-      Op3(Op::Return),
+      MakeInstr(Op::RefLocal, 1, 2),  // R1 = reference to R2
+      MakeInstr(Op::StoreRef, 1, 3),  // R2 := R3 through R1
+      MakeInstr(Op::Move, 0, 2),
+      MakeInstr(Op::Return),
   };
   p.procs.push_back(f);
   ScriptVm vm(WriteProgram(p), lib);
@@ -170,13 +161,13 @@ TEST(VarArguments, DebuggerReadsVariablesByTheirDeclaration) {
   f.paramModes = {ParamMode::Var};
   f.params = {DebugVar{"N", 1, 0}};
   f.locals = {DebugVar{"L", 2, 0}};
-  Instr nine = Op3(Op::LoadInt, 2);
+  Instr nine = MakeInstr(Op::LoadInt, 2);
   nine.setBc(9);
   f.code = {
-      Op3(Op::RefLocal, 2, 3),  // L's register carries a reference...
+      MakeInstr(Op::RefLocal, 2, 3),  // L's register carries a reference...
       nine,                     // ...under the value 9
-      Op3(Op::Statement),
-      Op3(Op::Return),
+      MakeInstr(Op::Statement),
+      MakeInstr(Op::Return),
   };
   f.lines = {1, 2, 3, 4};
   f.columns = {1, 1, 1, 1};

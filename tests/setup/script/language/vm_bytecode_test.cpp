@@ -140,26 +140,17 @@ TEST(VmByteCode, HandWrittenDeepNestingIsSafe) {
   main.name = "Main";
   main.exported = true;
   main.frameSize = 5;
-  auto op = [](Op o, int a = 0, int b = 0, int c = 0, int x = 0) {
-    Instr in;
-    in.op = static_cast<uint8_t>(o);
-    in.a = static_cast<uint16_t>(a);
-    in.b = static_cast<uint16_t>(b);
-    in.c = static_cast<uint16_t>(c);
-    in.x = static_cast<uint8_t>(x);
-    return in;
-  };
-  Instr count = op(Op::LoadInt, 2);
+  Instr count = MakeInstr(Op::LoadInt, 2);
   count.setBc(200000);
   main.code = {
       count,                              // 0: R2 = 200000
-      op(Op::Init, 1, 1),                 // 1: R1 = new record
-      op(Op::SetField, 1, 0, 3),          // 2: R1.items[0] = R3
-      op(Op::Move, 3, 1),                 // 3: R3 = R1
-      op(Op::AddImm, 2, 2, 0xFFFF, NormInt32),  // 4: R2 -= 1
-      op(Op::JumpIntCmpImm, 2, 0, 1, CmpGt),    // 5: if R2 > 0 goto 1
-      op(Op::CopyValue, 4, 3),            // 6: R4 = copy of the chain
-      op(Op::Return),
+      MakeInstr(Op::Init, 1, 1),                 // 1: R1 = new record
+      MakeInstr(Op::SetField, 1, 0, 3),          // 2: R1.items[0] = R3
+      MakeInstr(Op::Move, 3, 1),                 // 3: R3 = R1
+      MakeInstr(Op::AddImm, 2, 2, 0xFFFF, NormInt32),  // 4: R2 -= 1
+      MakeInstr(Op::JumpIntCmpImm, 2, 0, 1, CmpGt),    // 5: if R2 > 0 goto 1
+      MakeInstr(Op::CopyValue, 4, 3),            // 6: R4 = copy of the chain
+      MakeInstr(Op::Return),
   };
   p.procs.push_back(main);
   auto code = WriteProgram(p);
@@ -190,24 +181,16 @@ TEST(VmByteCode, CopyFollowsTheRecordsLayoutNotLeftoverReferences) {
   f.isFunction = true;
   f.resultType = VType::Integer;
   f.frameSize = 4;
-  auto op = [](Op o, int a = 0, int b = 0, int c = 0) {
-    Instr in;
-    in.op = static_cast<uint8_t>(o);
-    in.a = static_cast<uint16_t>(a);
-    in.b = static_cast<uint16_t>(b);
-    in.c = static_cast<uint16_t>(c);
-    return in;
-  };
-  Instr five = op(Op::LoadInt, 2);
+  Instr five = MakeInstr(Op::LoadInt, 2);
   five.setBc(5);
   f.code = {
-      op(Op::Init, 1, 0),         // R1 = new record
-      op(Op::Move, 2, 1),         // R2 refers to it...
+      MakeInstr(Op::Init, 1, 0),         // R1 = new record
+      MakeInstr(Op::Move, 2, 1),         // R2 refers to it...
       five,                       // ...under the integer 5
-      op(Op::SetField, 1, 0, 2),  // R1.A := R2
-      op(Op::CopyValue, 3, 1),    // R3 = copy of R1
-      op(Op::GetField, 0, 3, 0),  // Result := R3.A
-      op(Op::Return),
+      MakeInstr(Op::SetField, 1, 0, 2),  // R1.A := R2
+      MakeInstr(Op::CopyValue, 3, 1),    // R3 = copy of R1
+      MakeInstr(Op::GetField, 0, 3, 0),  // Result := R3.A
+      MakeInstr(Op::Return),
   };
   p.procs.push_back(f);
   ScriptVm vm(WriteProgram(p), lib);
