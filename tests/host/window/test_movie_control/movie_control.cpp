@@ -56,6 +56,14 @@ bool TextOf(const VARIANT& argument, std::string& text) {
   return true;
 }
 
+bool NumberOf(const VARIANT& argument, LONG& number) {
+  VARIANT converted;
+  VariantInit(&converted);
+  if (FAILED(VariantChangeType(&converted, const_cast<VARIANT*>(&argument), 0, VT_I4))) return false;
+  number = converted.lVal;
+  return true;
+}
+
 std::string Environment(const char* name) {
   char buffer[32768];
   DWORD length = GetEnvironmentVariableA(name, buffer, sizeof buffer);
@@ -166,11 +174,9 @@ class MovieControl final : public IDispatch,
       case kScaleMode: {
         if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
         if (count != 1) return DISP_E_BADPARAMCOUNT;
-        VARIANT number;
-        VariantInit(&number);
-        if (FAILED(VariantChangeType(&number, const_cast<VARIANT*>(&arguments[0]), 0, VT_I4)))
-          return DISP_E_TYPEMISMATCH;
-        Trace("scale " + std::to_string(number.lVal));
+        LONG number = 0;
+        if (!NumberOf(arguments[0], number)) return DISP_E_TYPEMISMATCH;
+        Trace("scale " + std::to_string(number));
         return S_OK;
       }
       case kQuality: {
@@ -178,11 +184,9 @@ class MovieControl final : public IDispatch,
         if (settings_ == SettingsSupport::kNeither) return DISP_E_MEMBERNOTFOUND;
         if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
         if (count != 1) return DISP_E_BADPARAMCOUNT;
-        VARIANT number;
-        VariantInit(&number);
-        if (FAILED(VariantChangeType(&number, const_cast<VARIANT*>(&arguments[0]), 0, VT_I4)))
-          return DISP_E_TYPEMISMATCH;
-        Trace("put Quality=" + std::to_string(number.lVal));
+        LONG number = 0;
+        if (!NumberOf(arguments[0], number)) return DISP_E_TYPEMISMATCH;
+        Trace("put Quality=" + std::to_string(number));
         return S_OK;
       }
       case kWMode:
