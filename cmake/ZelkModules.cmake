@@ -36,7 +36,7 @@ function(zelk_test_folder prefix)
     get_filename_component(name ${src} NAME_WE)
     set(target ${prefix}_${name})
     add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${A_LIBS} zelk_test_support GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${A_LIBS} zelk_test_common GTest::gtest_main)
     gtest_discover_tests(${target}
       TEST_PREFIX "${ZELK_PLATFORM}.${prefix}."
       DISCOVERY_MODE PRE_TEST

@@ -6,7 +6,7 @@
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 std::string FixturePath(const std::string& name) {
   char path[MAX_PATH * 2];

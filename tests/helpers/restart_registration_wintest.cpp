@@ -16,9 +16,9 @@
 #include "setup/foundation/regsvr.h"
 #include "tests/helpers/registration_fixtures.h"
 #include "tests/setup/program/setup_copies.h"
-#include "tests/support/gui_support.h"
-#include "tests/support/saved_pending_renames.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/gui_support.h"
+#include "tests/common/saved_pending_renames.h"
+#include "tests/common/test_paths.h"
 #include "tools/testdriver/gui_driver.h"
 
 namespace {

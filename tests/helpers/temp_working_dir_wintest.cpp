@@ -11,7 +11,7 @@
 #include "setup/foundation/temp_files.h"
 #include "setup/foundation/temp_working_dir.h"
 #include "tests/helpers/registration_fixtures.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // one leaves none. Not run by ctest itself.
 #include <gtest/gtest.h>
 
-#include "tests/support/gui_support.h"
+#include "tests/common/gui_support.h"
 
 namespace {
 

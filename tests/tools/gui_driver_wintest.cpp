@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tests/support/gui_support.h"
-#include "tests/support/process_support.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/gui_support.h"
+#include "tests/common/process_support.h"
+#include "tests/common/test_paths.h"
 
 using namespace testdriver;
 

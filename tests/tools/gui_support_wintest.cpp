@@ -1,14 +1,14 @@
 // The screenshot-on-failure listener, seen from outside: a test program with
 // failing tests leaves one screenshot per failed test in its build folder's
 // "screenshots" folder and prints where.
-#include "tests/support/gui_support.h"
+#include "tests/common/gui_support.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include "tests/support/process_support.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/process_support.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

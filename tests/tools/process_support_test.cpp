@@ -1,13 +1,13 @@
 // The tests' child-process support: exit codes, the kill at the timeout,
 // output capture, argument quoting and the working folder, on both platforms.
-#include "tests/support/process_support.h"
+#include "tests/common/process_support.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <stdexcept>
 
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 #ifdef _WIN32
 #include <windows.h>

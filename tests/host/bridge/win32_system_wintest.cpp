@@ -13,7 +13,7 @@
 #include "host/lecture/language_texts.h"
 #include "host/lecture/lecture_document.h"
 #include "tests/host/fake_host.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

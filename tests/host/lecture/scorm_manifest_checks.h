@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace scorm_checks {
 

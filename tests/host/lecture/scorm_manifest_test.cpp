@@ -10,7 +10,7 @@
 
 #include "tests/host/fake_host.h"
 #include "tests/host/lecture/scorm_manifest_checks.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

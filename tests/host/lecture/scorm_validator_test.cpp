@@ -7,7 +7,7 @@
 
 #include "host/lecture/scorm_manifest.h"
 #include "tests/host/lecture/scorm_manifest_checks.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

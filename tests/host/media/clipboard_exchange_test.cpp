@@ -11,7 +11,7 @@
 #include "host/media/jpeg_encoder.h"
 #include "host/media/media_names.h"
 #include "tests/host/fake_host.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "host/media/jpeg_wide.h"
 #include "setup/foundation/crc32.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/media/jpeg_encoder.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/tool_run.h"
+#include "tests/common/test_paths.h"
+#include "tests/common/tool_run.h"
 
 namespace {
 

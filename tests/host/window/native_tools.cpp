@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 std::string UnixPath(const std::string& windowsPath) {
   using Convert = char*(CDECL*)(const WCHAR*);

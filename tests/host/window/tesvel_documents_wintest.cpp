@@ -11,7 +11,7 @@
 
 #include "tests/host/window/file_dialogs.h"
 #include "tests/host/window/tesvel_session.h"
-#include "tests/support/gui_support.h"
+#include "tests/common/gui_support.h"
 #include "tools/testdriver/gui_driver.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/host/window/tesvel_session.h"
-#include "tests/support/gui_support.h"
+#include "tests/common/gui_support.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/host/lecture/scorm_manifest_checks.h"
 #include "tests/host/window/native_tools.h"
 #include "tests/host/window/tesvel_session.h"
-#include "tests/support/gui_support.h"
+#include "tests/common/gui_support.h"
 
 namespace {
 

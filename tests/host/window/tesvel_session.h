@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process_support.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/process_support.h"
+#include "tests/common/test_paths.h"
 
 class TesvelSession {
  public:

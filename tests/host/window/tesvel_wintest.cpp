@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/host/window/tesvel_session.h"
-#include "tests/support/gui_support.h"
+#include "tests/common/gui_support.h"
 #include "tools/testdriver/gui_driver.h"
 
 namespace {

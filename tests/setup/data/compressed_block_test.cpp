@@ -9,7 +9,7 @@
 #include "codec_test_support.h"
 #include "setup/data/compressed_block_reader.h"
 #include "setup/foundation/crc32.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 #include "tools/setupwriter/compressed_block_writer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
 #include "tests/setup/foundation/marked_messages.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 #include "tools/setupwriter/chunk_writer.h"
 #include "tools/setupwriter/slice_writer.h"
 

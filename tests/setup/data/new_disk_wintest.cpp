@@ -17,7 +17,7 @@
 #include "extract_test_support.h"
 #include "setup/data/new_disk.h"
 #include "setup/foundation/logged_message_box.h"
-#include "tests/support/gui_support.h"
+#include "tests/common/gui_support.h"
 #include "tools/testdriver/gui_driver.h"
 
 using namespace extract_test;

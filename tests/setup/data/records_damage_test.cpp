@@ -14,7 +14,7 @@
 #include "setup/data/setup_records.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 #include "tools/setupwriter/compressed_block_writer.h"
 #include "tools/setupwriter/record_writer.h"
 #include "tools/setupwriter/setup_data_writer.h"

@@ -10,7 +10,7 @@
 #include "setup/data/setup_data.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 #include "tools/setupwriter/setup_data_writer.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_paths.h"
-#include "tests/support/tool_run.h"
+#include "tests/common/test_paths.h"
+#include "tests/common/tool_run.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -15,7 +15,7 @@
 #include "extract_test_support.h"
 #include "setup/data/setup_data.h"
 #include "setup/data/support_modules.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "setup/foundation/delete_files.h"
 #include "setup/foundation/file_class.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "setup/foundation/delete_files.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 bool makeJunction(const std::string& link, const std::string& target) {

@@ -7,7 +7,7 @@
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/redirection.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 bool isWow64Process() {

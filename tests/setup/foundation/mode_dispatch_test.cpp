@@ -12,7 +12,7 @@
 #include "setup/foundation/errors.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

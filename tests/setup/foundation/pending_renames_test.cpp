@@ -9,7 +9,7 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
 #include "tests/setup/foundation/marked_messages.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 #ifndef _WIN32
 #include "setup/foundation/file_faults.h"
 #endif

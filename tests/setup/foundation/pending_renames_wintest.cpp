@@ -12,8 +12,8 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
 #include "tests/setup/foundation/marked_messages.h"
-#include "tests/support/saved_pending_renames.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/saved_pending_renames.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

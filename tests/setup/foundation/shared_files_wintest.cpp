@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setup/foundation/shared_files.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 struct StoredValue {

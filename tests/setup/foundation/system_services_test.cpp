@@ -6,7 +6,7 @@
 #include "setup/foundation/redirection.h"
 #include "setup/foundation/system_services.h"
 #include "tests/setup/foundation/marked_messages.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 TEST(RestartComputer, AnyFailedStepWarnsWithMessages66And68) {
   LoadMarkedMessages();

@@ -12,7 +12,7 @@
 #include "setup/foundation/system_text.h"
 
 #include "setup/foundation/system_services.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 TEST(FileProtection, OrdinaryAndEmptyPathsAreNotProtected) {
   ScratchDir dir;

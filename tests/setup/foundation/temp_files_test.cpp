@@ -8,7 +8,7 @@
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 #include "tests/setup/foundation/marked_messages.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 void setVariable(const char* name, const std::string& value) {

@@ -16,7 +16,7 @@
 #include "setup/foundation/messages_source.h"
 #include "setup/install/script_calls.h"
 #include "setup/install/system_lookups.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 inline void LoadEnglishMessages() {
   const std::string sep(1, PathSeparator());

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 TEST(SystemLookups, ReadsIniValues) {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tests/setup/program/setup_copies.h"
-#include "tests/support/gui_support.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/gui_support.h"
+#include "tests/common/test_paths.h"
 #include "tools/testdriver/gui_driver.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
 #include "setup/foundation/mode_dispatch.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 #include "tools/testdriver/gui_driver.h"
 
 std::string BuiltSetupExe() { return BuildDir() + "\\setup\\program\\Setup.exe"; }

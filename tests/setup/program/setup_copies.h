@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/process_support.h"
+#include "tests/common/process_support.h"
 
 std::string BuiltSetupExe();
 // The English messages as the build compiles them.

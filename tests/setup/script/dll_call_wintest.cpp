@@ -10,7 +10,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/script/language/vm.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

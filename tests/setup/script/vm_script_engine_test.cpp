@@ -16,7 +16,7 @@
 #include "setup/script/language/system_functions.h"
 #include "setup/script/script_events.h"
 #include "setup/script/script_runner.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/uninstall/undo.h"
-#include "tests/support/saved_pending_renames.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/saved_pending_renames.h"
+#include "tests/common/test_paths.h"
 
 namespace {
 

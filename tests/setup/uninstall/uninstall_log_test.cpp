@@ -15,7 +15,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
 #include "setup/uninstall/uninstall_log.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 #ifndef _WIN32
 #include "setup/foundation/file_faults.h"
 #endif

@@ -12,9 +12,9 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
 #include "setup/uninstall/uninstall_log.h"
-#include "tests/support/process_support.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/tool_run.h"
+#include "tests/common/process_support.h"
+#include "tests/common/test_paths.h"
+#include "tests/common/tool_run.h"
 
 namespace {
 

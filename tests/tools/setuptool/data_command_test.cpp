@@ -12,9 +12,9 @@
 #include "setup/data/setup_data.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
-#include "tests/support/process_support.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/tool_run.h"
+#include "tests/common/process_support.h"
+#include "tests/common/test_paths.h"
+#include "tests/common/tool_run.h"
 #include "tools/setupwriter/setup_data_writer.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "setup/data/setup_data.h"
 #include "setup/foundation/messages.h"
 #include "setup/loader/loader_layout.h"
-#include "tests/support/process_support.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/tool_run.h"
+#include "tests/common/process_support.h"
+#include "tests/common/test_paths.h"
+#include "tests/common/tool_run.h"
 
 namespace {
 

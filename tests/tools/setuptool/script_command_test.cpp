@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tests/support/test_paths.h"
-#include "tests/support/tool_run.h"
+#include "tests/common/test_paths.h"
+#include "tests/common/tool_run.h"
 
 namespace {
 

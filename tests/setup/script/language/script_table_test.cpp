@@ -17,7 +17,7 @@
 #include "setup/script/language/script_compiler.h"
 #include "setup/script/language/script_vm.h"
 #include "setup/script/language/system_functions.h"
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 // The screenshot-on-failure listener for GUI tests. Windows only: natively
 // there is no screen, and the installer only reports success.
-#include "tests/support/gui_support.h"
+#include "tests/common/gui_support.h"
 
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Scratch folders live under the system's temporary folder with a unique name
 // per test, so tests run in parallel without meeting.
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 #include <gtest/gtest.h>
 

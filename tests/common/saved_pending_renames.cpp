@@ -1,5 +1,5 @@
 // Saving and putting back the session manager's pending-rename values.
-#include "tests/support/saved_pending_renames.h"
+#include "tests/common/saved_pending_renames.h"
 
 #ifdef _WIN32
 #include "setup/foundation/pending_renames.h"

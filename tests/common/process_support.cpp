@@ -1,7 +1,7 @@
 // Child processes for tests: CreateProcess on Windows, posix_spawn natively.
 // Waiting polls with a deadline; a child still running at the deadline is
 // killed and reaped before the test goes on.
-#include "tests/support/process_support.h"
+#include "tests/common/process_support.h"
 
 #include <chrono>
 #include <stdexcept>

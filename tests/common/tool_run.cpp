@@ -1,9 +1,9 @@
 // One place that starts a build program for a test and collects its output.
-#include "tests/support/tool_run.h"
+#include "tests/common/tool_run.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/process_support.h"
+#include "tests/common/process_support.h"
 
 ToolRun RunProgram(const ScratchDir& dir, std::vector<std::string> args, int timeoutMs) {
   ProcessOptions options;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_paths.h"
+#include "tests/common/test_paths.h"
 
 struct ToolRun {
   int exitCode;
