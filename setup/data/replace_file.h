@@ -9,7 +9,5 @@
 // A read-only file at `to` is not replaced on Windows.
 bool ReplaceFileRedir(bool redirectionOff, const std::string& from, const std::string& to);
 
-#ifndef _WIN32
 // Test-only: the next ReplaceFileRedir fails with code, touching neither file.
 void FailNextFileReplace(uint32_t code);
-#endif

@@ -3,6 +3,19 @@
 
 #include "setup/foundation/file_ops.h"
 
+namespace {
+
+uint32_t injectedFault = 0;
+
+}  // namespace
+
+void FailNextFileReplace(uint32_t code) { injectedFault = code; }
+
 bool ReplaceFileRedir(bool redirectionOff, const std::string& from, const std::string& to) {
+  if (injectedFault != 0) {
+    SetLastErrorCode(injectedFault);
+    injectedFault = 0;
+    return false;
+  }
   return MoveFileExRedir(redirectionOff, from, to.c_str(), kMoveFileReplaceExisting);
 }

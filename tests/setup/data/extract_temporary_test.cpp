@@ -129,7 +129,6 @@ TEST_F(ExtractTemporary, Md5MismatchLeavesNothingUnlessTheEntrySaysNoVerify) {
   EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), set.contents[1]);
 }
 
-#ifndef _WIN32
 TEST_F(ExtractTemporary, AFailedMoveLeavesTheEarlierFileAsItWas) {
   TFileExtractor extractor(SettingsFor(set, layout));
   WriteWholeFile(temp.file("tool.dll"), "earlier");
@@ -144,7 +143,6 @@ TEST_F(ExtractTemporary, AFailedMoveLeavesTheEarlierFileAsItWas) {
   ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll");
   EXPECT_EQ(ReadWholeFile(temp.file("tool.dll")), set.contents[3]);
 }
-#endif
 
 TEST(DoubleBraces, LeavesBracesThatTrailALeadByte) {
   TSetupHeader header;
