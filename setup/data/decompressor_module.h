@@ -9,9 +9,10 @@
 
 #include <functional>
 
-// Support modules export their entry points with the standard convention.
-#if defined(_WIN32) && !defined(_WIN64)
-#define ZELK_MODULE_CALL __stdcall
+// Support modules export their entry points with the standard convention: a
+// convention of its own on 32-bit x86, the only one everywhere else.
+#if defined(__i386__)
+#define ZELK_MODULE_CALL __attribute__((__stdcall__))
 #else
 #define ZELK_MODULE_CALL
 #endif

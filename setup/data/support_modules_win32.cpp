@@ -9,6 +9,12 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/system_text.h"
 
+// The decompressor module is a 32-bit zlib that works on the engine's stream
+// records: they must have its 56-byte layout.
+#ifndef _WIN64
+static_assert(sizeof(z_stream) == 56);
+#endif
+
 TSupportModule::TSupportModule(const std::string& path) : path_(path) {
   // A module that fails to load must not bring up the system's own error box.
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

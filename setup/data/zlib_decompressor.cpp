@@ -7,11 +7,6 @@
 #include "setup/data/compress.h"
 #include "setup/data/decompressor_module.h"
 
-#if defined(_WIN32) && !defined(_WIN64)
-// The support module is a 32-bit zlib: its stream record is 56 bytes.
-static_assert(sizeof(z_stream) == 56);
-#endif
-
 namespace {
 
 constexpr uint32_t kInputBufferSize = 65536;
