@@ -1,11 +1,11 @@
 # Conventions that keep module folders free of build boilerplate:
-#  - in a module folder, NAME_win32.cpp is built only for Windows and
-#    NAME_native.cpp only natively; every other .cpp is platform-free;
+#  - in a module or program folder, NAME_win32.cpp is built only for Windows
+#    and NAME_native.cpp only natively; every other .cpp is platform-free;
 #  - in a test folder, every NAME_test.cpp is its own test program (native and
 #    Windows), every NAME_wintest.cpp one that runs only under Windows.
 
-function(zelk_module target)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+# The sources of the current folder that this platform builds, into var.
+function(zelk_platform_sources var)
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   set(sources)
   foreach(src ${all})
@@ -21,6 +21,12 @@ function(zelk_module target)
       list(APPEND sources ${src})
     endif()
   endforeach()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(zelk_module target)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  zelk_platform_sources(sources)
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC ${A_LIBS})
 endfunction()

@@ -13,11 +13,9 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "setup/data/replace_file.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
 #include "setup/foundation/number_text.h"
@@ -35,23 +33,6 @@ std::string readFile(const std::string& fileName) {
   return bytes;
 }
 
-// Replaces an existing file, so a reader never sees half a block.
-bool replaceFile(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
-
-void deleteFile(const std::string& name) {
-#ifdef _WIN32
-  DeleteFileA(name.c_str());
-#else
-  std::remove(name.c_str());
-#endif
-}
-
 // Writes a file under a temporary name and then replaces the output with it,
 // so a reader never sees half a file and a failure leaves the old one.
 int writeThroughTemporary(const std::string& output, const std::function<void(TFile&)>& write) {
@@ -60,12 +41,12 @@ int writeThroughTemporary(const std::string& output, const std::function<void(TF
     TFile file(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     write(file);
   } catch (const ESetupError& e) {
-    deleteFile(temporary);
+    DeleteFileRedir(false, temporary);
     std::fprintf(stderr, "setuptool: %s: %s\n", output.c_str(), e.what());
     return kExitFailed;
   }
-  if (!replaceFile(temporary, output)) {
-    deleteFile(temporary);
+  if (!ReplaceFileRedir(false, temporary, output)) {
+    DeleteFileRedir(false, temporary);
     std::fprintf(stderr, "setuptool: cannot rename %s to %s\n", temporary.c_str(), output.c_str());
     return kExitFailed;
   }

@@ -6,12 +6,6 @@
 
 #include "tools/setuptool/setuptool_commands.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <filesystem>
-#endif
-
 namespace {
 
 const SetuptoolCommand* const kCommands[] = {&kMessagesCommand, &kUnlogCommand, &kDataCommand, &kScriptCommand};
@@ -28,29 +22,6 @@ void printUsageLines(const SetuptoolCommand& command) {
 }
 
 }  // namespace
-
-std::string ToolFolder() {
-#ifdef _WIN32
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
-    if (length == 0) return ".";
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-#else
-  // The program itself, not the folder it was started from or a link to it.
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return ".";
-  return self.parent_path().string();
-#endif
-}
 
 int UsageError(const SetuptoolCommand& command) {
   printUsageLines(command);
