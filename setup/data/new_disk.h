@@ -1,13 +1,12 @@
 // The dialog that asks for the disk holding a missing slice: a picture, the
 // request, a folder box with Browse, OK and Cancel. OK closes it only when the
 // slice file is in the folder given; Cancel asks the exit confirmation first.
+// Its ids, texts and the cleanup of the folder typed are here; showing it is
+// new_disk_win32.h's.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
-
-#include "setup/data/extract.h"
 
 // Control ids, for the window's own code and for tests that drive it.
 inline constexpr int kNewDiskPathEditId = 101;
@@ -30,12 +29,3 @@ struct TNewDiskDialogOptions {
 // The folder as typed: trimmed, without a trailing backslash unless it is a
 // root, expanded to a full path.
 std::string NormalizeDiskFolder(const std::string& typed);
-
-#ifdef _WIN32
-// Shows the dialog for disk number disk and the slice file fileName; the
-// folder that holds the file, or nullopt when the user cancelled.
-std::optional<std::string> SelectDisk(int disk, const std::string& fileName, const std::string& suggestedDir,
-                                      const TNewDiskDialogOptions& options);
-// The extractor's prompt through this dialog.
-TNewDiskPrompt NewDiskDialogPrompt(TNewDiskDialogOptions options);
-#endif

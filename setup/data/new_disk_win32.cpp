@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "setup/data/new_disk.h"
+#include "setup/data/new_disk_win32.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"

@@ -1,6 +1,6 @@
 // The hidden application window. Answering WM_QUERYENDSESSION with 0 keeps
 // Windows from ending the session under a half-done installation or uninstall.
-#include "setup/foundation/application_window.h"
+#include "setup/foundation/application_window_win32.h"
 
 namespace {
 

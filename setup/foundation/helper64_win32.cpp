@@ -7,11 +7,11 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_ops.h"
-#include "setup/foundation/helper64.h"
+#include "setup/foundation/helper64_win32.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
-#include "setup/foundation/task_windows.h"
+#include "setup/foundation/task_windows_win32.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The system's message box for LoggedMessageBox.
 #include <windows.h>
 
-#include "setup/foundation/application_window.h"
+#include "setup/foundation/application_window_win32.h"
 #include "setup/foundation/logged_message_box.h"
 
 int PlatformShowMessageBox(const std::u16string& text, const std::u16string& caption, uint32_t type) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/helper64_win32.h"
 #include "setup/foundation/log_file.h"
 
 namespace {

@@ -59,11 +59,3 @@ std::string RegDllCommandLine(uint32_t mappingHandle, uint32_t mutexHandle);
 // The RegDLL program's reading of its own command line (the tail after the
 // program name): two decimal numbers separated by blanks.
 bool ParseRegDllCommandTail(std::string_view tail, uint32_t& mappingHandle, uint32_t& mutexHandle);
-
-#ifdef _WIN32
-// Starts regDllProgram for one server and waits for it, dispatching messages,
-// with the application's windows disabled. Raises the failures above, or
-// "REGDLL failed with exit code 0x%x" when the program did not finish.
-void RegisterServerUsingRegDll(const std::string& regDllProgram, bool unregister, const std::string& fileName,
-                               bool quiet);
-#endif

@@ -9,8 +9,9 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/regdll.h"
+#include "setup/foundation/regdll_win32.h"
 #include "setup/foundation/system_text.h"
-#include "setup/foundation/task_windows.h"
+#include "setup/foundation/task_windows_win32.h"
 
 namespace {
 

@@ -6,7 +6,5 @@
 
 enum class TRegView { View32, View64 };
 
-#ifdef _WIN32
 // KEY_WOW64_32KEY or KEY_WOW64_64KEY, to OR into a key's access rights.
 inline uint32_t RegViewAccessFlag(TRegView view) { return view == TRegView::View64 ? 0x0100 : 0x0200; }
-#endif

@@ -1,8 +1,7 @@
-// Server and type-library registration as the engine calls it (32-bit
-// servers through the RegDLL program, 64-bit ones and 64-bit type libraries
-// through the 64-bit helper, 32-bit type libraries in process), and the
-// registration program that a restart runs for the registrations an
-// installation had to put off.
+// The list of registrations an installation had to put off until the next
+// restart, and the registration program's walk through it. The engine's
+// registration calls, which go through the RegDLL program, the 64-bit helper
+// or in process, are regsvr_win32.h's.
 #pragma once
 
 #include <cstdint>
@@ -58,17 +57,3 @@ std::u16string RestartRegWarningText(const std::string& fileName, const std::str
 // characters, ".tmp" in any case).
 std::string RestartRegRenamedName(unsigned number);
 bool IsRestartRegRenamedName(std::string_view name);
-
-#ifdef _WIN32
-// 32-bit servers go to the RegDLL program extracted into the temporary
-// working folder, 64-bit ones to the 64-bit helper. The path is expanded.
-void RegisterComServer(bool is64Bit, bool unregister, const std::string& fileName, bool quiet);
-// 64-bit type libraries go to the 64-bit helper; 32-bit ones are registered
-// in process.
-void RegisterTypeLibraryFile(bool is64Bit, bool unregister, const std::string& fileName);
-void RegisterTypeLibrary32(bool unregister, const std::string& fileName);
-
-// The registration mode's whole run: "/REG" or "/REGU", the named mutex, the
-// list and messages beside the program, and the program's own removal.
-void RunRestartRegistration();
-#endif

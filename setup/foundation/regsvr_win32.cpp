@@ -3,19 +3,20 @@
 // list beside the program, and afterwards the program's own removal.
 #include <windows.h>
 
-#include "setup/foundation/application_window.h"
+#include "setup/foundation/application_window_win32.h"
 #include "setup/foundation/command_line.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
-#include "setup/foundation/helper64.h"
+#include "setup/foundation/helper64_win32.h"
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/mode_dispatch.h"
 #include "setup/foundation/pending_renames.h"
-#include "setup/foundation/regdll.h"
+#include "setup/foundation/regdll_win32.h"
 #include "setup/foundation/regsvr.h"
+#include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/startup.h"
-#include "setup/foundation/task_windows.h"
+#include "setup/foundation/task_windows_win32.h"
 #include "setup/foundation/temp_working_dir.h"
 #include "setup/foundation/user_rights.h"
 

@@ -10,7 +10,7 @@
 #include <exception>
 #include <vector>
 
-#include "setup/foundation/application_window.h"
+#include "setup/foundation/application_window_win32.h"
 #include "setup/foundation/command_line.h"
 #include "setup/foundation/exception_report.h"
 #include "setup/foundation/log_file.h"

@@ -1,6 +1,6 @@
 // Message dispatching while the engine waits, and the window disabling that
 // keeps the user from starting something else meanwhile.
-#include "setup/foundation/task_windows.h"
+#include "setup/foundation/task_windows_win32.h"
 
 void ProcessMessages() {
   MSG message;

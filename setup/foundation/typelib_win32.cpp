@@ -7,7 +7,7 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/regdll.h"
-#include "setup/foundation/regsvr.h"
+#include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/system_text.h"
 
 namespace {

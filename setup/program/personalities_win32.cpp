@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "setup/foundation/application_window.h"
+#include "setup/foundation/application_window_win32.h"
 #include "setup/foundation/command_line.h"
 #include "setup/foundation/debug_connection.h"
 #include "setup/foundation/errors.h"
@@ -17,7 +17,7 @@
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/mode_dispatch.h"
-#include "setup/foundation/regsvr.h"
+#include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/system_text.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "setup/foundation/application_window.h"
+#include "setup/foundation/application_window_win32.h"
 #include "setup/foundation/debug_connection.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/system_text.h"
-#include "setup/foundation/task_windows.h"
+#include "setup/foundation/task_windows_win32.h"
 #include "setup/script/script_constants.h"
 #include "setup/script/script_events.h"
 

@@ -12,7 +12,7 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/redirection.h"
-#include "setup/foundation/regsvr.h"
+#include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/shared_files.h"
 #include "setup/uninstall/undo.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/foundation/helper64.h"
+#include "setup/foundation/helper64_win32.h"
 #include "setup/foundation/permissions.h"
 #include "setup/foundation/temp_working_dir.h"
 #include "tests/helpers/registration_fixtures.h"

@@ -8,8 +8,8 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_ops.h"
-#include "setup/foundation/helper64.h"
-#include "setup/foundation/regsvr.h"
+#include "setup/foundation/helper64_win32.h"
+#include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/temp_working_dir.h"
 #include "tests/helpers/registration_fixtures.h"
 #include "tests/common/test_paths.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "setup/foundation/file_ops.h"
-#include "setup/foundation/helper64.h"
+#include "setup/foundation/helper64_win32.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/regsvr.h"

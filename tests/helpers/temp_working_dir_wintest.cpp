@@ -7,7 +7,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_ops.h"
-#include "setup/foundation/helper64.h"
+#include "setup/foundation/helper64_win32.h"
 #include "setup/foundation/temp_files.h"
 #include "setup/foundation/temp_working_dir.h"
 #include "tests/helpers/registration_fixtures.h"

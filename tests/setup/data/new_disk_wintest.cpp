@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "extract_test_support.h"
-#include "setup/data/new_disk.h"
+#include "setup/data/new_disk_win32.h"
 #include "setup/foundation/logged_message_box.h"
 #include "tests/common/gui_support.h"
 #include "tools/testdriver/gui_driver.h"

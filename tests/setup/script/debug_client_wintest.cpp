@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/foundation/application_window.h"
+#include "setup/foundation/application_window_win32.h"
 #include "setup/foundation/debug_connection.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
