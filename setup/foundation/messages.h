@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "setup/foundation/errors.h"
+#include "setup/foundation/message_names.h"  // Msg::, generated from English.msgtxt
 
 inline constexpr int kMessageCount = 207;
 inline constexpr char kMessagesIdentifier[] = "Zelk Setup Messages (5.1.0)";
@@ -33,28 +34,8 @@ inline constexpr char kSetupFilesCorrupted[] =
 inline constexpr char kMessagesFileMissing[] =
     "Messages file \"%s\" is missing. Please correct the problem or obtain a new copy of the program.";
 
-// Indices the engine refers to by name.
-namespace Msg {
-enum : int {
-  BevelText = 7,
-  ButtonCancel = 12,
-  ButtonNo = 17,
-  ButtonNoToAll = 18,
-  ButtonYes = 21,
-  ButtonYesToAll = 22,
-  ConfirmTitle = 33,
-  ErrorCreatingDir = 47,
-  ErrorFunctionFailed = 52,
-  ErrorInternal = 54,
-  ErrorRegOpenKey = 62,
-  ErrorRestartingComputer = 66,
-  ErrorTitle = 68,
-  ErrorTooManyFilesInDir = 69,
-  InformationTitle = 90,
-  LastErrorMessage = 96,
-  SetupAppTitle = 148,
-};
-}  // namespace Msg
+// The English source names exactly the messages that a block holds.
+static_assert(kNamedMessageCount == kMessageCount, "the messages source names every message of a block");
 
 struct LanguageOptions {
   std::string dialogFontName;  // ANSI; empty: the default dialog font
