@@ -10,6 +10,11 @@ const char16_t k1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 }  // namespace
 
+const TLeadBytes& SystemLeadBytes() {
+  static const TLeadBytes none{};
+  return none;
+}
+
 std::u16string AnsiToUtf16(std::string_view ansi) {
   std::u16string out;
   out.reserve(ansi.size());

@@ -3,6 +3,22 @@
 
 #include "setup/foundation/system_text.h"
 
+// The code page cannot change while the process runs, so it is asked once.
+const TLeadBytes& SystemLeadBytes() {
+  static const TLeadBytes leadBytes = [] {
+    TLeadBytes set{};
+    CPINFO info{};
+    if (GetCPInfo(CP_ACP, &info)) {
+      // Ranges as pairs of first and last byte, ended by a pair of zeros.
+      for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+        for (unsigned c = info.LeadByte[i]; c <= info.LeadByte[i + 1]; ++c) AddLeadByte(set, uint8_t(c));
+      }
+    }
+    return set;
+  }();
+  return leadBytes;
+}
+
 std::u16string AnsiToUtf16(std::string_view ansi) {
   if (ansi.empty()) return {};
   const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);

@@ -3,8 +3,8 @@
 #include "setup/install/constants.h"
 
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
-#include "setup/install/name_list.h"
 
 namespace {
 constexpr size_t npos = std::string_view::npos;
@@ -135,8 +135,8 @@ std::string TConstants::expand(std::string_view text, std::span<const TCustomCon
       const std::string value = expandIndividual(text.substr(i + 1, end - i - 2), extra, depth + 1);
       out += value;
       i = end;
-      // "{app}\file" with a folder that ends in a backslash keeps one.
-      if (i < text.size() && text[i] == '\\' && PathEndsWithBackslash(value, leadBytes)) ++i;
+      // "{app}\file" with a folder that ends in a separator keeps one.
+      if (i < text.size() && text[i] == '\\' && PathEndsWithSeparator(value, leadBytes)) ++i;
     }
   }
   return out;
@@ -351,7 +351,7 @@ std::string TConstants::expandParam(std::string_view body, std::span<const TCust
   defaultValue = expand(defaultValue, extra, depth);
   const std::string prefix = "/" + name + "=";
   for (const std::string& option : values_.InstallerOptions) {
-    if (option.size() >= prefix.size() && SameTextAscii(std::string_view(option).substr(0, prefix.size()), prefix)) {
+    if (StartsWithTextAscii(option, prefix)) {
       return option.substr(prefix.size());
     }
   }

@@ -11,7 +11,7 @@
 
 #include "setup/data/setup_struct.h"
 #include "setup/install/folder_values.h"
-#include "setup/install/path_parts.h"
+#include "setup/foundation/path_text.h"
 #include "setup/install/script_calls.h"
 #include "setup/install/shell_folders.h"
 #include "setup/install/system_lookups.h"

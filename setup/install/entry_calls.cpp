@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
 #include "setup/install/name_list.h"
 
 namespace {

@@ -2,19 +2,17 @@
 #include "setup/install/folder_values.h"
 
 #include "setup/foundation/messages.h"
-#include "setup/install/path_parts.h"
+#include "setup/foundation/path_text.h"
+#include "setup/foundation/system_text.h"
 
 namespace {
 constexpr char kCurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 constexpr char kNTCurrentVersionKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion";
-// Values read here are plain ASCII key paths and system folders; no
-// double-byte character can hide a backslash in them.
-const TLeadBytes kNoLeadBytes{};
 
 std::string readLocalMachine(SystemLookups& lookups, TRegView view, const char* key, const char* name) {
   std::string value;
   if (!lookups.ReadRegistryString(view, kHKeyLocalMachine, key, name, value)) return {};
-  return RemoveBackslashUnlessRoot(value, kNoLeadBytes);
+  return RemoveBackslashUnlessRoot(value, SystemLeadBytes());
 }
 }  // namespace
 
@@ -25,13 +23,13 @@ TFolderValues PrepareFolderValues(SystemLookups& lookups, bool isNT, bool isWin6
   v.SysWow64Dir = lookups.SysWow64Dir();
 
   if (isNT) v.SystemDrive = lookups.EnvironmentVariable("SystemDrive");
-  if (v.SystemDrive.empty()) v.SystemDrive = PathExtractDrive(v.WinDir, kNoLeadBytes);
+  if (v.SystemDrive.empty()) v.SystemDrive = PathExtractDrive(v.WinDir, SystemLeadBytes());
   if (v.SystemDrive.empty()) v.SystemDrive = "C:";
 
   v.ProgramFiles32Dir = readLocalMachine(lookups, TRegView::View32, kCurrentVersionKey, "ProgramFilesDir");
   if (v.ProgramFiles32Dir.empty()) v.ProgramFiles32Dir = v.SystemDrive + "\\Program Files";
   v.CommonFiles32Dir = readLocalMachine(lookups, TRegView::View32, kCurrentVersionKey, "CommonFilesDir");
-  if (v.CommonFiles32Dir.empty()) v.CommonFiles32Dir = AddBackslash(v.ProgramFiles32Dir, kNoLeadBytes) + "Common Files";
+  if (v.CommonFiles32Dir.empty()) v.CommonFiles32Dir = AddBackslash(v.ProgramFiles32Dir, SystemLeadBytes()) + "Common Files";
 
   if (isWin64) {
     v.ProgramFiles64Dir = readLocalMachine(lookups, TRegView::View64, kCurrentVersionKey, "ProgramFilesDir");
@@ -45,7 +43,7 @@ TFolderValues PrepareFolderValues(SystemLookups& lookups, bool isNT, bool isWin6
   }
 
   v.CmdFilename =
-      isNT ? AddBackslash(v.SystemDir, kNoLeadBytes) + "cmd.exe" : AddBackslash(v.WinDir, kNoLeadBytes) + "COMMAND.COM";
+      isNT ? AddBackslash(v.SystemDir, SystemLeadBytes()) + "cmd.exe" : AddBackslash(v.WinDir, SystemLeadBytes()) + "COMMAND.COM";
 
   const char* ownerKey = isNT ? kNTCurrentVersionKey : kCurrentVersionKey;
   lookups.ReadRegistryString(TRegView::View32, kHKeyLocalMachine, ownerKey, "RegisteredOwner", v.RegisteredOwner);

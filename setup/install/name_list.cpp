@@ -1,10 +1,10 @@
 // Reading and writing name lists.
 #include "setup/install/name_list.h"
 
+#include "setup/foundation/path_text.h"
+
 namespace {
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 }  // namespace
 
 std::vector<std::string> ParseNameList(std::string_view text) {
@@ -59,14 +59,6 @@ std::string JoinNameList(std::span<const std::string> items) {
     out += '"';
   }
   return out;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 bool NameListContains(std::span<const std::string> items, std::string_view name) {

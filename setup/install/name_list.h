@@ -14,6 +14,5 @@ std::vector<std::string> ParseNameList(std::string_view text);
 // "," between items; an item with a blank, quote or comma is quoted; one
 // empty item is written as two quotes.
 std::string JoinNameList(std::span<const std::string> items);
-// ASCII case-insensitive equality and membership, as names are compared.
-bool SameTextAscii(std::string_view a, std::string_view b);
+// Membership without regard to ASCII case, as names are compared.
 bool NameListContains(std::span<const std::string> items, std::string_view name);

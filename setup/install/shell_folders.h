@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/install/path_parts.h"
+#include "setup/foundation/path_text.h"
 #include "setup/install/system_lookups.h"
 
 enum class TShellFolderID {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
-#include "setup/install/name_list.h"
 
 namespace {
 // Parentheses and "not" nest by recursion; a stored text must not be able to

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "setup/foundation/file_class.h"
-#include "setup/install/name_list.h"
+#include "setup/foundation/path_text.h"
 #include "setup/install/system_lookups.h"
 
 namespace {
