@@ -11,6 +11,8 @@
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/md5.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
+#include "setup/foundation/system_text.h"
 
 namespace {
 
@@ -48,11 +50,8 @@ std::string SliceFileName(const std::string& baseName, uint32_t sliceIndex, int3
 }
 
 std::string SliceBaseName(const std::string& setupProgramPath) {
-  const size_t slash = setupProgramPath.find_last_of("\\/:");
-  std::string name = slash == std::string::npos ? setupProgramPath : setupProgramPath.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return name;
+  const TLeadBytes& leadBytes = SystemLeadBytes();
+  return PathChangeExt(PathExtractName(setupProgramPath, leadBytes), "", leadBytes);
 }
 
 std::string& LastDiskFolder() {

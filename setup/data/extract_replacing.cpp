@@ -5,16 +5,18 @@
 #include "setup/data/replace_file.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 
 namespace {
 
 // The fresh name must be in destination's folder, so that the final move is
-// a rename within one volume and cannot be left half done.
+// a rename within one volume and cannot be left half done. Natively the
+// paths are POSIX ones, where only a slash separates.
 std::string FolderPart(const std::string& path) {
-  const size_t end = path.find_last_of(PathSeparator() == '\\' ? "\\/:" : "/");
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+  if (PathSeparator() == '\\') return PathExtractPath(path, SystemLeadBytes());
+  return path.substr(0, path.rfind('/') + 1);
 }
 
 }  // namespace

@@ -4,35 +4,15 @@
 #include "setup/data/setup_data.h"
 #include "setup/foundation/errors.h"
 #include "setup/foundation/number_text.h"
+#include "setup/foundation/path_text.h"
+#include "setup/foundation/system_text.h"
 
 namespace {
-
-bool SameTextAscii(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; i++) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == 0;
-}
 
 uint64_t DecimalArgument(const std::string& text) {
   const auto value = ParseDigits(text, 10, UINT64_MAX);
   if (!value) throw ESetupError("'" + text + "' is not a valid integer value");
   return *value;
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t end = path.size();
-  while (end > 0 && path[end - 1] != '\\' && path[end - 1] != '/' && path[end - 1] != ':') end--;
-  // Keep the separator only where it is the root's.
-  if (end > 0 && (path[end - 1] == '\\' || path[end - 1] == '/') && !(end >= 2 && path[end - 2] == ':') &&
-      end != 1) {
-    end--;
-  }
-  return path.substr(0, end);
 }
 
 }  // namespace
@@ -55,6 +35,6 @@ TSetupDataLocation LocateSetupData(const std::vector<std::string>& arguments, co
     location.DataFileName = SetupDataFileName(ownPath);
     location.FirstOptionIndex = 1;
   }
-  location.SourceDir = FolderOf(location.SetupProgramPath);
+  location.SourceDir = PathExtractDir(location.SetupProgramPath, SystemLeadBytes());
   return location;
 }

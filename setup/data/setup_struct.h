@@ -11,6 +11,7 @@
 #include "setup/data/record_fields.h"
 #include "setup/data/setup_version.h"
 #include "setup/foundation/md5.h"
+#include "setup/foundation/path_text.h"
 
 inline constexpr char kSetupDataIdentifier[] = "Zelk Setup Setup Data (5.1.2)";
 inline constexpr size_t kSetupDataIdentifierSize = 64;  // the text, zero-filled
@@ -102,7 +103,7 @@ struct TSetupHeader {
   std::string AppComments;
   std::string AppModifyPath;
 
-  std::array<uint8_t, 32> LeadBytes{};  // bit c set: byte value c starts a double-byte character
+  TLeadBytes LeadBytes{};  // the double-byte lead bytes of the code page the setup was built for
   uint32_t LanguageEntryCount = 0;
   uint32_t CustomMessageEntryCount = 0;
   uint32_t PermissionEntryCount = 0;
@@ -138,7 +139,6 @@ struct TSetupHeader {
   TSetupProcessorArchitectures ArchitecturesInstallIn64BitMode;
   TSetupHeaderOptions Options;
 
-  bool IsLeadByte(uint8_t c) const { return (LeadBytes[c >> 3] >> (c & 7)) & 1; }
   bool operator==(const TSetupHeader&) const = default;
 };
 

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "setup/foundation/path_text.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -39,8 +41,6 @@ std::string TakeParam(std::string_view tail, size_t& pos) {
   }
   return param;
 }
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 TCommandLine& ProcessInstance() {
   static TCommandLine instance;
@@ -94,18 +94,9 @@ int ParamCountFromTail() { return ProcessInstance().ParamCount(); }
 
 std::string ParamFromTail(int index) { return ProcessInstance().Param(index); }
 
-bool SameSwitchText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsSwitch(std::string_view param, std::string_view name) { return SameSwitchText(param, name); }
+bool IsSwitch(std::string_view param, std::string_view name) { return SameTextAscii(param, name); }
 
 std::optional<std::string> SwitchValue(std::string_view param, std::string_view nameWithEquals) {
-  if (param.size() < nameWithEquals.size()) return std::nullopt;
-  if (!SameSwitchText(param.substr(0, nameWithEquals.size()), nameWithEquals)) return std::nullopt;
+  if (!StartsWithTextAscii(param, nameWithEquals)) return std::nullopt;
   return std::string(param.substr(nameWithEquals.size()));
 }

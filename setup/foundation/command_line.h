@@ -38,9 +38,8 @@ std::string_view CommandTail();
 int ParamCountFromTail();
 std::string ParamFromTail(int index);
 
-// ASCII case-insensitive equality, as switch names are compared.
-bool SameSwitchText(std::string_view a, std::string_view b);
-// "/Log" matches "/log" but not "/Logs".
+// Switch names compare without regard to ASCII case: "/Log" matches "/log"
+// but not "/Logs".
 bool IsSwitch(std::string_view param, std::string_view name);
 // A switch with a value, named with its "=" ("/Log="): the parameter's leading
 // characters of that length must match; the value is everything after them.

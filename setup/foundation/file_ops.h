@@ -33,9 +33,6 @@ std::string ExpandFileName(const std::string& name);
 // the system cannot tell.
 std::string GetWinDir();
 std::string GetSystemDir();
-// The folder of a path: "C:\dir\file.dll" gives "C:\dir", "C:\file.dll"
-// gives "C:\".
-std::string ExtractFileDir(const std::string& fileName);
 #endif
 
 bool CreateDirectoryRedir(bool redirectionOff, const std::string& dir);

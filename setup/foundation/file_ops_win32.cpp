@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/redirection.h"
+#include "setup/foundation/system_text.h"
 
 uint32_t LastErrorCode() { return GetLastError(); }
 void SetLastErrorCode(uint32_t code) { SetLastError(code); }
@@ -12,15 +14,11 @@ void SetLastErrorCode(uint32_t code) { SetLastError(code); }
 char PathSeparator() { return '\\'; }
 
 std::string AddPathSeparator(const std::string& path) {
-  if (!path.empty() && (path.back() == '\\' || path.back() == '/')) return path;
-  return path + '\\';
+  if (path.empty()) return "\\";
+  return AddBackslash(path, SystemLeadBytes());
 }
 
-std::string RemovePathSeparator(const std::string& path) {
-  std::string result = path;
-  while (!result.empty() && (result.back() == '\\' || result.back() == '/')) result.pop_back();
-  return result;
-}
+std::string RemovePathSeparator(const std::string& path) { return RemoveBackslash(path, SystemLeadBytes()); }
 
 std::string ExpandFileName(const std::string& name) {
   std::vector<char> buffer(MAX_PATH);
@@ -43,13 +41,6 @@ std::string GetSystemDir() {
   char buffer[MAX_PATH];
   const UINT n = GetSystemDirectoryA(buffer, sizeof buffer);
   return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
-
-std::string ExtractFileDir(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("\\/:");
-  if (slash == std::string::npos) return std::string();
-  if (slash == 0 || fileName[slash] == ':' || fileName[slash - 1] == ':') return fileName.substr(0, slash + 1);
-  return fileName.substr(0, slash);
 }
 
 bool CreateDirectoryRedir(bool redirectionOff, const std::string& dir) {

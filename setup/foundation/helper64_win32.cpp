@@ -236,7 +236,7 @@ THelper& currentSharedHelper() {
 
 void HelperRegisterServer(bool unregister, const std::string& fileName, bool quiet) {
   TWaitCursor waitCursor;
-  const std::vector<uint8_t> data = BuildRegisterServerData({unregister, quiet, fileName, ExtractFileDir(fileName)});
+  const std::vector<uint8_t> data = BuildRegisterServerData({unregister, quiet, fileName, PathExtractDir(fileName, SystemLeadBytes())});
   // A server's code may leave a process in any state; each one gets a helper
   // of its own.
   THelper helper(g_helperProgram);

@@ -8,6 +8,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -102,18 +103,11 @@ UninstallSwitches ParseUninstallSwitches(const TCommandLine& commandLine) {
   return switches;
 }
 
-std::string ChangePathExtension(const std::string& path, std::string_view extension) {
-  size_t last = path.find_last_of(".\\/:");
-  std::string result = (last != std::string::npos && path[last] == '.') ? path.substr(0, last) : path;
-  result += extension;
-  return result;
-}
-
 MessagesLocation FindMessagesLocation(const std::string& programPath) {
   if (std::optional<uint32_t> offset = FindMessagesTrailer(programPath)) {
     return MessagesLocation{programPath, *offset, false};
   }
-  return MessagesLocation{ChangePathExtension(programPath, ".msg"), 0, true};
+  return MessagesLocation{PathChangeExt(programPath, ".msg", SystemLeadBytes()), 0, true};
 }
 
 void LoadMessagesAt(const MessagesLocation& location, Messages& messages) {

@@ -69,8 +69,6 @@ struct MessagesLocation {
   bool detached = false;
 };
 MessagesLocation FindMessagesLocation(const std::string& programPath);
-// The same path with its extension replaced (or added when it has none).
-std::string ChangePathExtension(const std::string& path, std::string_view extension);
 // Loads the messages found there, with the language options record; raises
 // the missing-file or corrupted error of the messages module.
 void LoadMessagesAt(const MessagesLocation& location, Messages& messages);

@@ -8,6 +8,7 @@
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 
@@ -21,23 +22,12 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool isSectionHeader(std::string_view line) {
   const std::string_view t = trimmed(line);
   return !t.empty() && t.front() == '[';
 }
 
-bool isRenameHeader(std::string_view line) { return equalsIgnoringAsciiCase(trimmed(line), "[rename]"); }
+bool isRenameHeader(std::string_view line) { return SameTextAscii(trimmed(line), "[rename]"); }
 
 ReadLineFunc linesOf(TTextFileReader& reader) {
   return [&reader](std::string& line) {
@@ -83,7 +73,7 @@ void EnumPendingRenamesInWininit(const ReadLineFunc& nextLine, const PendingRena
     const size_t equals = t.find('=');
     if (equals == std::string_view::npos) continue;
     for (std::string_view side : {trimmed(t.substr(0, equals)), trimmed(t.substr(equals + 1))}) {
-      if (!side.empty() && !equalsIgnoringAsciiCase(side, "NUL")) each(std::string(side));
+      if (!side.empty() && !SameTextAscii(side, "NUL")) each(std::string(side));
     }
   }
 }
@@ -181,8 +171,7 @@ void ScheduleRestartRenameInWininit(const std::string& windowsDir, std::string_v
 }
 
 std::string MapSystemFolderPath(const std::string& path, const std::string& systemDir, const std::string& wow64Dir) {
-  if (wow64Dir.empty() || systemDir.empty() || path.size() < systemDir.size()) return path;
-  if (!equalsIgnoringAsciiCase(std::string_view(path).substr(0, systemDir.size()), systemDir)) return path;
+  if (wow64Dir.empty() || systemDir.empty() || !StartsWithTextAscii(path, systemDir)) return path;
   if (path.size() > systemDir.size() && path[systemDir.size()] != '\\') return path;
   return wow64Dir + path.substr(systemDir.size());
 }

@@ -57,7 +57,7 @@ void RegisterServerUsingRegDll(const std::string& regDllProgram, bool unregister
   TTaskWindowsDisabled windowsDisabled;
 
   // Bad names are refused before anything is made.
-  TRegDllRequest request{unregister, quiet, fileName, ExtractFileDir(fileName)};
+  TRegDllRequest request{unregister, quiet, fileName, PathExtractDir(fileName, SystemLeadBytes())};
   std::array<uint8_t, kRegDllBlockSize> check;
   WriteRegDllRequest(check, request);
 

@@ -8,22 +8,13 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
 
 constexpr int kMsgRegisterServerError = 59;  // "The DLL/OCX could not be registered: %1"
 constexpr char kRenamedPrefix[] = "zsRS-";
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -95,6 +86,5 @@ std::string RestartRegRenamedName(unsigned number) {
 bool IsRestartRegRenamedName(std::string_view name) {
   // Exactly the shape the program gives itself: a long name that only matches
   // the search pattern through its short form is somebody else's file.
-  return name.size() == 12 && sameIgnoringCase(name.substr(0, 5), kRenamedPrefix) &&
-         sameIgnoringCase(name.substr(8), ".tmp");
+  return name.size() == 12 && StartsWithTextAscii(name, kRenamedPrefix) && EndsWithTextAscii(name, ".tmp");
 }

@@ -11,11 +11,13 @@
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/mode_dispatch.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/regdll_win32.h"
 #include "setup/foundation/regsvr.h"
 #include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/startup.h"
+#include "setup/foundation/system_text.h"
 #include "setup/foundation/task_windows_win32.h"
 #include "setup/foundation/temp_working_dir.h"
 #include "setup/foundation/user_rights.h"
@@ -27,11 +29,6 @@ constexpr int kMaxFailedRenames = 10;
 constexpr unsigned kRenameNumbers = 1000;
 
 bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
-
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 // The copies earlier runs left under their new names; the ones the system
 // could not delete at a restart (no rights to schedule it) go now.
@@ -60,7 +57,7 @@ void removeSelf(const std::string& self) {
       ScheduleRestartRename(false, self, nullptr);
       return;
     }
-    const std::string folder = folderOf(self);
+    const std::string folder = PathExtractDir(self, SystemLeadBytes());
     deleteEarlierCopies(folder);
     std::string current = self;
     int failures = 0;
@@ -158,16 +155,16 @@ void RegisterTypeLibraryFile(bool is64Bit, bool unregister, const std::string& f
 
 void RunRestartRegistration() {
   const std::string param = ParamFromTail(1);
-  const bool adminEntry = SameSwitchText(param, "/REG");
-  if (!adminEntry && !SameSwitchText(param, "/REGU")) return;
+  const bool adminEntry = IsSwitch(param, "/REG");
+  if (!adminEntry && !IsSwitch(param, "/REGU")) return;
 
   SetApplicationTitle(u"Setup");
   ShowApplicationWindow();
   TNamedMutexOwner mutex;
 
   const std::string self = OwnProgramPath();
-  const std::string listFile = ChangePathExtension(self, ".lst");
-  const std::string messagesFile = ChangePathExtension(self, ".msg");
+  const std::string listFile = PathChangeExt(self, ".lst", SystemLeadBytes());
+  const std::string messagesFile = PathChangeExt(self, ".msg", SystemLeadBytes());
   if (FileExistsRedir(false, listFile)) {
     ActiveMessages().LoadMessagesBlock(messagesFile, 0, false);
     const std::u16string title = ActiveMessages().Text(Msg::SetupAppTitle);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/redirection.h"
 #include "setup/foundation/system_services.h"
@@ -28,15 +29,10 @@ bool enableShutdownPrivilege() {
 }
 
 
-// "C:\" or "\\server\share\" of a path.
+// "C:\" or "\\server\share\" of a path; a path with neither as it is.
 std::string driveRoot(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2) + "\\";
-  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-    size_t end = path.find('\\', 2);
-    if (end != std::string::npos) end = path.find('\\', end + 1);
-    return AddPathSeparator(end == std::string::npos ? path : path.substr(0, end));
-  }
-  return AddPathSeparator(path);
+  const std::string drive = PathExtractDrive(path, SystemLeadBytes());
+  return AddPathSeparator(drive.empty() ? path : drive);
 }
 
 using GetDiskFreeSpaceExFunc = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);

@@ -52,7 +52,7 @@ void StartUninstaller() {
   MessagesLocation messagesLocation = FindMessagesLocation(uninstallerPath);
   LogLine(kSetupVersionLine);
   LogLine("Original Uninstall EXE: " + uninstallerPath);
-  LogLine("Uninstall DAT: " + ChangePathExtension(uninstallerPath, ".dat"));
+  LogLine("Uninstall DAT: " + PathChangeExt(uninstallerPath, ".dat", SystemLeadBytes()));
   if (messagesLocation.detached) LogLine("Detached uninstall MSG: " + messagesLocation.fileName);
   LogLine("Uninstall command line: " + std::string(CommandTail()));
 

@@ -8,6 +8,9 @@
 #include <thread>
 #include <utility>
 
+#include "setup/foundation/path_text.h"
+#include "setup/foundation/system_text.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <limits.h>
@@ -174,9 +177,7 @@ void ChildProcess::release() {
 std::string ProgramBeside(const std::string& name) {
   char path[MAX_PATH * 2];
   const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string self(path, n);
-  const size_t slash = self.find_last_of("\\/");
-  return self.substr(0, slash == std::string::npos ? 0 : slash + 1) + name + ".exe";
+  return PathExtractPath(std::string_view(path, n), SystemLeadBytes()) + name + ".exe";
 }
 
 #else

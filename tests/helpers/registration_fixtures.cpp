@@ -6,13 +6,14 @@
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
+#include "setup/foundation/path_text.h"
+#include "setup/foundation/system_text.h"
 #include "tests/common/test_paths.h"
 
 std::string FixturePath(const std::string& name) {
   char path[MAX_PATH * 2];
   const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string self(path, n);
-  return self.substr(0, self.find_last_of('\\') + 1) + name;
+  return PathExtractPath(std::string_view(path, n), SystemLeadBytes()) + name;
 }
 
 bool ClassesKeyExists(TRegView view, const std::string& subkey) {

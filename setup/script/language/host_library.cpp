@@ -4,16 +4,12 @@
 
 #include <algorithm>
 
+#include "setup/foundation/path_text.h"
 #include "setup/script/language/lexer.h"
 #include "setup/script/language/script_vm.h"
 #include "setup/script/language/vm.h"
 
-std::string UpperName(std::string_view name) {
-  std::string s(name);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
+std::string UpperName(std::string_view name) { return AsciiUpperCase(name); }
 
 static std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))

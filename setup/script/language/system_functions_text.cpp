@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -173,17 +174,8 @@ int64_t ScriptStrToInt64(std::string_view text) {
   return v;
 }
 
-std::string ScriptUpperCase(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return r;
-}
-
-std::string ScriptLowerCase(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return r;
-}
+std::string ScriptUpperCase(std::string_view s) { return AsciiUpperCase(s); }
+std::string ScriptLowerCase(std::string_view s) { return AsciiLowerCase(s); }
 
 std::string ScriptAnsiUpperCase(std::string_view s) { return ansiCase(s, upperOf, ScriptUpperCase); }
 std::string ScriptAnsiLowerCase(std::string_view s) { return ansiCase(s, lowerOf, ScriptLowerCase); }

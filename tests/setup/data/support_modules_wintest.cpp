@@ -15,6 +15,7 @@
 #include "extract_test_support.h"
 #include "setup/data/setup_data.h"
 #include "setup/data/support_modules.h"
+#include "setup/foundation/path_text.h"
 #include "tests/common/test_paths.h"
 
 namespace {
@@ -67,9 +68,7 @@ std::set<std::string> ImportedModules(HMODULE module) {
   if (dir.Size == 0) return names;
   for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); entry->Name;
        entry++) {
-    std::string name = reinterpret_cast<const char*>(base + entry->Name);
-    for (auto& c : name) c = char(tolower(static_cast<unsigned char>(c)));
-    names.insert(name);
+    names.insert(AsciiLowerCase(reinterpret_cast<const char*>(base + entry->Name)));
   }
   return names;
 }

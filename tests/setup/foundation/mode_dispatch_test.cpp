@@ -185,14 +185,6 @@ TEST(WindowNumber, DecimalOrDollarHexWithin32Bits) {
   }
 }
 
-TEST(PathExtension, ReplacesOnlyTheLastNamesExtension) {
-  EXPECT_EQ(ChangePathExtension("C:\\App\\unins000.exe", ".msg"), "C:\\App\\unins000.msg");
-  EXPECT_EQ(ChangePathExtension("C:\\App.v2\\unins000", ".msg"), "C:\\App.v2\\unins000.msg");
-  EXPECT_EQ(ChangePathExtension("C:\\App\\a.b.exe", ".msg"), "C:\\App\\a.b.msg");
-  EXPECT_EQ(ChangePathExtension("/tmp/x.y/prog", ".msg"), "/tmp/x.y/prog.msg");
-  EXPECT_EQ(ChangePathExtension("C:prog", ".dat"), "C:prog.dat");
-}
-
 class ProgramMessages : public ::testing::Test {
  protected:
   ScratchDir dir;

@@ -8,6 +8,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
 #include "setup/foundation/mode_dispatch.h"
+#include "setup/foundation/system_text.h"
 #include "tests/common/test_paths.h"
 #include "tools/testdriver/gui_driver.h"
 
@@ -35,7 +36,7 @@ std::string MakeSetupCopy(const std::string& path, const CopySpec& spec) {
   if (spec.damage) spec.damage(bytes, blockOffset);
   WriteWholeFile(path, bytes);
   if (spec.detachedMessages) {
-    WriteWholeFile(ChangePathExtension(path, ".msg"),
+    WriteWholeFile(PathChangeExt(path, ".msg", SystemLeadBytes()),
                    AsString(BuildMessagesBlock(texts)) + AsString(BuildLanguageOptions(options)));
   }
   return path;

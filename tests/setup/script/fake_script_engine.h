@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/foundation/path_text.h"
 #include "setup/script/script_engine.h"
 
 class FakeScriptEngine : public TScriptEngine {
@@ -37,10 +38,7 @@ class FakeScriptEngine : public TScriptEngine {
 
   explicit FakeScriptEngine(State& state) : state_(state) {}
 
-  static std::string Upper(std::string name) {
-    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return name;
-  }
+  static std::string Upper(const std::string& name) { return AsciiUpperCase(name); }
 
   void SetDllImportHook(TDllImportHook hook) override { state_.dllImportHook = std::move(hook); }
   void Load(const std::string& code, const std::string& debugData) override {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/text_reader.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
@@ -47,10 +48,7 @@ std::string trim(std::string s) {
   return s.substr(i);
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string lower(const std::string& s) { return AsciiLowerCase(s); }
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
