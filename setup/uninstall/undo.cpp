@@ -12,6 +12,8 @@
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
+#include "setup/foundation/system_text.h"
 
 namespace {
 
@@ -21,53 +23,15 @@ constexpr uint32_t kErrorSharingViolation = 32;
 const char* const kReasonRoot = "a drive or share root";
 const char* const kReasonProtected = "a protected system folder";
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool sameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string withoutTrailingSeparators(std::string path) {
-  while (!path.empty() && isSeparator(path.back())) path.pop_back();
-  return path;
-}
-
-// The folder part without its separator; empty for a bare name.
-std::string folderOf(const std::string& path) {
-  for (size_t i = path.size(); i > 0; --i) {
-    if (isSeparator(path[i - 1])) {
-      size_t end = i - 1;
-      // Keep the separator of a root ("C:\x" has the folder "C:\").
-      if (end == 2 && path[1] == ':') return path.substr(0, 3);
-      return path.substr(0, end);
-    }
-  }
-  return {};
-}
-
-std::string nameOf(const std::string& path) {
-  for (size_t i = path.size(); i > 0; --i) {
-    if (isSeparator(path[i - 1])) return path.substr(i);
-  }
-  return path;
-}
-
+// Logged paths are in the code page of the system that installed them.
+std::string withoutTrailingSeparators(const std::string& path) { return RemoveBackslash(path, SystemLeadBytes()); }
+std::string folderOf(const std::string& path) { return PathExtractDir(path, SystemLeadBytes()); }
+std::string nameOf(const std::string& path) { return PathExtractName(path, SystemLeadBytes()); }
 std::string lowerExtension(const std::string& path) {
-  const std::string name = nameOf(path);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return {};
-  std::string ext = name.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
+  return AsciiLowerCase(PathExtractExt(path, SystemLeadBytes()));
 }
-
 std::string changeExtension(const std::string& path, const std::string& ext) {
-  const std::string name = nameOf(path);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return path + ext;
-  return path.substr(0, path.size() - name.size() + dot) + ext;
+  return PathChangeExt(path, ext, SystemLeadBytes());
 }
 
 bool hasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
@@ -83,13 +47,13 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 // The folder itself or anything below it, compared exactly.
 bool holdsPathInside(const std::vector<std::string>& list, const std::string& dir) {
   return std::any_of(list.begin(), list.end(), [&](const std::string& s) {
-    return s == dir || (s.size() > dir.size() && s.compare(0, dir.size(), dir) == 0 && isSeparator(s[dir.size()]));
+    return s == dir || (s.size() > dir.size() && s.compare(0, dir.size(), dir) == 0 && IsPathSeparator(s[dir.size()]));
   });
 }
 
 bool isInside(const std::string& path, const std::string& folder) {
   const std::string base = withoutTrailingSeparators(folder);
-  return path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 && isSeparator(path[base.size()]);
+  return path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 && IsPathSeparator(path[base.size()]);
 }
 
 std::vector<std::string> stringsOf(const TUninstallRecord& record, size_t count) {
@@ -641,21 +605,25 @@ bool RunUninstallRecords(TUninstallLog& log, TUndoSystem& system, bool fromUnins
   return run.run(dataFilesCallback);
 }
 
-const char* UnsafeRecordPathReason(const std::string& path, const std::vector<std::string>& protectedFolders) {
+const char* UnsafeRecordPathReason(const std::string& path, const std::vector<std::string>& protectedFolders,
+                                   const TLeadBytes& leadBytes) {
   if (path.empty()) return "empty";
   const bool drivePath = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-                         isSeparator(path[2]);
-  const bool uncPath = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+                         IsPathSeparator(path[2]);
+  const bool uncPath = path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
   if (!drivePath && !uncPath) return "not a full path";
   // The parts after the root; a share root has two parts that are its name.
   std::vector<std::string> parts;
   std::string part;
-  for (size_t i = uncPath ? 2 : 3; i <= path.size(); ++i) {
-    if (i == path.size() || isSeparator(path[i])) {
+  for (size_t i = uncPath ? 2 : 3; i <= path.size();) {
+    if (i == path.size() || IsPathSeparator(path[i])) {
       if (!part.empty()) parts.push_back(part);
       part.clear();
+      ++i;
     } else {
-      part.push_back(path[i]);
+      const size_t next = NextCharIndex(path, i, leadBytes);
+      part.append(path, i, next - i);
+      i = next;
     }
   }
   for (const std::string& p : parts) {
@@ -663,9 +631,9 @@ const char* UnsafeRecordPathReason(const std::string& path, const std::vector<st
     if (hasWildcards(p)) return "a pattern";
   }
   if (parts.empty() || (uncPath && parts.size() <= 2)) return kReasonRoot;
-  const std::string plain = withoutTrailingSeparators(path);
+  const std::string plain = RemoveBackslash(path, leadBytes);
   for (const std::string& folder : protectedFolders) {
-    if (!folder.empty() && sameText(plain, withoutTrailingSeparators(folder))) return kReasonProtected;
+    if (!folder.empty() && SameTextAscii(plain, RemoveBackslash(folder, leadBytes))) return kReasonProtected;
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/registry_view.h"
+#include "setup/foundation/system_text.h"
 #include "setup/uninstall/uninstall_log.h"
 
 // Registry results as Windows numbers them.
@@ -108,8 +109,9 @@ bool RunUninstallRecords(TUninstallLog& log, TUndoSystem& system, bool fromUnins
 // Why a path in a record is not acted on; nullptr when it may be.
 // Refused: empty, relative (also drive-relative such as "C:x" or "\x"), a
 // drive or share root, with "." or ".." parts or wildcards, or one of the
-// protected folders itself.
-const char* UnsafeRecordPathReason(const std::string& path, const std::vector<std::string>& protectedFolders);
+// protected folders itself. A byte after a lead byte separates nothing.
+const char* UnsafeRecordPathReason(const std::string& path, const std::vector<std::string>& protectedFolders,
+                                   const TLeadBytes& leadBytes = SystemLeadBytes());
 
 // The command line of a process start: the file in quotes, then the
 // parameters; batch files through the command interpreter.

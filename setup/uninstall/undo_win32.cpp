@@ -10,6 +10,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/redirection.h"
 #include "setup/foundation/regsvr_win32.h"
@@ -22,13 +23,6 @@ std::string environmentValue(const char* name) {
   char buffer[MAX_PATH];
   const DWORD length = GetEnvironmentVariableA(name, buffer, sizeof buffer);
   return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
-}
-
-std::string folderOfFile(const std::string& file) {
-  const size_t slash = file.find_last_of("\\/");
-  if (slash == std::string::npos) return {};
-  if (slash == 2 && file[1] == ':') return file.substr(0, 3);
-  return file.substr(0, slash);
 }
 
 REGSAM viewAccess(TRegView view) { return RegViewAccessFlag(view); }
@@ -236,7 +230,7 @@ class TWin32UndoSystem final : public TUndoSystem {
 
   bool ShellExecuteOpen(const std::string& file, const std::string& parameters, const std::string& workingDir,
                         int showCommand, TWaitMode wait) override {
-    const std::string dir = workingDir.empty() ? folderOfFile(file) : workingDir;
+    const std::string dir = workingDir.empty() ? PathExtractDir(file, SystemLeadBytes()) : workingDir;
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
@@ -256,7 +250,7 @@ class TWin32UndoSystem final : public TUndoSystem {
   bool CreateProcessRun(bool redirectionOff, const std::string& file, const std::string& parameters,
                         const std::string& workingDir, int showCommand, TWaitMode wait) override {
     std::string commandLine = ProcessCommandLine(file, parameters, IsNT(), GetSystemDir(), GetWinDir());
-    const std::string dir = workingDir.empty() ? folderOfFile(file) : workingDir;
+    const std::string dir = workingDir.empty() ? PathExtractDir(file, SystemLeadBytes()) : workingDir;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;

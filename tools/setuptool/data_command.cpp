@@ -26,6 +26,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
 #include "setup/foundation/number_text.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 #include "setup/loader/loader_layout.h"
 #include "tools/setupwriter/chunk_writer.h"
@@ -140,21 +141,9 @@ struct SetupSource {
   bool oneFile = false;
 };
 
-bool endsWithNoCase(const std::string& text, const std::string& tail) {
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); i++) {
-    char a = text[text.size() - tail.size() + i], b = tail[i];
-    if (a >= 'A' && a <= 'Z') a = char(a + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
 std::string folderOf(const std::string& path) {
-  size_t end = path.size();
-  while (end > 0 && path[end - 1] != '\\' && path[end - 1] != '/' && path[end - 1] != ':') end--;
-  if (end > 1 && (path[end - 1] == '\\' || path[end - 1] == '/') && path[end - 2] != ':') end--;
-  return end == 0 ? "." : path.substr(0, end);
+  const std::string folder = PathExtractDir(path, SystemLeadBytes());
+  return folder.empty() ? "." : folder;
 }
 
 // A file that ends in a sound loader trailer is a one-file setup; anything
@@ -177,7 +166,7 @@ SetupSource locateSetup(const std::string& path) {
       return source;
     }
   }
-  source.programPath = endsWithNoCase(path, "-0.bin") ? path.substr(0, path.size() - 6) + ".exe" : path;
+  source.programPath = EndsWithTextAscii(path, "-0.bin") ? path.substr(0, path.size() - 6) + ".exe" : path;
   return source;
 }
 
@@ -301,36 +290,37 @@ int list(const std::vector<std::string>& args) {
 
 // A destination name as a path below the output folder: "{app}" is the folder
 // itself, another leading constant a subfolder of its name. A name that
-// would leave the folder (absolute, a drive, "." or "..") is refused.
-std::optional<std::string> outputPath(const std::string& outDir, const std::string& destName) {
-  std::vector<std::string> parts;
-  std::string part;
-  auto flush = [&] {
-    parts.push_back(part);
-    part.clear();
-  };
-  for (char c : destName) {
-    if (c == '\\' || c == '/') {
-      flush();
+// would leave the folder (absolute, a drive, "." or "..") is refused. A
+// double-byte character of the setup's code page is copied whole, so that
+// its second byte is neither a separator nor a brace.
+std::optional<std::string> outputPath(const std::string& outDir, const std::string& destName,
+                                      const TLeadBytes& leadBytes) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < destName.size();) {
+    const size_t next = NextCharIndex(destName, i, leadBytes);
+    if (next == i + 1 && IsPathSeparator(destName[i])) {
+      parts.emplace_back();
     } else {
-      part += c;
+      parts.back().append(destName, i, next - i);
     }
+    i = next;
   }
-  flush();
   std::string path = outDir;
   bool any = false;
   for (size_t i = 0; i < parts.size(); i++) {
     std::string name;
-    for (size_t j = 0; j < parts[i].size(); j++) {
+    for (size_t j = 0; j < parts[i].size();) {
+      size_t next = NextCharIndex(parts[i], j, leadBytes);
       const char c = parts[i][j];
-      if (c == '{' && j + 1 < parts[i].size() && parts[i][j + 1] == '{') {
+      if (next > j + 1) {
+        name.append(parts[i], j, next - j);
+      } else if (c == '{' && j + 1 < parts[i].size() && parts[i][j + 1] == '{') {
         name += '{';
-        j++;
-      } else if (c == '{' || c == '}') {
-        continue;
-      } else {
+        next = j + 2;
+      } else if (c != '{' && c != '}') {
         name += c == ':' && i == 0 && parts[i][0] == '{' ? '_' : c;
       }
+      j = next;
     }
     if (i == 0 && parts[i] == "{app}") continue;
     if (parts[i].empty()) {
@@ -398,14 +388,14 @@ int extract(const std::vector<std::string>& args) {
     extractor.SetCryptKey(AnsiToUtf16(password));
 
     for (const TSetupDirEntry& dir : d.Dirs) {
-      const auto path = outputPath(outDir, dir.DirName);
+      const auto path = outputPath(outDir, dir.DirName, d.Header.LeadBytes);
       if (path && !makeFolders(*path)) throw EFileError(LastErrorCode());
     }
     size_t written = 0;
     for (size_t i = 0; i < d.Files.size(); i++) {
       const TSetupFileEntry& entry = d.Files[i];
       if (entry.LocationEntry < 0) continue;  // an external file: nothing to extract
-      const auto path = outputPath(outDir, entry.DestName);
+      const auto path = outputPath(outDir, entry.DestName, d.Header.LeadBytes);
       if (!path) {
         std::fprintf(stderr, "setuptool: file entry %zu: destination %s leaves the output folder\n", i,
                      QuotedBytes(entry.DestName).c_str());
@@ -514,11 +504,7 @@ PackTree collectTree(const std::string& root) {
   return tree;
 }
 
-std::string nameOf(const std::string& path) {
-  size_t start = path.size();
-  while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/' && path[start - 1] != ':') start--;
-  return path.substr(start);
-}
+std::string nameOf(const std::string& path) { return PathExtractName(path, SystemLeadBytes()); }
 
 void copyInto(TFile& out, const std::string& path) {
   TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
@@ -795,7 +781,7 @@ int pack(const std::vector<std::string>& args) {
     std::fprintf(stderr, "setuptool: a one-file setup keeps its file data inside itself; --slice-size does not apply\n");
     return kExitUsage;
   }
-  if (!oneFile && (!endsWithNoCase(o.out, "-0.bin") || nameOf(o.out).size() <= 6)) {
+  if (!oneFile && (!EndsWithTextAscii(o.out, "-0.bin") || nameOf(o.out).size() <= 6)) {
     std::fprintf(stderr, "setuptool: %s: the setup data file must be named NAME-0.bin\n", o.out.c_str());
     return kExitUsage;
   }

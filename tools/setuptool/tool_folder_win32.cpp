@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "setup/foundation/path_text.h"
+#include "setup/foundation/system_text.h"
 #include "tools/setuptool/setuptool_commands.h"
 
 std::string ToolFolder() {
@@ -17,6 +19,6 @@ std::string ToolFolder() {
     }
     path.resize(path.size() * 2);
   }
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string folder = PathExtractDir(path, SystemLeadBytes());
+  return folder.empty() ? "." : folder;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "setup/foundation/errors.h"
+#include "setup/foundation/path_text.h"
 #include "setup/uninstall/undo.h"
 
 class FakeUndoSystem : public TUndoSystem {
@@ -24,13 +24,14 @@ class FakeUndoSystem : public TUndoSystem {
     std::map<std::string, std::string> values;
   };
   using Ini = std::map<std::string, std::map<std::string, std::map<std::string, std::string>>>;
+  static constexpr TLeadBytes kAscii{};
 
-  // Normalised names: '/' as '\\', lower case (Windows compares names so).
+  // Normalised names: '/' as '\\', lower case (Windows compares names so),
+  // no trailing backslash unless a root's. The fake's names are ASCII.
   static std::string norm(const std::string& path) {
-    std::string n = path;
-    for (char& c : n) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (n.size() > 3 && n.back() == '\\') n.pop_back();
-    return n;
+    std::string n = AsciiLowerCase(path);
+    std::replace(n.begin(), n.end(), '/', '\\');
+    return RemoveBackslashUnlessRoot(n, kAscii);
   }
   static std::string regName(TRegView view, uint32_t root, const std::string& key) {
     char prefix[32];
@@ -161,9 +162,8 @@ class FakeUndoSystem : public TUndoSystem {
   }
   bool FindFiles(bool, const std::string& pattern, const std::function<bool(const FoundFile&)>& each) override {
     const std::string n = norm(pattern);
-    const size_t slash = n.rfind('\\');
-    const std::string folder = n.substr(0, slash == 2 ? 3 : slash);
-    const std::string mask = n.substr(slash + 1);
+    const std::string folder = PathExtractDir(n, kAscii);
+    const std::string mask = PathExtractName(n, kAscii);
     const auto dir = nodes.find(folder);
     if (dir == nodes.end() || !dir->second.isDir) return fail(3);
     if (mask == "*") {
@@ -171,7 +171,7 @@ class FakeUndoSystem : public TUndoSystem {
       if (!each(FoundFile{"..", kFileAttributeDirectory})) return true;
     }
     for (const std::string& child : children(folder)) {
-      const std::string name = child.substr(child.rfind('\\') + 1);
+      const std::string name = PathExtractName(child, kAscii);
       if (matches(mask, name) && !each(FoundFile{name, nodes[child].attributes})) break;
     }
     return true;

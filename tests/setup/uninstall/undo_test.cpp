@@ -680,8 +680,14 @@ TEST_F(Undo, PatternAndSubfolderDeletionsStayInsideTheRecordedFolder) {
   EXPECT_TRUE(sys.exists("C:\\AppOther.log"));
 }
 
+// Paths are read in Shift-JIS, where 0x95 0x5C and 0x83 0x5C are characters
+// whose second byte reads as a backslash.
 TEST(UnsafeRecordPath, RefusesPathsThatNameMoreThanAnInstallationMade) {
-  const std::vector<std::string> protectedFolders = {"C:\\Windows", "C:\\Windows\\System32", "C:\\Program Files\\"};
+  const std::vector<std::string> protectedFolders = {"C:\\Windows", "C:\\Windows\\System32", "C:\\Program Files\\",
+                                                     "C:\\\x95\\"};
+  TLeadBytes shiftJis{};
+  for (int c = 0x81; c <= 0x9F; ++c) AddLeadByte(shiftJis, uint8_t(c));
+  for (int c = 0xE0; c <= 0xFC; ++c) AddLeadByte(shiftJis, uint8_t(c));
   struct Case {
     const char* path;
     const char* reason;  // nullptr: safe
@@ -712,10 +718,18 @@ TEST(UnsafeRecordPath, RefusesPathsThatNameMoreThanAnInstallationMade) {
       {"\\\\server\\share\\App", nullptr},
       {"C:/App/file.txt", nullptr},
       {"C:\\App\\..name", nullptr},
+      // A share whose name ends in such a character is still only a share.
+      {"\\\\server\\\x95\\x", "a drive or share root"},
+      {"\\\\server\\\x95\\x\\", "a drive or share root"},
+      {"\\\\server\\\x95\\x\\App", nullptr},
+      {"C:\\App\\\x83\\..", nullptr},
+      {"C:\\\x95\\\\..", "not in its plain form (\".\" or \"..\" parts)"},
+      {"C:\\Windows\\\x95\\", nullptr},
+      {"C:\\\x95\\\\", "a protected system folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const char* reason = UnsafeRecordPathReason(c.path, protectedFolders);
+    const char* reason = UnsafeRecordPathReason(c.path, protectedFolders, shiftJis);
     if (c.reason == nullptr) {
       EXPECT_EQ(reason, nullptr) << reason;
     } else {

@@ -279,6 +279,48 @@ TEST(SetuptoolDataExtract, RefusesDestinationsOutsideTheOutputFolder) {
   }
 }
 
+// Destination names in the setup's double-byte code page: in Shift-JIS the
+// second byte of 0x83 0x7B reads as "{" and that of 0x95 0x5C as a backslash,
+// and both belong to their character.
+TEST(SetuptoolDataExtract, KeepsDoubleByteCharactersOfDestinationsWhole) {
+  struct Case {
+    std::string destName;
+    std::string extracted;  // below the output folder
+  };
+  std::vector<Case> cases = {{"{app}\\\x83{.txt", "\x83{.txt"}, {"{app}\\\x83{{{x.txt", "\x83{{x.txt"}};
+#ifndef _WIN32
+  // Windows would take the second byte for a separator in its own code page.
+  cases.push_back({"{app}\\\x95\\\\x.txt", std::string("\x95\\") + kSep + "x.txt"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extracted);
+    ScratchDir dir;
+    const std::string root = dir.file("MyApp");
+    std::filesystem::create_directories(root);
+    WriteWholeFile(root + kSep + "a.txt", "the file");
+    const std::string data = dir.file("setup-0.bin");
+    ASSERT_EQ(RunSetuptool(dir, {"data", "pack", root, data, "--modules", modulesDir(dir)}).exitCode, 0);
+    TSetupData setup;
+    {
+      TFile in(data, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+      TSetupDataReadOptions options;
+      options.RunningWindows = {0x0A004A61, 0, true};
+      ReadSetupData(in, 0, options, setup);
+    }
+    ASSERT_EQ(setup.Files.size(), 1u);
+    setup.Files[0].DestName = c.destName;
+    for (int b = 0x81; b <= 0x9F; ++b) AddLeadByte(setup.Header.LeadBytes, uint8_t(b));
+    for (int b = 0xE0; b <= 0xFC; ++b) AddLeadByte(setup.Header.LeadBytes, uint8_t(b));
+    {
+      TFile out(data, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+      WriteSetupData(out, setup);
+    }
+    const ToolRun extract = RunSetuptool(dir, {"data", "extract", data, dir.file("out")});
+    ASSERT_EQ(extract.exitCode, 0) << extract.output;
+    EXPECT_EQ(ReadWholeFile(dir.file("out") + kSep + c.extracted), "the file") << extract.output;
+  }
+}
+
 // An entry that the version filter drops on every Windows is still listed
 // and extracted, so its reference to a file location is checked too.
 TEST(SetuptoolDataExtract, AnEntryForNoWindowsWithALocationPastTheListIsCorrupted) {
