@@ -1,9 +1,9 @@
 // The command table, the shortcut texts and the dropped-file extensions.
 #include "host/bridge/command_table.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "host/core/path_text.h"
 
 namespace {
 
@@ -57,14 +57,6 @@ constexpr std::string_view kMediaExtensions[] = {
     "mov", "wmv", "asf", "dat", "3gp", "gif", "png", "bmp", "ico", "wmf", "emf",
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 }  // namespace
 
 std::span<const CommandEntry> CommandTable() { return kCommands; }
@@ -82,7 +74,7 @@ std::string_view PressText(int menuCommandId) {
 }
 
 DroppedFileKind ClassifyDroppedFile(std::string_view path) {
-  size_t dot = path.rfind('.');
+  size_t dot = LastDot(path);
   if (dot == std::string_view::npos) return DroppedFileKind::kIgnored;
   std::string_view extension = path.substr(dot + 1);
   if (EqualsIgnoringCase(extension, "xvl")) return DroppedFileKind::kLecture;

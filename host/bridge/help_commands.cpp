@@ -5,11 +5,12 @@
 
 #include "host/bridge/host_bridge.h"
 #include "host/bridge/shell_services.h"
+#include "host/core/path_text.h"
+#include "host/core/program_folders.h"
 
 namespace {
 
 constexpr size_t kLongestIndexLine = 255;
-constexpr size_t kLongestPath = 259;
 
 std::string TrimEnd(std::string text, const char* characters) {
   size_t end = text.find_last_not_of(characters);
@@ -58,8 +59,8 @@ std::string HelpTopicFor(HostSystem& system, const std::string& indexPath, const
 
 void HostBridge::Help(const std::string& key) {
   if (!services_.shell) return;
-  std::string topic = HelpTopicFor(system_, programFolder_ + "\\Lecture\\HelpIndex.txt", key);
-  services_.shell->ShowHelp(programFolder_ + "\\Lecture\\TeSVEL.chm" + topic, kHelpDisplayContents);
+  std::string topic = HelpTopicFor(system_, HelpIndexPath(programFolder_), key);
+  services_.shell->ShowHelp(HelpFilePath(programFolder_) + topic, kHelpDisplayContents);
 }
 
 void HostBridge::SelectDir(const std::string& initialFolder) {
@@ -69,13 +70,13 @@ void HostBridge::SelectDir(const std::string& initialFolder) {
     movie_.SetVariable("externalPath", "*");
     return;
   }
-  if (folder->back() != '\\') *folder += '\\';
+  *folder = WithBackslash(*folder);
   movie_.SetVariable("externalPath", *folder);
 }
 
 void HostBridge::EditFile(const std::string& path) {
   bool launched = false;
-  if (services_.shell && !path.empty() && path.size() <= kLongestPath)
+  if (services_.shell && !path.empty() && path.size() <= kLongestAnsiPath)
     launched = services_.shell->Launch("edit", path) || services_.shell->Launch("open", path);
   movie_.SetVariable("command", launched ? "Launch OK" : "Launch Error");
 }

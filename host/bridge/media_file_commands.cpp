@@ -8,13 +8,11 @@
 
 #include "host/bridge/activity_log.h"
 #include "host/bridge/host_bridge.h"
+#include "host/core/path_text.h"
 #include "host/core/shared_file_operations.h"
 #include "host/media/media_names.h"
 
 namespace {
-
-// The longest path the system's 8-bit file calls take.
-constexpr size_t kLongestPath = 259;
 
 struct GeneratedKind {
   const char* pattern;
@@ -24,27 +22,19 @@ struct GeneratedKind {
 constexpr GeneratedKind kGeneratedKinds[] = {{"image_*.jpg", "image_", ".jpg"}, {"video_*.flv", "video_", ".flv"}};
 constexpr size_t kStampDigits = 12;
 
-bool StartsOrEndsIgnoringCase(const std::string& text, const std::string& part, bool atStart) {
-  if (text.size() < part.size()) return false;
-  size_t from = atStart ? 0 : text.size() - part.size();
-  for (size_t i = 0; i < part.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[from + i])) != std::tolower(static_cast<unsigned char>(part[i])))
-      return false;
-  return true;
-}
-
 // A name as MakeMediaFileName makes them. The system's wildcard also matches
 // names it should not (a short 8.3 alias ending in .JPG, image_holiday.jpg
 // that the author put there), and those are never deleted.
 bool IsGeneratedName(const std::string& name, const GeneratedKind& kind) {
-  const std::string prefix = kind.prefix, extension = kind.extension;
+  const std::string_view prefix = kind.prefix, extension = kind.extension;
   if (name.size() < prefix.size() + 1 + kStampDigits + extension.size()) return false;
-  if (!StartsOrEndsIgnoringCase(name, prefix, true) || !StartsOrEndsIgnoringCase(name, extension, false))
-    return false;
+  if (!StartsWithIgnoringCase(name, prefix) || !EndsWithIgnoringCase(name, extension)) return false;
   const size_t stamp = name.size() - extension.size() - kStampDigits;
   for (size_t i = stamp; i < stamp + kStampDigits; ++i)
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  return name[stamp - 1] == '_';
+  // The "_" before the stamp is a character of its own, not the second byte
+  // of one.
+  return EndsWithIgnoringCase(std::string_view(name).substr(0, stamp), "_");
 }
 
 // In the current folder: every generated picture and video that keep does
@@ -75,11 +65,6 @@ std::string NextListText(const std::string& list, size_t& at) {
   return text;
 }
 
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.rfind('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void HostBridge::OpenAnyFile(const std::string& filter) {
@@ -94,7 +79,7 @@ void HostBridge::OpenAnyFile(const std::string& filter) {
 
 void HostBridge::ReadMediaTextFile(const std::string& path) {
   std::optional<std::string> text;
-  if (!path.empty() && path.size() <= kLongestPath) text = ReadTextFile(system_, path);
+  if (!path.empty() && path.size() <= kLongestAnsiPath) text = ReadTextFile(system_, path);
   if (!text) {
     movie_.SetVariable("command", "Read Failed");
     return;
@@ -119,8 +104,8 @@ void HostBridge::CopyMediaFile(const std::string& sourceAndTarget) {
   size_t star = sourceAndTarget.find('*');
   std::string source = star == std::string::npos ? std::string() : sourceAndTarget.substr(0, star);
   std::string target = star == std::string::npos ? sourceAndTarget : sourceAndTarget.substr(star + 1);
-  bool copied = !source.empty() && !target.empty() && source.size() <= kLongestPath &&
-                target.size() <= kLongestPath && system_.CopyFileReplacing(source, target);
+  bool copied = !source.empty() && !target.empty() && source.size() <= kLongestAnsiPath &&
+                target.size() <= kLongestAnsiPath && system_.CopyFileReplacing(source, target);
   if (!copied) WriteLog(system_, programFolder_, "Copy File failed: " + source + " to " + target);
   movie_.SetVariable("command", "Copy OK");
 }
@@ -132,8 +117,8 @@ void HostBridge::Retrieve() {
   // Without a document there is no media folder to move to, and a dot in a
   // folder name is not the document's extension.
   if (document.empty()) return;
-  size_t dot = document.rfind('.');
-  size_t slash = document.rfind('\\');
+  size_t dot = LastDot(document);
+  size_t slash = LastBackslash(document);
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = document.size();
   const std::string mediaFolder = document.substr(0, dot) + " files\\";
 
@@ -142,15 +127,14 @@ void HostBridge::Retrieve() {
   while (list.size() - at > 1) {
     std::string path = NextListText(list, at);
     NextListText(list, at);  // the pair's second text is the movie's own
-    size_t lastSlash = path.rfind('\\');
-    std::string folder = lastSlash == std::string::npos ? std::string() : path.substr(0, lastSlash + 1);
+    std::string_view folder = FolderPart(path);
     if (folder != temporaryFolder_) continue;
     if (!folderMade) {
       CurrentFolderGuard restore(system_);
       if (!system_.SetCurrentFolder(mediaFolder)) system_.CreateFolder(mediaFolder);
       folderMade = true;
     }
-    system_.MoveFileKeeping(path, mediaFolder + path.substr(lastSlash + 1));
+    system_.MoveFileKeeping(path, mediaFolder + std::string(NamePart(path)));
   }
 }
 
@@ -162,7 +146,7 @@ void HostBridge::Cleanup() {
     std::vector<std::string> keep;
     size_t at = 0;
     while (list.size() - at > 1) {
-      keep.push_back(FileNameOf(NextListText(list, at)));
+      keep.emplace_back(NamePart(NextListText(list, at)));
       NextListText(list, at);
     }
     DeleteGeneratedMediaIn(system_, MediaFolderOf(document, temporaryFolder_), keep);

@@ -6,15 +6,15 @@
 #include "host/bridge/layout.h"
 #include "host/bridge/placement.h"
 #include "host/bridge/startup_arguments.h"
+#include "host/core/path_text.h"
 #include "host/core/program_folders.h"
 
 void HostBridge::Initialise(const std::string& commandLine) {
   commandLine_ = commandLine;
   std::string executable = system_.ExecutablePath();
-  size_t slash = executable.rfind('\\');
+  size_t slash = LastBackslash(executable);
   programFolder_ = slash == std::string::npos ? std::string() : executable.substr(0, slash);
-  temporaryFolder_ = system_.TemporaryFolder();
-  if (temporaryFolder_.empty() || temporaryFolder_.back() != '\\') temporaryFolder_ += '\\';
+  temporaryFolder_ = WithBackslash(system_.TemporaryFolder());
   playerBasePath_ = PlayerBasePath(programFolder_);
 
   movie_.SetMoviePath(EditorMoviePath(programFolder_));

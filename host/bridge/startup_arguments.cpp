@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "host/core/path_text.h"
+
 namespace {
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -17,13 +19,6 @@ std::string_view Trim(std::string_view text) {
   text = TrimLeft(text);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool StartsWithSwitch(std::string_view text, std::string_view name) {
-  if (text.size() < name.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != name[i]) return false;
-  return true;
 }
 
 void TakePackageType(std::string_view type, StartupArguments& out) {
@@ -44,7 +39,7 @@ StartupArguments ParseStartupArguments(std::string_view commandLine) {
   std::string_view rest = Trim(commandLine);
   if (rest.empty()) return out;
 
-  if (StartsWithSwitch(rest, "/demo")) {
+  if (StartsWithIgnoringCase(rest, "/demo")) {
     rest = TrimLeft(rest.substr(5));
     size_t space = rest.find(' ');
     if (space == std::string_view::npos) {
@@ -55,7 +50,7 @@ StartupArguments ParseStartupArguments(std::string_view commandLine) {
     }
   }
 
-  if (StartsWithSwitch(rest, "/pack")) {
+  if (StartsWithIgnoringCase(rest, "/pack")) {
     out.pack = true;
     rest = TrimLeft(rest.substr(5));
     size_t space = rest.find(' ');
@@ -83,9 +78,8 @@ StartupArguments ParseStartupArguments(std::string_view commandLine) {
 }
 
 std::string DocumentTitleOf(std::string_view path) {
-  size_t slash = path.rfind('\\');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  size_t dot = name.rfind('.');
+  std::string_view name = NamePart(path);
+  size_t dot = LastDot(name);
   if (dot == std::string_view::npos) return {};
   return std::string(name.substr(0, dot));
 }

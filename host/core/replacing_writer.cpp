@@ -11,8 +11,9 @@
 // save keeps the old file, and the movie still holds the document.
 #include "host/core/replacing_writer.h"
 
-#include <cctype>
 #include <utility>
+
+#include "host/core/path_text.h"
 
 namespace {
 
@@ -29,16 +30,8 @@ std::string InBase36(int n) {
   return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 size_t NameStart(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
+  size_t slash = LastSeparator(path);
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
@@ -50,7 +43,7 @@ std::unique_ptr<OutputFile> CreateFresh(HostSystem& system, const std::string& f
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = TemporaryNameFor(name, attempt);
     if (candidate.empty()) break;
-    if (SameName(candidate, name)) continue;
+    if (EqualsIgnoringCase(candidate, name)) continue;
     *path = folder + candidate;
     if (std::unique_ptr<OutputFile> file = system.OpenOutput(*path, OutputMode::kCreateNew)) return file;
     // A name already taken says nothing about the folder; any other refusal
@@ -103,7 +96,7 @@ ReplacingWriter::~ReplacingWriter() { Abandon(); }
 
 bool ReplacingWriter::Open() {
   if (mode_ != Mode::kClosed) return false;
-  if (target_.empty() || target_.back() == '\\' || target_.back() == '/') return false;
+  if (target_.empty() || EndsWithSeparator(target_)) return false;
   failed_ = false;
   PathKind kind = system_.KindOf(target_);
   if (kind == PathKind::kFolder) return false;
@@ -128,7 +121,7 @@ bool ReplacingWriter::OpenBeside() {
 bool ReplacingWriter::OpenInPlace() {
   std::string folder = system_.TemporaryFolder();
   if (folder.empty()) return false;
-  if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  if (!EndsWithSeparator(folder)) folder += '\\';
   std::unique_ptr<OutputFile> backup =
       CreateFresh(system_, folder, std::string_view(target_).substr(NameStart(target_)), &backup_);
   if (!backup) return false;

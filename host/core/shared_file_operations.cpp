@@ -3,18 +3,8 @@
 #include "host/core/shared_file_operations.h"
 
 #include <algorithm>
-#include <cctype>
 
-namespace {
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
+#include "host/core/path_text.h"
 
 void DeleteMatchingFiles(HostSystem& system, const std::string& pattern,
                          const std::vector<std::string>* keep) {
@@ -38,13 +28,13 @@ void DeleteMatchingFiles(HostSystem& system, const std::string& pattern,
 void RemovePackageFolder(HostSystem& system, const std::string& folder) {
   static const char* const kSubfolders[] = {"Common", "Data", "fscommand"};
   std::string base = folder;
-  while (base.size() > 1 && base.back() == '\\') base.pop_back();
+  while (base.size() > 1 && EndsWithBackslash(base)) base.pop_back();
   if (system.SetCurrentFolder(base)) {
     DeleteMatchingFiles(system, "*.*");
     for (const char* sub : kSubfolders)
       if (system.SetCurrentFolder(base + "\\" + sub)) DeleteMatchingFiles(system, "*.*");
   }
-  size_t slash = base.rfind('\\');
+  size_t slash = LastBackslash(base);
   if (slash != std::string::npos) system.SetCurrentFolder(base.substr(0, slash == 2 ? 3 : slash));
   for (const char* sub : kSubfolders) system.RemoveFolder(base + "\\" + sub);
   system.RemoveFolder(base);

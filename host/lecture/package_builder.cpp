@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/core/path_text.h"
 #include "host/core/program_folders.h"
 #include "host/core/replacing_writer.h"
 #include "host/core/shared_file_operations.h"
@@ -33,15 +34,15 @@ long ReadCount(const std::string& text) {
 bool IsInsidePackage(std::string_view destination) {
   if (destination.empty() || destination[0] == '\\' || destination[0] == '/') return false;
   if (destination.find(':') != std::string_view::npos) return false;
-  size_t start = 0;
-  while (start <= destination.size()) {
-    size_t end = destination.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = destination.size();
-    std::string_view part = destination.substr(start, end - start);
+  // Part by part from the end; an empty part is a doubled or a trailing
+  // separator.
+  for (;;) {
+    size_t separator = LastSeparator(destination);
+    std::string_view part = separator == std::string_view::npos ? destination : destination.substr(separator + 1);
     if (part.empty() || part == "..") return false;
-    start = end + 1;
+    if (separator == std::string_view::npos) return true;
+    destination = destination.substr(0, separator);
   }
-  return destination.back() != '\\' && destination.back() != '/';
 }
 
 struct FilePair {
@@ -70,11 +71,6 @@ std::vector<FilePair> SplitFileList(const std::string& fileList) {
     pairs.push_back(std::move(pair));
   }
   return pairs;
-}
-
-std::string WithBackslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
 }
 
 bool WriteWholeText(HostSystem& system, const std::string& target, const std::string& text) {
@@ -208,7 +204,7 @@ std::string PackageRun::Build(const std::string& argument) {
   const bool scorm = packageType_ == "3";
   if (scorm) {
     // "C:\Out\Lesson\" is zipped to C:\Out\Lesson.zip, not to a ".zip" inside it.
-    while (packagePath_.size() > 3 && packagePath_.back() == '\\') packagePath_.pop_back();
+    while (packagePath_.size() > 3 && EndsWithBackslash(packagePath_)) packagePath_.pop_back();
     zipPath_ = packagePath_ + ".zip";
     packagePath_ += "_zip_" + std::to_string(system_.SecondsSince1970()) + ".tmp";
   } else {

@@ -1,19 +1,12 @@
 // Media folders and stamped names of generated media files.
 #include "host/media/media_names.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
+#include "host/core/path_text.h"
 #include "host/core/shared_file_operations.h"
 
 namespace {
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // A name is tried for at most this many seconds past the clock: enough for
 // any burst of pastes or conversions, and a bound when something other than
@@ -47,21 +40,18 @@ LocalDateTime NextSecond(LocalDateTime t) {
 
 std::string MediaFolderOf(const std::string& documentPath, const std::string& temporaryFolder) {
   if (documentPath.empty()) return temporaryFolder;
-  size_t slash = documentPath.rfind('\\');
-  std::string folder = slash == std::string::npos ? std::string() : documentPath.substr(0, slash + 1);
-  std::string fileName = documentPath.substr(folder.size());
+  std::string folder(FolderPart(documentPath));
+  std::string_view fileName = NamePart(documentPath);
   // A document name without a dot is its own name, unlike a source's.
-  size_t dot = fileName.rfind('.');
-  std::string name = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+  std::string name(fileName.substr(0, LastDot(fileName)));
   if (EqualsIgnoringCase(name, "Scenario")) return folder + "Data";
   return folder + name + " files";
 }
 
 std::string MediaSourceName(const std::string& sourcePath) {
-  size_t slash = sourcePath.rfind('\\');
-  std::string fileName = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
-  size_t dot = fileName.rfind('.');
-  return dot == std::string::npos ? std::string() : fileName.substr(0, dot);
+  std::string_view fileName = NamePart(sourcePath);
+  size_t dot = LastDot(fileName);
+  return dot == std::string::npos ? std::string() : std::string(fileName.substr(0, dot));
 }
 
 std::string GeneratedMediaName(const std::string& prefix, const std::string& name,
@@ -78,8 +68,7 @@ std::string MakeMediaFileName(Movie& movie, HostSystem& system, const std::strin
   std::string document = movie.GetVariable("currentFile");
   std::string folder;
   if (document.empty()) {
-    folder = temporaryFolder;
-    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    folder = WithBackslash(temporaryFolder);
   } else {
     folder = MediaFolderOf(document, temporaryFolder);
     {

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include "host/bridge/file_dialog_filter.h"
+#include "host/core/path_text.h"
 
 #include <vector>
 
@@ -37,10 +38,9 @@ std::optional<std::string> Win32System::ChooseFileToSave(const FileDialogOptions
 
 std::string Win32System::ApplicationName() {
   std::string path = ExecutablePath();
-  size_t slash = path.find_last_of("\\/");
+  size_t slash = LastSeparator(path);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  return name.substr(0, LastDot(name));
 }
 
 void Win32System::ShowMessage(const std::string& text) {
