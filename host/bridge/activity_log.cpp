@@ -15,10 +15,10 @@ std::string ActivityLogLine(LocalTime time, std::string_view text) {
   return line;
 }
 
-void WriteLog(HostSystem& system, const std::string& programFolder, std::string_view text) {
+void WriteLog(HostFiles& files, HostClock& clock, const std::string& programFolder, std::string_view text) {
   std::unique_ptr<OutputFile> file =
-      system.OpenOutput(ActivityLogPath(programFolder), OutputMode::kAppend);
+      files.OpenOutput(ActivityLogPath(programFolder), OutputMode::kAppend);
   if (!file) return;
   // One write, so a line is never split by a failure halfway.
-  if (file->Write(ActivityLogLine(system.Now(), text))) file->Close();
+  if (file->Write(ActivityLogLine(clock.Now(), text))) file->Close();
 }

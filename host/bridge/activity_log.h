@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/core/host_system.h"
+#include "host/core/host_clock.h"
+#include "host/core/host_files.h"
 
 std::string ActivityLogLine(LocalTime time, std::string_view text);
 // Appends one line; a log that cannot be opened or written is skipped.
-void WriteLog(HostSystem& system, const std::string& programFolder, std::string_view text);
+void WriteLog(HostFiles& files, HostClock& clock, const std::string& programFolder, std::string_view text);

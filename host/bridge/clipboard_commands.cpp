@@ -6,7 +6,7 @@
 
 void HostBridge::GetClipboard() {
   GetClipboardToMovie(movie_, system_, services_.clipboard, [this] {
-    return MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "image", "paste", "jpg", &mediaNamesHandedOut_);
+    return mediaNames_.NewFileName("image", "paste", "jpg");
   });
 }
 

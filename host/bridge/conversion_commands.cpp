@@ -7,16 +7,14 @@
 #include "host/media/picture_converter.h"
 
 void HostBridge::ConvertFlv(const std::string& source) {
-  std::string target =
-      MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "video", MediaSourceName(source), "flv",
-                        &mediaNamesHandedOut_);
+  std::string target = mediaNames_.NewFileName("video", MediaSourceName(source), "flv");
   // The ".flv" extension of the target picks the output format. The program
   // path is quoted like the others: under "Program Files" an unquoted one
   // hands the converter stray arguments, or runs "C:\Program.exe" instead.
   std::string commandLine =
       "\"" + ConverterPath(programFolder_) + "\" -i \"" + source + "\" -ar 44100 \"" + target + "\"";
   if (!converterRuns_ && services_.conversion != nullptr)
-    converterRuns_ = std::make_unique<ConverterRuns>(system_, *services_.conversion);
+    converterRuns_ = std::make_unique<ConverterRuns>(system_, system_, *services_.conversion);
   int run = converterRuns_ ? converterRuns_->Start(commandLine, target) : 0;
   movie_.SetVariable("externalFile", target);
   // Without a worker no end will ever be handed back.
@@ -35,9 +33,7 @@ void HostBridge::CancelConvert() {
 }
 
 void HostBridge::ConvertJpg(const std::string& source) {
-  std::string target =
-      MakeMediaFileName(movie_, system_, temporaryFolder_, mediaCreated_, "image", MediaSourceName(source), "jpg",
-                        &mediaNamesHandedOut_);
+  std::string target = mediaNames_.NewFileName("image", MediaSourceName(source), "jpg");
   bool converted =
       services_.conversion != nullptr && CPictureConverter(*services_.conversion, system_).ConvertToJpeg(source, target);
   if (converted) {

@@ -33,8 +33,8 @@ std::optional<std::string> TopicOnLine(const std::string& rawLine, const std::st
 
 // "::/" and the topic of key in the index, empty when the key is not there
 // or the index cannot be read.
-std::string HelpTopicFor(HostSystem& system, const std::string& indexPath, const std::string& key) {
-  std::unique_ptr<InputFile> index = system.OpenInput(indexPath);
+std::string HelpTopicFor(HostFiles& files, const std::string& indexPath, const std::string& key) {
+  std::unique_ptr<InputFile> index = files.OpenInput(indexPath);
   if (!index) return {};
   std::string line;
   char buffer[4096];

@@ -10,7 +10,7 @@
 #include "host/lecture/lecture_document.h"
 
 HostBridge::HostBridge(Movie& movie, HostWindow& window, HostSystem& system, HostServices services)
-    : movie_(movie), window_(window), system_(system), services_(services) {}
+    : movie_(movie), window_(window), system_(system), services_(services), mediaNames_(movie, system, system) {}
 
 void HostBridge::OnFSCommand(const std::string& command, const std::string& argument) {
   std::optional<CommandId> id = FindCommand(command);
@@ -41,7 +41,7 @@ void HostBridge::OnFSCommand(const std::string& command, const std::string& argu
     case CommandId::kReadFile: ReadMediaTextFile(argument); break;
     case CommandId::kOpenReadFile: OpenAndReadMediaTextFile(argument); break;
     case CommandId::kTrace: system_.ShowMessage(argument); break;
-    case CommandId::kLog: WriteLog(system_, programFolder_, argument); break;
+    case CommandId::kLog: WriteLog(system_, system_, programFolder_, argument); break;
     case CommandId::kBug: break;
   }
 }

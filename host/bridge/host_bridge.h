@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "host/core/host_system.h"
 #include "host/core/movie.h"
 #include "host/media/converter_run.h"
+#include "host/media/media_names.h"
 
 class HostBridge {
  public:
@@ -38,13 +38,13 @@ class HostBridge {
 
   const std::string& programFolder() const { return programFolder_; }
   const std::string& playerBasePath() const { return playerBasePath_; }
-  const std::string& temporaryFolder() const { return temporaryFolder_; }
+  const std::string& temporaryFolder() const { return mediaNames_.temporaryFolder(); }
   const std::string& commandLine() const { return commandLine_; }
   const std::string& documentTitle() const { return documentTitle_; }
   const std::string& viewMode() const { return viewMode_; }
   bool popup() const { return popup_; }
   bool acceptsDrops() const { return acceptsDrops_; }
-  bool mediaCreated() const { return mediaCreated_; }
+  bool mediaCreated() const { return mediaNames_.mediaCreated(); }
 
  private:
   void SetTitle(const std::string& path);
@@ -88,13 +88,11 @@ class HostBridge {
 
   std::string programFolder_;
   std::string playerBasePath_;
-  std::string temporaryFolder_;
   std::string commandLine_;
   std::string documentTitle_;
   std::string viewMode_ = "original size";
   bool popup_ = false;
   bool savedStyle_ = false;  // a style and placement have been saved
   bool acceptsDrops_ = true;
-  bool mediaCreated_ = false;
-  std::set<std::string> mediaNamesHandedOut_;  // every generated media name of this run
+  MediaNaming mediaNames_;  // the temporary folder and the generated media of this run
 };

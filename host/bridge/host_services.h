@@ -1,5 +1,5 @@
 // The platform services of the media, clipboard and help commands, beyond
-// the files and dialogs of HostSystem. Each module declares its own interface
+// the facets of HostSystem. Each module declares its own interface
 // in its own header; the Win32 window hands in real ones, tests hand in fakes.
 // A command whose service is missing answers as it does on failure.
 #pragma once

@@ -22,9 +22,9 @@ struct GeneratedKind {
 constexpr GeneratedKind kGeneratedKinds[] = {{"image_*.jpg", "image_", ".jpg"}, {"video_*.flv", "video_", ".flv"}};
 constexpr size_t kStampDigits = 12;
 
-// A name as MakeMediaFileName makes them. The system's wildcard also matches
-// names it should not (a short 8.3 alias ending in .JPG, image_holiday.jpg
-// that the author put there), and those are never deleted.
+// A name as MediaNaming::NewFileName makes them. The system's wildcard also
+// matches names it should not (a short 8.3 alias ending in .JPG,
+// image_holiday.jpg that the author put there), and those are never deleted.
 bool IsGeneratedName(const std::string& name, const GeneratedKind& kind) {
   const std::string_view prefix = kind.prefix, extension = kind.extension;
   if (name.size() < prefix.size() + 1 + kStampDigits + extension.size()) return false;
@@ -39,20 +39,20 @@ bool IsGeneratedName(const std::string& name, const GeneratedKind& kind) {
 
 // In the current folder: every generated picture and video that keep does
 // not name. Whatever else the wildcards match is added to the list kept.
-void DeleteGeneratedMedia(HostSystem& system, const std::vector<std::string>& keep) {
+void DeleteGeneratedMedia(HostFiles& files, const std::vector<std::string>& keep) {
   for (const GeneratedKind& kind : kGeneratedKinds) {
     std::vector<std::string> kept;
-    for (const FoundFile& found : system.FindFiles(kind.pattern))
+    for (const FoundFile& found : files.FindFiles(kind.pattern))
       if (!found.folder && !IsGeneratedName(found.name, kind)) kept.push_back(found.name);
     for (const std::string& name : keep)
       if (!name.empty()) kept.push_back(name);
-    DeleteMatchingFiles(system, kind.pattern, &kept);
+    DeleteMatchingFiles(files, kind.pattern, &kept);
   }
 }
 
-void DeleteGeneratedMediaIn(HostSystem& system, const std::string& folder, const std::vector<std::string>& keep) {
-  CurrentFolderGuard restore(system);
-  if (system.SetCurrentFolder(folder)) DeleteGeneratedMedia(system, keep);
+void DeleteGeneratedMediaIn(HostFiles& files, const std::string& folder, const std::vector<std::string>& keep) {
+  CurrentFolderGuard restore(files);
+  if (files.SetCurrentFolder(folder)) DeleteGeneratedMedia(files, keep);
 }
 
 // The next text of a "," separated list from position at, and at moved past
@@ -106,7 +106,7 @@ void HostBridge::CopyMediaFile(const std::string& sourceAndTarget) {
   std::string target = star == std::string::npos ? sourceAndTarget : sourceAndTarget.substr(star + 1);
   bool copied = !source.empty() && !target.empty() && source.size() <= kLongestAnsiPath &&
                 target.size() <= kLongestAnsiPath && system_.CopyFileReplacing(source, target);
-  if (!copied) WriteLog(system_, programFolder_, "Copy File failed: " + source + " to " + target);
+  if (!copied) WriteLog(system_, system_, programFolder_, "Copy File failed: " + source + " to " + target);
   movie_.SetVariable("command", "Copy OK");
 }
 
@@ -128,7 +128,7 @@ void HostBridge::Retrieve() {
     std::string path = NextListText(list, at);
     NextListText(list, at);  // the pair's second text is the movie's own
     std::string_view folder = FolderPart(path);
-    if (folder != temporaryFolder_) continue;
+    if (folder != mediaNames_.temporaryFolder()) continue;
     if (!folderMade) {
       CurrentFolderGuard restore(system_);
       if (!system_.SetCurrentFolder(mediaFolder)) system_.CreateFolder(mediaFolder);
@@ -149,11 +149,11 @@ void HostBridge::Cleanup() {
       keep.emplace_back(NamePart(NextListText(list, at)));
       NextListText(list, at);
     }
-    DeleteGeneratedMediaIn(system_, MediaFolderOf(document, temporaryFolder_), keep);
+    DeleteGeneratedMediaIn(system_, MediaFolderOf(document, mediaNames_.temporaryFolder()), keep);
   } else {
-    DeleteGeneratedMediaIn(system_, temporaryFolder_, {});
+    DeleteGeneratedMediaIn(system_, mediaNames_.temporaryFolder(), {});
   }
-  mediaCreated_ = false;
+  mediaNames_.MediaCleanedUp();
 }
 
 // Generated media left in the temporary folder go with the window; media
@@ -161,5 +161,5 @@ void HostBridge::Cleanup() {
 // first: it would otherwise go on writing a file the clean-up cannot remove.
 void HostBridge::OnWindowDestroyed() {
   if (converterRuns_) converterRuns_->StopAll(5000);
-  if (mediaCreated_) DeleteGeneratedMediaIn(system_, temporaryFolder_, {});
+  if (mediaNames_.mediaCreated()) DeleteGeneratedMediaIn(system_, mediaNames_.temporaryFolder(), {});
 }

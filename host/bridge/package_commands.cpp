@@ -4,5 +4,5 @@
 #include "host/lecture/package_builder.h"
 
 void HostBridge::Pack(const std::string& argument) {
-  BuildPackage(movie_, system_, {programFolder_, playerBasePath_}, argument);
+  BuildPackage(movie_, system_, system_, system_, {programFolder_, playerBasePath_}, argument);
 }

@@ -14,7 +14,7 @@ void HostBridge::Initialise(const std::string& commandLine) {
   std::string executable = system_.ExecutablePath();
   size_t slash = LastBackslash(executable);
   programFolder_ = slash == std::string::npos ? std::string() : executable.substr(0, slash);
-  temporaryFolder_ = WithBackslash(system_.TemporaryFolder());
+  mediaNames_.SetTemporaryFolder(WithBackslash(system_.TemporaryFolder()));
   playerBasePath_ = PlayerBasePath(programFolder_);
 
   movie_.SetMoviePath(EditorMoviePath(programFolder_));
@@ -22,7 +22,7 @@ void HostBridge::Initialise(const std::string& commandLine) {
   movie_.SetVariable("appPath", EditorFolder(programFolder_));
   movie_.SetVariable("dataDir", "Data");
   movie_.SetVariable("commonDir", "Common");
-  movie_.SetVariable("tempPath", temporaryFolder_);
+  movie_.SetVariable("tempPath", mediaNames_.temporaryFolder());
 
   StartupArguments arguments = ParseStartupArguments(commandLine);
   if (arguments.demoTime) movie_.SetVariable("autoDemoTime", *arguments.demoTime);

@@ -38,24 +38,24 @@ size_t NameStart(const std::string& path) {
 // A fresh file under the first free name for `name` in folder (which ends in
 // a separator or is empty). The file and its path come back; none when the
 // folder refuses new files.
-std::unique_ptr<OutputFile> CreateFresh(HostSystem& system, const std::string& folder, std::string_view name,
+std::unique_ptr<OutputFile> CreateFresh(HostFiles& files, const std::string& folder, std::string_view name,
                                         std::string* path) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string candidate = TemporaryNameFor(name, attempt);
     if (candidate.empty()) break;
     if (EqualsIgnoringCase(candidate, name)) continue;
     *path = folder + candidate;
-    if (std::unique_ptr<OutputFile> file = system.OpenOutput(*path, OutputMode::kCreateNew)) return file;
+    if (std::unique_ptr<OutputFile> file = files.OpenOutput(*path, OutputMode::kCreateNew)) return file;
     // A name already taken says nothing about the folder; any other refusal
     // will meet every other name as well.
-    if (system.KindOf(*path) == PathKind::kMissing) break;
+    if (files.KindOf(*path) == PathKind::kMissing) break;
   }
   path->clear();
   return nullptr;
 }
 
-bool CopyInto(HostSystem& system, const std::string& from, OutputFile& to) {
-  std::unique_ptr<InputFile> source = system.OpenInput(from);
+bool CopyInto(HostFiles& files, const std::string& from, OutputFile& to) {
+  std::unique_ptr<InputFile> source = files.OpenInput(from);
   if (!source) return false;
   std::unique_ptr<char[]> buffer(new char[kCopyPiece]);
   for (;;) {
@@ -89,8 +89,8 @@ std::string TemporaryNameFor(std::string_view name, int attempt) {
   return std::string(name.substr(0, ascii)) + suffix;
 }
 
-ReplacingWriter::ReplacingWriter(HostSystem& system, std::string target)
-    : system_(system), target_(std::move(target)) {}
+ReplacingWriter::ReplacingWriter(HostFiles& files, std::string target)
+    : files_(files), target_(std::move(target)) {}
 
 ReplacingWriter::~ReplacingWriter() { Abandon(); }
 
@@ -98,12 +98,12 @@ bool ReplacingWriter::Open() {
   if (mode_ != Mode::kClosed) return false;
   if (target_.empty() || EndsWithSeparator(target_)) return false;
   failed_ = false;
-  PathKind kind = system_.KindOf(target_);
+  PathKind kind = files_.KindOf(target_);
   if (kind == PathKind::kFolder) return false;
   if (OpenBeside()) return true;
   if (kind == PathKind::kFile) return OpenInPlace();
   // Nothing to lose: the target itself is the fresh file.
-  file_ = system_.OpenOutput(target_, OutputMode::kCreateNew);
+  file_ = files_.OpenOutput(target_, OutputMode::kCreateNew);
   if (!file_) return false;
   mode_ = Mode::kNewTarget;
   return true;
@@ -111,7 +111,7 @@ bool ReplacingWriter::Open() {
 
 bool ReplacingWriter::OpenBeside() {
   size_t nameStart = NameStart(target_);
-  file_ = CreateFresh(system_, target_.substr(0, nameStart), std::string_view(target_).substr(nameStart),
+  file_ = CreateFresh(files_, target_.substr(0, nameStart), std::string_view(target_).substr(nameStart),
                       &temporary_);
   if (!file_) return false;
   mode_ = Mode::kBeside;
@@ -119,17 +119,17 @@ bool ReplacingWriter::OpenBeside() {
 }
 
 bool ReplacingWriter::OpenInPlace() {
-  std::string folder = system_.TemporaryFolder();
+  std::string folder = files_.TemporaryFolder();
   if (folder.empty()) return false;
   if (!EndsWithSeparator(folder)) folder += '\\';
   std::unique_ptr<OutputFile> backup =
-      CreateFresh(system_, folder, std::string_view(target_).substr(NameStart(target_)), &backup_);
+      CreateFresh(files_, folder, std::string_view(target_).substr(NameStart(target_)), &backup_);
   if (!backup) return false;
-  bool saved = CopyInto(system_, target_, *backup);
+  bool saved = CopyInto(files_, target_, *backup);
   saved = backup->Close() && saved;
-  if (saved) file_ = system_.OpenOutput(target_, OutputMode::kOverwrite);
+  if (saved) file_ = files_.OpenOutput(target_, OutputMode::kOverwrite);
   if (!file_) {
-    system_.RemoveFile(backup_);
+    files_.RemoveFile(backup_);
     backup_.clear();
     return false;
   }
@@ -157,14 +157,14 @@ bool ReplacingWriter::Commit() {
   if (mode_ == Mode::kBeside) {
     // Attributes are the file's, not its contents': a hidden lecture stays
     // hidden. A target that is new has none to give.
-    system_.CopyAttributes(target_, temporary_);
-    if (!system_.RenameReplacing(temporary_, target_)) {
+    files_.CopyAttributes(target_, temporary_);
+    if (!files_.RenameReplacing(temporary_, target_)) {
       Abandon();
       return false;
     }
     temporary_.clear();
   } else if (mode_ == Mode::kInPlace) {
-    system_.RemoveFile(backup_);
+    files_.RemoveFile(backup_);
     backup_.clear();
   }
   mode_ = Mode::kClosed;
@@ -177,19 +177,19 @@ void ReplacingWriter::Abandon() {
     case Mode::kClosed:
       break;
     case Mode::kBeside:
-      system_.RemoveFile(temporary_);
+      files_.RemoveFile(temporary_);
       temporary_.clear();
       break;
     case Mode::kNewTarget:
-      system_.RemoveFile(target_);
+      files_.RemoveFile(target_);
       break;
     case Mode::kInPlace: {
-      std::unique_ptr<OutputFile> restored = system_.OpenOutput(target_, OutputMode::kOverwrite);
-      bool back = restored && CopyInto(system_, backup_, *restored);
+      std::unique_ptr<OutputFile> restored = files_.OpenOutput(target_, OutputMode::kOverwrite);
+      bool back = restored && CopyInto(files_, backup_, *restored);
       back = restored && restored->Close() && back;
       // When even that fails, the old contents stay in the backup rather
       // than nowhere.
-      if (back) system_.RemoveFile(backup_);
+      if (back) files_.RemoveFile(backup_);
       backup_.clear();
       break;
     }

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/core/host_system.h"
+#include "host/core/host_files.h"
 
 class ReplacingWriter {
  public:
-  ReplacingWriter(HostSystem& system, std::string target);
+  ReplacingWriter(HostFiles& files, std::string target);
   ~ReplacingWriter();  // abandons an uncommitted write
   ReplacingWriter(const ReplacingWriter&) = delete;
   ReplacingWriter& operator=(const ReplacingWriter&) = delete;
@@ -31,7 +31,7 @@ class ReplacingWriter {
   bool OpenInPlace();
   void Abandon();
 
-  HostSystem& system_;
+  HostFiles& files_;
   std::string target_;
   std::string temporary_;  // the fresh file beside the target
   std::string backup_;     // the old contents while the target is written in place

@@ -6,9 +6,9 @@
 
 #include "host/core/path_text.h"
 
-void DeleteMatchingFiles(HostSystem& system, const std::string& pattern,
+void DeleteMatchingFiles(HostFiles& files, const std::string& pattern,
                          const std::vector<std::string>* keep) {
-  for (const FoundFile& found : system.FindFiles(pattern)) {
+  for (const FoundFile& found : files.FindFiles(pattern)) {
     if (found.folder) continue;
     bool kept = false;
     if (keep) {
@@ -21,27 +21,27 @@ void DeleteMatchingFiles(HostSystem& system, const std::string& pattern,
         }
       }
     }
-    if (!kept) system.RemoveFile(found.name);
+    if (!kept) files.RemoveFile(found.name);
   }
 }
 
-void RemovePackageFolder(HostSystem& system, const std::string& folder) {
+void RemovePackageFolder(HostFiles& files, const std::string& folder) {
   static const char* const kSubfolders[] = {"Common", "Data", "fscommand"};
   std::string base = folder;
   while (base.size() > 1 && EndsWithBackslash(base)) base.pop_back();
-  if (system.SetCurrentFolder(base)) {
-    DeleteMatchingFiles(system, "*.*");
+  if (files.SetCurrentFolder(base)) {
+    DeleteMatchingFiles(files, "*.*");
     for (const char* sub : kSubfolders)
-      if (system.SetCurrentFolder(base + "\\" + sub)) DeleteMatchingFiles(system, "*.*");
+      if (files.SetCurrentFolder(base + "\\" + sub)) DeleteMatchingFiles(files, "*.*");
   }
   size_t slash = LastBackslash(base);
-  if (slash != std::string::npos) system.SetCurrentFolder(base.substr(0, slash == 2 ? 3 : slash));
-  for (const char* sub : kSubfolders) system.RemoveFolder(base + "\\" + sub);
-  system.RemoveFolder(base);
+  if (slash != std::string::npos) files.SetCurrentFolder(base.substr(0, slash == 2 ? 3 : slash));
+  for (const char* sub : kSubfolders) files.RemoveFolder(base + "\\" + sub);
+  files.RemoveFolder(base);
 }
 
-std::optional<std::string> ReadTextFile(HostSystem& system, const std::string& path) {
-  std::unique_ptr<InputFile> input = system.OpenInput(path);
+std::optional<std::string> ReadTextFile(HostFiles& files, const std::string& path) {
+  std::unique_ptr<InputFile> input = files.OpenInput(path);
   if (!input) return std::nullopt;
   std::string text;
   char buffer[65536];

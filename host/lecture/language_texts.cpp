@@ -103,14 +103,14 @@ std::string CutLanguageText(std::string_view text) {
   return cut;
 }
 
-void MergeLanguageTexts(Movie& movie, HostSystem& system, const std::string& programFolder,
+void MergeLanguageTexts(Movie& movie, HostFiles& files, const std::string& programFolder,
                         const std::string& target) {
   std::string language = movie.GetVariable("language");
   if (language == "Vietnamese") return;
   std::unique_ptr<InputFile> source =
-      system.OpenInput(LanguageFilePath(programFolder, language));
+      files.OpenInput(LanguageFilePath(programFolder, language));
   if (!source) return;
-  ReplacingWriter writer(system, target);
+  ReplacingWriter writer(files, target);
   if (!writer.Open()) return;
   LanguageTextCutter cutter([&](std::string_view bytes) { return writer.Write(bytes); });
   std::unique_ptr<char[]> buffer(new char[kReadSize]);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/core/host_system.h"
+#include "host/core/host_files.h"
 #include "host/core/movie.h"
 
 inline constexpr std::string_view kLanguagesMarker = "//----------LANGUAGES----------";
@@ -52,5 +52,5 @@ std::string CutLanguageText(std::string_view text);
 // "<program folder>\Lecture\Language\<language>.txt" to target. Nothing is
 // written for "Vietnamese" or when the language file cannot be read; a
 // failed write leaves the target as it was.
-void MergeLanguageTexts(Movie& movie, HostSystem& system, const std::string& programFolder,
+void MergeLanguageTexts(Movie& movie, HostFiles& files, const std::string& programFolder,
                         const std::string& target);

@@ -10,8 +10,8 @@ FileDialogOptions LectureFileDialog() {
   return {"XML Visual Lectures (*.xvl)|*.xvl|All Files (*.*)|*.*||", "xvl"};
 }
 
-void OpenLecture(Movie& movie, HostSystem& system) {
-  std::optional<std::string> path = system.ChooseFileToOpen(LectureFileDialog());
+void OpenLecture(Movie& movie, HostDialogs& dialogs) {
+  std::optional<std::string> path = dialogs.ChooseFileToOpen(LectureFileDialog());
   if (!path) {
     movie.SetVariable("command", "Open Cancel");
     return;
@@ -21,8 +21,8 @@ void OpenLecture(Movie& movie, HostSystem& system) {
   movie.SetVariable("openedFileName", *path);
 }
 
-void SaveLectureAs(Movie& movie, HostSystem& system) {
-  std::optional<std::string> path = system.ChooseFileToSave(LectureFileDialog());
+void SaveLectureAs(Movie& movie, HostDialogs& dialogs) {
+  std::optional<std::string> path = dialogs.ChooseFileToSave(LectureFileDialog());
   if (!path) {
     movie.SetVariable("command", "Save As Cancel");
     return;
@@ -33,8 +33,8 @@ void SaveLectureAs(Movie& movie, HostSystem& system) {
 
 namespace {
 
-bool WriteDecoded(HostSystem& system, const std::string& escaped, const std::string& target) {
-  ReplacingWriter writer(system, target);
+bool WriteDecoded(HostFiles& files, const std::string& escaped, const std::string& target) {
+  ReplacingWriter writer(files, target);
   if (!writer.Open()) return false;
   if (!PercentDecodeInPieces(escaped, [&](std::string_view piece) { return writer.Write(piece); }))
     return false;
@@ -43,15 +43,15 @@ bool WriteDecoded(HostSystem& system, const std::string& escaped, const std::str
 
 }  // namespace
 
-bool SaveDocument(Movie& movie, HostSystem& system, const std::string& target) {
+bool SaveDocument(Movie& movie, HostFiles& files, const std::string& target) {
   std::string escaped = movie.GetVariable("ascData");
-  return WriteDecoded(system, escaped, target);
+  return WriteDecoded(files, escaped, target);
 }
 
-void SaveLecture(Movie& movie, HostSystem& system) {
+void SaveLecture(Movie& movie, HostFiles& files) {
   std::string escaped = movie.GetVariable("ascData");
   std::string target = movie.GetVariable("currentFile");
-  if (!WriteDecoded(system, escaped, target)) {
+  if (!WriteDecoded(files, escaped, target)) {
     movie.SetVariable("command", "Save Error");
     return;
   }

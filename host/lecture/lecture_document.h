@@ -4,16 +4,17 @@
 
 #include <string>
 
-#include "host/core/host_system.h"
+#include "host/core/host_dialogs.h"
+#include "host/core/host_files.h"
 #include "host/core/movie.h"
 
 FileDialogOptions LectureFileDialog();
 
 // Commands "Open", "Save As" and "Save", with their replies.
-void OpenLecture(Movie& movie, HostSystem& system);
-void SaveLectureAs(Movie& movie, HostSystem& system);
-void SaveLecture(Movie& movie, HostSystem& system);
+void OpenLecture(Movie& movie, HostDialogs& dialogs);
+void SaveLectureAs(Movie& movie, HostDialogs& dialogs);
+void SaveLecture(Movie& movie, HostFiles& files);
 
 // Writes ascData to target as "Save" does, without replies; true when the
 // whole file was written and the target replaced.
-bool SaveDocument(Movie& movie, HostSystem& system, const std::string& target);
+bool SaveDocument(Movie& movie, HostFiles& files, const std::string& target);

@@ -73,15 +73,15 @@ std::vector<FilePair> SplitFileList(const std::string& fileList) {
   return pairs;
 }
 
-bool WriteWholeText(HostSystem& system, const std::string& target, const std::string& text) {
-  ReplacingWriter writer(system, target);
+bool WriteWholeText(HostFiles& files, const std::string& target, const std::string& text) {
+  ReplacingWriter writer(files, target);
   return writer.Open() && writer.Write(text) && writer.Commit();
 }
 
 class PackageRun {
  public:
-  PackageRun(Movie& movie, HostSystem& system, const PackagePlaces& places)
-      : movie_(movie), system_(system), places_(places) {}
+  PackageRun(Movie& movie, HostFiles& files, HostClock& clock, HostProcesses& processes, const PackagePlaces& places)
+      : movie_(movie), files_(files), clock_(clock), processes_(processes), places_(places) {}
 
   // The status to reply; copyErrors holds the failed sources.
   std::string Build(const std::string& argument);
@@ -96,7 +96,9 @@ class PackageRun {
   bool ZipWorkFolder();
 
   Movie& movie_;
-  HostSystem& system_;
+  HostFiles& files_;
+  HostClock& clock_;
+  HostProcesses& processes_;
   const PackagePlaces& places_;
 
   std::string packagePath_;
@@ -113,31 +115,31 @@ void PackageRun::DeleteOldBuild() {
   // Kind "0" refreshes a folder of unknown kind: only what Common holds goes.
   bool kindGiven = packageType_ != "0";
   if (kindGiven) {
-    DeleteMatchingFiles(system_, "Index.html");
-    if (IsPlainFileName(appName_)) DeleteMatchingFiles(system_, appName_ + ".exe");
-    DeleteMatchingFiles(system_, "Player.swf");
+    DeleteMatchingFiles(files_, "Index.html");
+    if (IsPlainFileName(appName_)) DeleteMatchingFiles(files_, appName_ + ".exe");
+    DeleteMatchingFiles(files_, "Player.swf");
   }
-  if (system_.SetCurrentFolder(packageFolder_ + "Common")) {
-    DeleteMatchingFiles(system_, "*.swf");
-    DeleteMatchingFiles(system_, "Language.txt");
+  if (files_.SetCurrentFolder(packageFolder_ + "Common")) {
+    DeleteMatchingFiles(files_, "*.swf");
+    DeleteMatchingFiles(files_, "Language.txt");
   }
-  if (kindGiven && system_.SetCurrentFolder(packageFolder_ + "Data")) {
+  if (kindGiven && files_.SetCurrentFolder(packageFolder_ + "Data")) {
     for (const char* pattern :
          {"*.jpeg", "*.jpe", "*.jpg", "*.gif", "*.png", "*.swf", "*.flv", "*.mp3", "*.vs"})
-      DeleteMatchingFiles(system_, pattern);
+      DeleteMatchingFiles(files_, pattern);
   }
-  if (kindGiven && system_.SetCurrentFolder(packageFolder_ + "fscommand"))
-    DeleteMatchingFiles(system_, "*.exe");
+  if (kindGiven && files_.SetCurrentFolder(packageFolder_ + "fscommand"))
+    DeleteMatchingFiles(files_, "*.exe");
 }
 
 void PackageRun::CreateSubfolder(const char* name, long count) {
   if (count <= 0) return;
   std::string folder = packageFolder_ + name;
-  if (system_.KindOf(folder) != PathKind::kFolder) system_.CreateFolder(folder);
+  if (files_.KindOf(folder) != PathKind::kFolder) files_.CreateFolder(folder);
 }
 
 void PackageRun::Copy(const std::string& source, const std::string& target) {
-  if (!system_.CopyFileReplacing(source, target)) copyErrors_.push_back(source);
+  if (!files_.CopyFileReplacing(source, target)) copyErrors_.push_back(source);
 }
 
 // A missing SCORM page template leaves the package without its start page,
@@ -148,9 +150,9 @@ bool PackageRun::WriteIndexPage() {
           ? places_.programFolder + "\\Frame\\Player.html"
           : ScormTemplateFolder(places_.programFolder, movie_.GetVariable("scormVersion")) +
                 "\\Scorm.html";
-  std::optional<std::string> page = ReadTextFile(system_, templatePath);
+  std::optional<std::string> page = ReadTextFile(files_, templatePath);
   if (!page) return false;
-  WriteWholeText(system_, packageFolder_ + "Index.html",
+  WriteWholeText(files_, packageFolder_ + "Index.html",
                  ReplaceAll(*page, "{Application Title}", XmlEscape(appName_)));
   return true;
 }
@@ -158,7 +160,7 @@ bool PackageRun::WriteIndexPage() {
 // Only what is in the package is listed, so the manifest never names a file
 // whose copy failed.
 void PackageRun::ListResource(const std::string& path) {
-  if (system_.KindOf(packageFolder_ + path) == PathKind::kFile) resources_.push_back(path);
+  if (files_.KindOf(packageFolder_ + path) == PathKind::kFile) resources_.push_back(path);
 }
 
 bool PackageRun::ZipWorkFolder() {
@@ -170,21 +172,21 @@ bool PackageRun::ZipWorkFolder() {
     resourceList += FileElement(path);
   }
   if (!scormTemplatesRead_ ||
-      !WriteScormManifest(movie_, system_, places_.programFolder, appName_, resourceList,
+      !WriteScormManifest(movie_, files_, places_.programFolder, appName_, resourceList,
                           packageFolder_, places_.newUuid))
     return false;
-  CopyMatchingFiles(system_, "*.xsd", versionFolder, packageFolder_);
-  CopyMatchingFiles(system_, "*.dtd", versionFolder, packageFolder_);
+  CopyMatchingFiles(files_, "*.xsd", versionFolder, packageFolder_);
+  CopyMatchingFiles(files_, "*.dtd", versionFolder, packageFolder_);
 
   // An old archive that stays would be added to, not replaced.
-  system_.RemoveFile(zipPath_);
-  if (system_.KindOf(zipPath_) != PathKind::kMissing) return false;
+  files_.RemoveFile(zipPath_);
+  if (files_.KindOf(zipPath_) != PathKind::kMissing) return false;
   std::unique_ptr<HostProcess> archiver =
-      system_.RunHidden(ArchiverCommandLine(places_.programFolder, zipPath_, packageFolder_));
+      processes_.RunHidden(ArchiverCommandLine(places_.programFolder, zipPath_, packageFolder_));
   if (!archiver) return false;
   archiver->Wait();
-  bool made = archiver->ExitCode() == 0 && system_.KindOf(zipPath_) == PathKind::kFile;
-  if (!made) system_.RemoveFile(zipPath_);  // whatever a failed run left is no package
+  bool made = archiver->ExitCode() == 0 && files_.KindOf(zipPath_) == PathKind::kFile;
+  if (!made) files_.RemoveFile(zipPath_);  // whatever a failed run left is no package
   return made;
 }
 
@@ -200,42 +202,42 @@ std::string PackageRun::Build(const std::string& argument) {
   if (packagePath_.empty()) return "Create Error";
   // Later steps change the current folder; the package stays where the
   // movie meant it.
-  packagePath_ = system_.FullPath(packagePath_);
+  packagePath_ = files_.FullPath(packagePath_);
   const bool scorm = packageType_ == "3";
   if (scorm) {
     // "C:\Out\Lesson\" is zipped to C:\Out\Lesson.zip, not to a ".zip" inside it.
     while (packagePath_.size() > 3 && EndsWithBackslash(packagePath_)) packagePath_.pop_back();
     zipPath_ = packagePath_ + ".zip";
-    packagePath_ += "_zip_" + std::to_string(system_.SecondsSince1970()) + ".tmp";
+    packagePath_ += "_zip_" + std::to_string(clock_.SecondsSince1970()) + ".tmp";
   } else {
     zipPath_ = packagePath_ + ".zip";
   }
   packageFolder_ = WithBackslash(packagePath_);
 
-  bool created = packageType_ != "0" && system_.CreateFolder(packagePath_);
+  bool created = packageType_ != "0" && files_.CreateFolder(packagePath_);
   if (!created) {
-    if (!system_.SetCurrentFolder(packagePath_)) return "Create Error";
+    if (!files_.SetCurrentFolder(packagePath_)) return "Create Error";
     if (argument.empty()) return "Dir Existed";
     if (argument == "Overwrite") DeleteOldBuild();
   }
 
-  if (!system_.SetCurrentFolder(packagePath_)) return "Create Error";
+  if (!files_.SetCurrentFolder(packagePath_)) return "Create Error";
   CreateSubfolder("Data", dataCount);
   CreateSubfolder("fscommand", execCount);
   CreateSubfolder("Common", commonCount);
-  system_.SetCurrentFolder(places_.programFolder + "\\Lecture");
+  files_.SetCurrentFolder(places_.programFolder + "\\Lecture");
 
-  if (!SaveDocument(movie_, system_, packageFolder_ + "Scenario.xvl")) {
+  if (!SaveDocument(movie_, files_, packageFolder_ + "Scenario.xvl")) {
     // A work folder nobody will zip is only litter.
-    if (scorm) RemovePackageFolder(system_, packagePath_);
+    if (scorm) RemovePackageFolder(files_, packagePath_);
     return "Save Error";
   }
-  MergeLanguageTexts(movie_, system_, places_.programFolder, packageFolder_ + "Common\\Language.txt");
+  MergeLanguageTexts(movie_, files_, places_.programFolder, packageFolder_ + "Common\\Language.txt");
 
   std::string kind = packageType_;
   if (kind == "0") {
     bool program = IsPlainFileName(appName_) &&
-                   system_.KindOf(packageFolder_ + appName_ + ".exe") == PathKind::kFile;
+                   files_.KindOf(packageFolder_ + appName_ + ".exe") == PathKind::kFile;
     kind = program ? "1" : "2";
   }
   packageType_ = kind;
@@ -265,7 +267,7 @@ std::string PackageRun::Build(const std::string& argument) {
 
   if (scorm) {
     bool zipped = ZipWorkFolder();
-    RemovePackageFolder(system_, packagePath_);
+    RemovePackageFolder(files_, packagePath_);
     if (!zipped) return "Create Error";
   }
   return copyErrors_.empty() ? "Create OK" : "Copy Error";
@@ -290,13 +292,13 @@ std::string ArchiverCommandLine(const std::string& programFolder, const std::str
          "*.*\"";
 }
 
-void BuildPackage(Movie& movie, HostSystem& system, const PackagePlaces& places,
-                  const std::string& argument) {
+void BuildPackage(Movie& movie, HostFiles& files, HostClock& clock, HostProcesses& processes,
+                  const PackagePlaces& places, const std::string& argument) {
   std::string status;
   std::string copiedFile;
   {
-    CurrentFolderGuard restore(system);
-    PackageRun run(movie, system, places);
+    CurrentFolderGuard restore(files);
+    PackageRun run(movie, files, clock, processes, places);
     status = run.Build(argument);
     const std::vector<std::string>& failed = run.copyErrors();
     for (size_t i = 0; i < failed.size(); ++i) copiedFile += (i > 0 ? ", " : "") + failed[i];

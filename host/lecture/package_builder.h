@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/core/host_system.h"
+#include "host/core/host_clock.h"
+#include "host/core/host_files.h"
+#include "host/core/host_processes.h"
 #include "host/core/movie.h"
 #include "host/lecture/scorm_manifest.h"
 
@@ -19,8 +21,8 @@ struct PackagePlaces {
 // Builds the package as the movie's variables describe it and replies with
 // command (and copiedFile before "Copy Error"). The current folder is the
 // same afterwards. argument: empty, "Overwrite" or any other text.
-void BuildPackage(Movie& movie, HostSystem& system, const PackagePlaces& places,
-                  const std::string& argument);
+void BuildPackage(Movie& movie, HostFiles& files, HostClock& clock, HostProcesses& processes,
+                  const PackagePlaces& places, const std::string& argument);
 
 // The archiver's command line for a zip of everything in packageFolder
 // (which ends in "\").

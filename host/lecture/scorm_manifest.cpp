@@ -191,7 +191,7 @@ std::string FillManifestTemplate(std::string_view manifestTemplate, const Manife
   return text;
 }
 
-bool WriteScormManifest(Movie& movie, HostSystem& system, const std::string& programFolder,
+bool WriteScormManifest(Movie& movie, HostFiles& files, const std::string& programFolder,
                         const std::string& appName, const std::string& resourceList,
                         const std::string& packageFolder, const UuidSource& newUuid) {
   ManifestValues values;
@@ -202,16 +202,16 @@ bool WriteScormManifest(Movie& movie, HostSystem& system, const std::string& pro
   for (std::string& uuid : values.uuids) uuid = newUuid();
   std::string version = movie.GetVariable("scormVersion");
   std::optional<std::string> manifestTemplate =
-      ReadTextFile(system, ScormTemplateFolder(programFolder, version) + "\\imsmanifest.xml");
+      ReadTextFile(files, ScormTemplateFolder(programFolder, version) + "\\imsmanifest.xml");
   if (!manifestTemplate) return false;
-  ReplacingWriter writer(system, packageFolder + "imsmanifest.xml");
+  ReplacingWriter writer(files, packageFolder + "imsmanifest.xml");
   return writer.Open() && writer.Write(FillManifestTemplate(*manifestTemplate, values)) &&
          writer.Commit();
 }
 
-void CopyMatchingFiles(HostSystem& system, const std::string& pattern,
+void CopyMatchingFiles(HostFiles& files, const std::string& pattern,
                        const std::string& sourceFolder, const std::string& targetFolder) {
-  for (const FoundFile& found : system.FindFiles(sourceFolder + pattern))
+  for (const FoundFile& found : files.FindFiles(sourceFolder + pattern))
     if (!found.folder)
-      system.CopyFileReplacing(sourceFolder + found.name, targetFolder + found.name);
+      files.CopyFileReplacing(sourceFolder + found.name, targetFolder + found.name);
 }

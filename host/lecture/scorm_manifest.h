@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/core/host_system.h"
+#include "host/core/host_files.h"
 #include "host/core/movie.h"
 
 // A new random UUID: 36 lower-case characters, 8-4-4-4-12, no braces.
@@ -48,12 +48,12 @@ std::string FillManifestTemplate(std::string_view manifestTemplate, const Manife
 // Reads scormTitle, scormOrgData and scormVersion from the movie and writes
 // packageFolder + "imsmanifest.xml" from the version's template. False when
 // the template cannot be read or the manifest not written.
-bool WriteScormManifest(Movie& movie, HostSystem& system, const std::string& programFolder,
+bool WriteScormManifest(Movie& movie, HostFiles& files, const std::string& programFolder,
                         const std::string& appName, const std::string& resourceList,
                         const std::string& packageFolder, const UuidSource& newUuid = NewUuidString);
 
 // Copies every file (not folder) of sourceFolder matching pattern into
 // targetFolder under its own name, replacing; both folders end in "\".
 // Failures are ignored.
-void CopyMatchingFiles(HostSystem& system, const std::string& pattern,
+void CopyMatchingFiles(HostFiles& files, const std::string& pattern,
                        const std::string& sourceFolder, const std::string& targetFolder);

@@ -54,7 +54,7 @@ bool IsEncodableClipboardPicture(const Bitmap24& bitmap) {
   return bitmap.rows.size() >= rowsNeeded;
 }
 
-void GetClipboardToMovie(Movie& movie, HostSystem& system, ClipboardServices* clipboard,
+void GetClipboardToMovie(Movie& movie, HostFiles& files, ClipboardServices* clipboard,
                          const std::function<std::string()>& makeTarget) {
   if (!clipboard || !clipboard->Open()) {
     movie.SetVariable("command", "Get Error");
@@ -72,7 +72,7 @@ void GetClipboardToMovie(Movie& movie, HostSystem& system, ClipboardServices* cl
       // A free name (a paste in the same second as an earlier one takes a
       // later stamp); whatever fails in the writer leaves no file.
       const std::string target = makeTarget();
-      if (WriteJpegFile(system, target, contents.bitmap->rows.data(), contents.bitmap->width,
+      if (WriteJpegFile(files, target, contents.bitmap->rows.data(), contents.bitmap->width,
                         contents.bitmap->height, kClipboardQuality)) {
         movie.SetVariable("command", "Get Image");
         movie.SetVariable("externalFile", target);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/host_system.h"
+#include "host/core/host_files.h"
 #include "host/core/movie.h"
 #include "host/media/clipboard_services.h"
 #include "host/media/device_independent_bitmap.h"
@@ -33,7 +33,7 @@ bool IsEncodableClipboardPicture(const Bitmap24& bitmap);
 // "Get Error"; an empty clipboard, or one that cannot be opened, gives
 // "Get Error" alone. makeTarget names the new media file and is asked only
 // for a picture that can be encoded.
-void GetClipboardToMovie(Movie& movie, HostSystem& system, ClipboardServices* clipboard,
+void GetClipboardToMovie(Movie& movie, HostFiles& files, ClipboardServices* clipboard,
                          const std::function<std::string()>& makeTarget);
 
 // "Set OK" once the text is on the clipboard, otherwise "Set Error".

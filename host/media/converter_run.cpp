@@ -9,7 +9,7 @@
 struct ConverterRuns::Shared {
   std::mutex lock;
   bool closed = false;  // the owner is gone: start nothing, hand back nothing
-  HostSystem* system;
+  HostProcesses* processes;
   ConversionServices* services;
 };
 
@@ -21,9 +21,9 @@ struct ConverterRuns::Run {
   std::unique_ptr<HostProcess> process;  // while the converter may be running
 };
 
-ConverterRuns::ConverterRuns(HostSystem& system, ConversionServices& services)
-    : system_(system), shared_(std::make_shared<Shared>()) {
-  shared_->system = &system;
+ConverterRuns::ConverterRuns(HostFiles& files, HostProcesses& processes, ConversionServices& services)
+    : files_(files), shared_(std::make_shared<Shared>()) {
+  shared_->processes = &processes;
   shared_->services = &services;
 }
 
@@ -45,7 +45,7 @@ int ConverterRuns::Start(const std::string& commandLine, const std::string& targ
       std::lock_guard<std::mutex> guard(shared->lock);
       // A cancel that came before the converter started leaves nothing to stop.
       if (shared->closed || run->cancelled) return;
-      run->process = shared->system->RunHidden(commandLine);
+      run->process = shared->processes->RunHidden(commandLine);
       process = run->process.get();
     }
     int exitCode = kConverterNotStarted;
@@ -97,6 +97,6 @@ std::optional<std::string> ConverterRuns::Ended(int runId, int exitCode) {
   runs_.erase(found);
   // A converter that failed, or ended without writing, must not look like
   // success to the movie.
-  if (exitCode != 0 || system_.KindOf(run->target) != PathKind::kFile) return "Convert Error";
+  if (exitCode != 0 || files_.KindOf(run->target) != PathKind::kFile) return "Convert Error";
   return "Convert OK";
 }

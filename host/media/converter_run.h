@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host/core/host_system.h"
+#include "host/core/host_files.h"
+#include "host/core/host_processes.h"
 #include "host/media/conversion_services.h"
 
 // The exit code handed back for a converter that could not be started.
@@ -17,7 +18,7 @@ constexpr int kConverterNotStarted = -1;
 
 class ConverterRuns {
  public:
-  ConverterRuns(HostSystem& system, ConversionServices& services);
+  ConverterRuns(HostFiles& files, HostProcesses& processes, ConversionServices& services);
   // Hand-backs of runs still going are dropped from here on; their
   // converters go on unless StopAll ended them.
   ~ConverterRuns();
@@ -47,7 +48,7 @@ class ConverterRuns {
   struct Run;
   struct Shared;
 
-  HostSystem& system_;
+  HostFiles& files_;
   std::shared_ptr<Shared> shared_;
   std::map<int, std::shared_ptr<Run>> runs_;  // started, not reported, not cancelled
   int lastId_ = 0;

@@ -48,14 +48,14 @@ std::optional<EncodedJpeg> EncodeJpeg(const uint8_t* pixels, int width, int heig
   return EncodeInto(encoder, pixels, width, height, bound);
 }
 
-bool WriteJpegFile(HostSystem& system, const std::string& target, const uint8_t* pixels, int width, int height,
+bool WriteJpegFile(HostFiles& files, const std::string& target, const uint8_t* pixels, int width, int height,
                    int quality) {
   std::optional<EncodedJpeg> jpeg = EncodeJpeg(pixels, width, height, quality);
   if (!jpeg) return false;
   // The old picture goes only once the new one is whole: a lecture that
   // shows it keeps a picture when the disk fills, and a truncated JPEG taken
   // for a converted one would break the lecture later.
-  ReplacingWriter writer(system, target);
+  ReplacingWriter writer(files, target);
   return writer.Open() &&
          writer.Write(std::string_view(reinterpret_cast<const char*>(jpeg->bytes.get()), jpeg->length)) &&
          writer.Commit();

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/core/host_system.h"
+#include "host/core/host_files.h"
 
 struct EncodedJpeg {
   std::unique_ptr<uint8_t[]> bytes;
@@ -29,5 +29,5 @@ std::optional<EncodedJpeg> EncodeJpeg(const uint8_t* pixels, int width, int heig
 // new one is complete (through ReplacingWriter). False when the picture could
 // not be encoded or the file not written; an existing target then keeps its
 // contents, and a new one is not left behind.
-bool WriteJpegFile(HostSystem& system, const std::string& target, const uint8_t* pixels, int width, int height,
+bool WriteJpegFile(HostFiles& files, const std::string& target, const uint8_t* pixels, int width, int height,
                    int quality);

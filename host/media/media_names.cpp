@@ -62,36 +62,35 @@ std::string GeneratedMediaName(const std::string& prefix, const std::string& nam
   return prefix + "_" + name + "_" + stamp + "." + extension;
 }
 
-std::string MakeMediaFileName(Movie& movie, HostSystem& system, const std::string& temporaryFolder,
-                              bool& mediaCreated, const std::string& prefix, const std::string& name,
-                              const std::string& extension, std::set<std::string>* handedOut) {
-  std::string document = movie.GetVariable("currentFile");
+std::string MediaNaming::NewFileName(const std::string& prefix, const std::string& name,
+                                     const std::string& extension) {
+  std::string document = movie_.GetVariable("currentFile");
   std::string folder;
   if (document.empty()) {
-    folder = WithBackslash(temporaryFolder);
+    folder = WithBackslash(temporaryFolder_);
   } else {
-    folder = MediaFolderOf(document, temporaryFolder);
+    folder = MediaFolderOf(document, temporaryFolder_);
     {
-      CurrentFolderGuard keep(system);
-      if (!system.SetCurrentFolder(folder)) system.CreateFolder(folder);
+      CurrentFolderGuard keep(files_);
+      if (!files_.SetCurrentFolder(folder)) files_.CreateFolder(folder);
     }
     folder += '\\';
   }
-  mediaCreated = true;
+  mediaCreated_ = true;
   // Two pastes, or two conversions of one source, within a second would get
   // one name, and the second file would replace the first while the lecture
   // still uses it. A later second's stamp keeps the name one the clean-up
   // knows as generated. A converter creates its target only some time after
   // the name is handed out, so names handed out count as taken too.
   auto taken = [&](const std::string& candidate) {
-    return system.KindOf(candidate) != PathKind::kMissing || (handedOut && handedOut->count(candidate));
+    return files_.KindOf(candidate) != PathKind::kMissing || handedOut_.count(candidate) > 0;
   };
-  LocalDateTime stamp = system.LocalDateAndTime();
+  LocalDateTime stamp = clock_.LocalDateAndTime();
   std::string path = folder + GeneratedMediaName(prefix, name, extension, stamp);
   for (int tried = 1; tried < kStampsTried && taken(path); ++tried) {
     stamp = NextSecond(stamp);
     path = folder + GeneratedMediaName(prefix, name, extension, stamp);
   }
-  if (handedOut) handedOut->insert(path);
+  handedOut_.insert(path);
   return path;
 }

@@ -1,12 +1,15 @@
 // Names of generated media files: the document's media folder, the stamped
-// name prefix_name_YYMMDDhhmmss.extension, and the flag that tells the exit
-// clean-up that generated media may be lying in the temporary folder.
+// name prefix_name_YYMMDDhhmmss.extension, and the naming state of a run:
+// the names handed out and whether generated media may be lying in the
+// temporary folder for the exit clean-up.
 #pragma once
 
 #include <set>
 #include <string>
+#include <utility>
 
-#include "host/core/host_system.h"
+#include "host/core/host_clock.h"
+#include "host/core/host_files.h"
 #include "host/core/movie.h"
 
 // Where the media of the document at documentPath live, without a trailing
@@ -27,11 +30,31 @@ std::string GeneratedMediaName(const std::string& prefix, const std::string& nam
 // year.
 LocalDateTime NextSecond(LocalDateTime t);
 
-// The full path of a new media file for the document named by the movie's
-// currentFile. A missing media folder is created (one level); the current
-// folder is kept. A name that is taken already — an existing file or folder,
-// or one in handedOut — gets the stamp of the next free second instead; the
-// name returned is added to handedOut. Sets mediaCreated.
-std::string MakeMediaFileName(Movie& movie, HostSystem& system, const std::string& temporaryFolder,
-                              bool& mediaCreated, const std::string& prefix, const std::string& name,
-                              const std::string& extension, std::set<std::string>* handedOut = nullptr);
+class MediaNaming {
+ public:
+  MediaNaming(Movie& movie, HostFiles& files, HostClock& clock, std::string temporaryFolder = {})
+      : movie_(movie), files_(files), clock_(clock), temporaryFolder_(std::move(temporaryFolder)) {}
+
+  // Where media go without a document, with its trailing backslash.
+  const std::string& temporaryFolder() const { return temporaryFolder_; }
+  void SetTemporaryFolder(std::string folder) { temporaryFolder_ = std::move(folder); }
+
+  // The full path of a new media file for the document named by the movie's
+  // currentFile. A missing media folder is created (one level); the current
+  // folder is kept. A name that is taken already — an existing file or
+  // folder, or one handed out before — gets the stamp of the next free
+  // second instead.
+  std::string NewFileName(const std::string& prefix, const std::string& name, const std::string& extension);
+
+  // Set by every new name, cleared by a clean-up of the media.
+  bool mediaCreated() const { return mediaCreated_; }
+  void MediaCleanedUp() { mediaCreated_ = false; }
+
+ private:
+  Movie& movie_;
+  HostFiles& files_;
+  HostClock& clock_;
+  std::string temporaryFolder_;
+  bool mediaCreated_ = false;
+  std::set<std::string> handedOut_;  // every name of this run
+};

@@ -7,5 +7,5 @@
 bool CPictureConverter::ConvertToJpeg(const std::string& source, const std::string& target) {
   std::unique_ptr<RenderedPicture> picture = services_.RenderPicture(source);
   if (!picture) return false;
-  return WriteJpegFile(system_, target, picture->Pixels(), picture->Width(), picture->Height(), 90);
+  return WriteJpegFile(files_, target, picture->Pixels(), picture->Width(), picture->Height(), 90);
 }

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "host/core/host_system.h"
+#include "host/core/host_files.h"
 #include "host/media/conversion_services.h"
 
 class CPictureConverter {
  public:
-  CPictureConverter(ConversionServices& services, HostSystem& system) : services_(services), system_(system) {}
+  CPictureConverter(ConversionServices& services, HostFiles& files) : services_(services), files_(files) {}
 
   // True when target holds the whole JPEG. An existing target is replaced; a
   // target left half written is removed.
@@ -17,5 +17,5 @@ class CPictureConverter {
 
  private:
   ConversionServices& services_;
-  HostSystem& system_;
+  HostFiles& files_;
 };

@@ -67,8 +67,8 @@ TEST(Win32System, WrittenFilesAreNewAndUnshared) {
 TEST(Win32System, ActivityLogLines) {
   TestSystem system;
   ScratchDir dir;
-  WriteLog(system, dir.path(), "first");
-  WriteLog(system, dir.path(), "second");
+  WriteLog(system, system, dir.path(), "first");
+  WriteLog(system, system, dir.path(), "second");
   std::string log = ReadWholeFile(dir.file("Tesvel.log"));
   EXPECT_TRUE(std::regex_match(
       log, std::regex("<[0-2][0-9]:[0-5][0-9]:[0-5][0-9]>first\r\n"

@@ -65,7 +65,7 @@ class Pack : public ::testing::Test {
   }
 
   void Build(const std::string& argument = "") {
-    BuildPackage(movie, system, {kProgram, kProgram + "\\Frame\\Player", [this] {
+    BuildPackage(movie, system, system, system, {kProgram, kProgram + "\\Frame\\Player", [this] {
                                    return "00000000-0000-4000-8000-00000000000" + std::to_string(++uuids);
                                  }},
                  argument);

@@ -218,11 +218,9 @@ TEST_F(ClipboardExchange, TheTargetIsCreatedOrReplaced) {
 TEST_F(ClipboardExchange, PastesWithinOneSecondKeepEveryPicture) {
   system.seconds = 1141740309;  // 2006-03-07 14:05:09
   movie.variables["currentFile"] = "C:\\Work\\Intro.xvl";
-  bool mediaCreated = false;
+  MediaNaming names(movie, system, system, "C:\\Temp\\");
   auto paste = [&] {
-    GetClipboardToMovie(movie, system, &clipboard, [&] {
-      return MakeMediaFileName(movie, system, "C:\\Temp\\", mediaCreated, "image", "paste", "jpg");
-    });
+    GetClipboardToMovie(movie, system, &clipboard, [&] { return names.NewFileName("image", "paste", "jpg"); });
   };
   clipboard.dib = GreyRampDib(8, 8);
   paste();

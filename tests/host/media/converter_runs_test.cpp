@@ -23,7 +23,7 @@ class Runs : public ::testing::Test {
   }
   ConverterSystem system;
   FakeConversionServices services;
-  ConverterRuns runs{system, services};
+  ConverterRuns runs{system, system, services};
 };
 
 }  // namespace
@@ -63,7 +63,7 @@ TEST_F(Runs, FailedOrMissingOutputIsAnError) {
     system.faults.failRun = c.startFails;
     if (c.writesTarget) system.onRun = [&](const std::string&) { system.files[kTarget] = "FLV"; };
     FakeConversionServices services;
-    ConverterRuns runs(system, services);
+    ConverterRuns runs(system, system, services);
     int id = runs.Start("x", kTarget);
     services.RunWorker(0);
     ASSERT_EQ(services.HandBacks().size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(Runs, CancelActsOnTheNewestRunOnly) {
 TEST_F(Runs, RunsEndingAfterTheirOwnerIsGoneHandBackNothing) {
   system.endAtOnce = false;
   {
-    ConverterRuns shortLived(system, services);
+    ConverterRuns shortLived(system, system, services);
     shortLived.Start("x", kTarget);
     services.RunWorkerOnThread(0);
     ASSERT_TRUE(system.Gate(0)->WaitUntilWaiting());

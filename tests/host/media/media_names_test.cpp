@@ -17,11 +17,11 @@ class MediaNames : public ::testing::Test {
     system.folders = {"C:\\L", "C:\\Pkg", "C:\\Work"};
   }
   std::string Make(const std::string& prefix, const std::string& name, const std::string& extension) {
-    return MakeMediaFileName(movie, system, "C:\\Temp\\", created, prefix, name, extension);
+    return names.NewFileName(prefix, name, extension);
   }
   FakeMovie movie;
   FakeSystem system;
-  bool created = false;
+  MediaNaming names{movie, system, system, "C:\\Temp\\"};
 };
 
 }  // namespace
@@ -84,7 +84,7 @@ TEST_F(MediaNames, DocumentMediaFolderIsCreatedWhenMissing) {
   EXPECT_EQ(Make("video", "clip one", "flv"), "C:\\L\\Intro files\\video_clip one_060307140509.flv");
   EXPECT_TRUE(system.folders.count("C:\\L\\Intro files"));
   EXPECT_EQ(system.currentFolder, "C:\\Work");
-  EXPECT_TRUE(created);
+  EXPECT_TRUE(names.mediaCreated());
   EXPECT_EQ(movie.read, (std::vector<std::string>{"currentFile"}));
   EXPECT_TRUE(movie.set.empty());
 }
@@ -100,7 +100,7 @@ TEST_F(MediaNames, ExistingFolderIsUsedAsItIs) {
 
 TEST_F(MediaNames, WithoutDocumentTheTemporaryFolder) {
   EXPECT_EQ(Make("image", "paste", "jpg"), "C:\\Temp\\image_paste_060307140509.jpg");
-  EXPECT_TRUE(created);
+  EXPECT_TRUE(names.mediaCreated());
   EXPECT_EQ(system.folders.size(), 3u);
 }
 
@@ -111,7 +111,7 @@ TEST_F(MediaNames, FolderThatCannotBeMadeStillGivesTheName) {
   EXPECT_EQ(Make("video", "a", "flv"), "C:\\Gone\\Intro files\\video_a_060307140509.flv");
   EXPECT_FALSE(system.folders.count("C:\\Gone\\Intro files"));
   EXPECT_EQ(system.currentFolder, "C:\\Work");
-  EXPECT_TRUE(created);
+  EXPECT_TRUE(names.mediaCreated());
 }
 
 TEST(MediaStamp, NextSecondCarriesIntoMinutesDaysMonthsAndYears) {
@@ -162,12 +162,11 @@ TEST_F(MediaNames, ATakenNameGetsTheNextFreeSecondsStamp) {
 TEST_F(MediaNames, NamesHandedOutCountAsTakenBeforeTheirFileExists) {
   // A converter writes its target only a while after the name was given; a
   // second conversion of the same clip in that second must not get it too.
-  std::set<std::string> handedOut;
-  std::string first = MakeMediaFileName(movie, system, "C:\\Temp\\", created, "video", "clip", "flv", &handedOut);
-  std::string second = MakeMediaFileName(movie, system, "C:\\Temp\\", created, "video", "clip", "flv", &handedOut);
+  std::string first = Make("video", "clip", "flv");
+  std::string second = Make("video", "clip", "flv");
   EXPECT_EQ(first, "C:\\Temp\\video_clip_060307140509.flv");
   EXPECT_EQ(second, "C:\\Temp\\video_clip_060307140510.flv");
-  EXPECT_EQ(handedOut, (std::set<std::string>{first, second}));
-  // Without the record of names given, only files on the disk count.
-  EXPECT_EQ(Make("video", "clip", "flv"), first);
+  // The record is the run's: another run's naming knows only the disk.
+  MediaNaming nextRun(movie, system, system, "C:\\Temp\\");
+  EXPECT_EQ(nextRun.NewFileName("video", "clip", "flv"), first);
 }
