@@ -1,41 +1,54 @@
 // The command table, the shortcut texts and the dropped-file extensions.
 #include "host/bridge/command_table.h"
 
-#include <array>
-
+#include "host/bridge/activity_log.h"
+#include "host/bridge/host_bridge.h"
 #include "host/core/path_text.h"
+#include "host/lecture/lecture_document.h"
+
+// A friend of the bridge, so each entry reaches the bridge's own handlers.
+std::span<const CommandEntry> CommandTable() {
+  using B = HostBridge;
+  using Arg = const std::string&;
+  static constexpr CommandEntry kCommands[] = {
+      {"Open", [](B& b, Arg) { OpenLecture(b.movie_, b.system_); }},
+      {"Save", [](B& b, Arg) { SaveLecture(b.movie_, b.system_); }},
+      {"Save As", [](B& b, Arg) { SaveLectureAs(b.movie_, b.system_); }},
+      {"Quit", [](B& b, Arg) { b.window_.EndWindow(); }},
+      {"Pack", [](B& b, Arg argument) { b.Pack(argument); }},
+      {"Help", [](B& b, Arg argument) { b.Help(argument); }},
+      {"Open File", [](B& b, Arg argument) { b.OpenAnyFile(argument); }},
+      {"Select Dir", [](B& b, Arg argument) { b.SelectDir(argument); }},
+      {"Set Title", [](B& b, Arg argument) { b.SetTitle(argument); }},
+      {"Set Style", [](B& b, Arg argument) { b.SetStyle(argument); }},
+      {"Set State", [](B& b, Arg) { b.SetState(); }},
+      {"Edit File", [](B& b, Arg argument) { b.EditFile(argument); }},
+      {"View Mode", [](B& b, Arg argument) { b.SetViewMode(argument); }},
+      {"Enable Drop", [](B& b, Arg argument) { b.EnableDrop(argument); }},
+      {"Get Clipboard", [](B& b, Arg) { b.GetClipboard(); }},
+      {"Set Clipboard", [](B& b, Arg argument) { b.SetClipboard(argument); }},
+      {"Retrieve", [](B& b, Arg) { b.Retrieve(); }},
+      {"Cleanup", [](B& b, Arg) { b.Cleanup(); }},
+      {"Convert FLV", [](B& b, Arg argument) { b.ConvertFlv(argument); }},
+      {"Convert JPG", [](B& b, Arg argument) { b.ConvertJpg(argument); }},
+      {"Cancel Convert", [](B& b, Arg) { b.CancelConvert(); }},
+      {"Copy File", [](B& b, Arg argument) { b.CopyMediaFile(argument); }},
+      {"Read File", [](B& b, Arg argument) { b.ReadMediaTextFile(argument); }},
+      {"Open Read File", [](B& b, Arg argument) { b.OpenAndReadMediaTextFile(argument); }},
+      {"trace", [](B& b, Arg argument) { b.system_.ShowMessage(argument); }},
+      {"log", [](B& b, Arg argument) { WriteLog(b.system_, b.system_, b.programFolder_, argument); }},
+      {"bug", [](B&, Arg) {}},  // a diagnostic name that does nothing
+  };
+  return kCommands;
+}
+
+const CommandEntry* FindCommand(std::string_view name) {
+  for (const CommandEntry& entry : CommandTable())
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
 
 namespace {
-
-constexpr std::array<CommandEntry, 27> kCommands = {{
-    {"Open", CommandId::kOpen},
-    {"Save", CommandId::kSave},
-    {"Save As", CommandId::kSaveAs},
-    {"Quit", CommandId::kQuit},
-    {"Pack", CommandId::kPack},
-    {"Help", CommandId::kHelp},
-    {"Open File", CommandId::kOpenFile},
-    {"Select Dir", CommandId::kSelectDir},
-    {"Set Title", CommandId::kSetTitle},
-    {"Set Style", CommandId::kSetStyle},
-    {"Set State", CommandId::kSetState},
-    {"Edit File", CommandId::kEditFile},
-    {"View Mode", CommandId::kViewMode},
-    {"Enable Drop", CommandId::kEnableDrop},
-    {"Get Clipboard", CommandId::kGetClipboard},
-    {"Set Clipboard", CommandId::kSetClipboard},
-    {"Retrieve", CommandId::kRetrieve},
-    {"Cleanup", CommandId::kCleanup},
-    {"Convert FLV", CommandId::kConvertFlv},
-    {"Convert JPG", CommandId::kConvertJpg},
-    {"Cancel Convert", CommandId::kCancelConvert},
-    {"Copy File", CommandId::kCopyFile},
-    {"Read File", CommandId::kReadFile},
-    {"Open Read File", CommandId::kOpenReadFile},
-    {"trace", CommandId::kTrace},
-    {"log", CommandId::kLog},
-    {"bug", CommandId::kBug},  // a diagnostic name that does nothing
-}};
 
 struct PressEntry {
   int id;
@@ -58,14 +71,6 @@ constexpr std::string_view kMediaExtensions[] = {
 };
 
 }  // namespace
-
-std::span<const CommandEntry> CommandTable() { return kCommands; }
-
-std::optional<CommandId> FindCommand(std::string_view name) {
-  for (const CommandEntry& entry : kCommands)
-    if (entry.name == name) return entry.id;
-  return std::nullopt;
-}
 
 std::string_view PressText(int menuCommandId) {
   for (const PressEntry& entry : kPressTexts)

@@ -1,27 +1,24 @@
-// The movie's command names in the order they are compared, the texts that
-// keyboard shortcuts send, and which dropped files the movie hears about.
+// The movie's commands in the order their names are compared, each with what
+// the bridge does for it; the texts that keyboard shortcuts send; and which
+// dropped files the movie hears about.
 #pragma once
 
-#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
-enum class CommandId {
-  kOpen, kSave, kSaveAs, kQuit, kPack, kHelp, kOpenFile, kSelectDir,
-  kSetTitle, kSetStyle, kSetState, kEditFile, kViewMode, kEnableDrop,
-  kGetClipboard, kSetClipboard, kRetrieve, kCleanup, kConvertFlv,
-  kConvertJpg, kCancelConvert, kCopyFile, kReadFile, kOpenReadFile,
-  kTrace, kLog, kBug,
-};
+class HostBridge;
 
 struct CommandEntry {
   std::string_view name;
-  CommandId id;
+  void (*run)(HostBridge& bridge, const std::string& argument);
 };
 
+// A command is added here alone: its name and its handler, in one entry.
 std::span<const CommandEntry> CommandTable();
-// Exact, case-sensitive comparison of the whole name, in table order.
-std::optional<CommandId> FindCommand(std::string_view name);
+// Exact, case-sensitive comparison of the whole name, in table order; null
+// for a name the table does not have.
+const CommandEntry* FindCommand(std::string_view name);
 
 // The "command" text for a shortcut's menu command id; empty when the id
 // only goes to default handling.

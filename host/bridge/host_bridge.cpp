@@ -3,47 +3,15 @@
 
 #include <string>
 
-#include "host/bridge/activity_log.h"
 #include "host/bridge/command_table.h"
 #include "host/bridge/layout.h"
 #include "host/bridge/placement.h"
-#include "host/lecture/lecture_document.h"
 
 HostBridge::HostBridge(Movie& movie, HostWindow& window, HostSystem& system, HostServices services)
     : movie_(movie), window_(window), system_(system), services_(services), mediaNames_(movie, system, system) {}
 
 void HostBridge::OnFSCommand(const std::string& command, const std::string& argument) {
-  std::optional<CommandId> id = FindCommand(command);
-  if (!id) return;
-  switch (*id) {
-    case CommandId::kOpen: OpenLecture(movie_, system_); break;
-    case CommandId::kSave: SaveLecture(movie_, system_); break;
-    case CommandId::kSaveAs: SaveLectureAs(movie_, system_); break;
-    case CommandId::kQuit: window_.EndWindow(); break;
-    case CommandId::kPack: Pack(argument); break;
-    case CommandId::kHelp: Help(argument); break;
-    case CommandId::kOpenFile: OpenAnyFile(argument); break;
-    case CommandId::kSelectDir: SelectDir(argument); break;
-    case CommandId::kSetTitle: SetTitle(argument); break;
-    case CommandId::kSetStyle: SetStyle(argument); break;
-    case CommandId::kSetState: SetState(); break;
-    case CommandId::kEditFile: EditFile(argument); break;
-    case CommandId::kViewMode: SetViewMode(argument); break;
-    case CommandId::kEnableDrop: EnableDrop(argument); break;
-    case CommandId::kGetClipboard: GetClipboard(); break;
-    case CommandId::kSetClipboard: SetClipboard(argument); break;
-    case CommandId::kRetrieve: Retrieve(); break;
-    case CommandId::kCleanup: Cleanup(); break;
-    case CommandId::kConvertFlv: ConvertFlv(argument); break;
-    case CommandId::kConvertJpg: ConvertJpg(argument); break;
-    case CommandId::kCancelConvert: CancelConvert(); break;
-    case CommandId::kCopyFile: CopyMediaFile(argument); break;
-    case CommandId::kReadFile: ReadMediaTextFile(argument); break;
-    case CommandId::kOpenReadFile: OpenAndReadMediaTextFile(argument); break;
-    case CommandId::kTrace: system_.ShowMessage(argument); break;
-    case CommandId::kLog: WriteLog(system_, system_, programFolder_, argument); break;
-    case CommandId::kBug: break;
-  }
+  if (const CommandEntry* entry = FindCommand(command)) entry->run(*this, argument);
 }
 
 void HostBridge::OnMenuCommand(int menuCommandId) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/bridge/command_table.h"
 #include "host/bridge/host_services.h"
 #include "host/bridge/host_window.h"
 #include "host/core/host_system.h"
@@ -47,6 +48,9 @@ class HostBridge {
   bool mediaCreated() const { return mediaNames_.mediaCreated(); }
 
  private:
+  // The table's entries call the handlers below.
+  friend std::span<const CommandEntry> CommandTable();
+
   void SetTitle(const std::string& path);
   void SetStyle(const std::string& style);
   void SetState();

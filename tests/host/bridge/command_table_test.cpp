@@ -17,7 +17,8 @@ TEST(CommandTable, NamesInComparisonOrder) {
   std::vector<std::string> names;
   for (const CommandEntry& entry : CommandTable()) {
     names.emplace_back(entry.name);
-    EXPECT_EQ(FindCommand(entry.name), entry.id) << entry.name;
+    EXPECT_EQ(FindCommand(entry.name), &entry) << entry.name;
+    EXPECT_NE(entry.run, nullptr) << entry.name;
   }
   EXPECT_EQ(names, expected);
 }
@@ -27,8 +28,10 @@ TEST(CommandTable, MatchesWholeNameExactly) {
   const std::string_view misses[] = {"open", "SAVE", "Save ", " Save", "Sav", "Save as",
                                      "Trace", "LOG", "", "Set  Title", withNul};
   for (std::string_view name : misses) EXPECT_FALSE(FindCommand(name)) << name;
-  EXPECT_EQ(FindCommand("Save As"), CommandId::kSaveAs);
-  EXPECT_EQ(FindCommand("Open Read File"), CommandId::kOpenReadFile);
+  ASSERT_NE(FindCommand("Save As"), nullptr);
+  EXPECT_EQ(FindCommand("Save As")->name, "Save As");
+  ASSERT_NE(FindCommand("Open Read File"), nullptr);
+  EXPECT_EQ(FindCommand("Open Read File")->name, "Open Read File");
 }
 
 TEST(CommandTable, PressTextsByMenuId) {

@@ -147,3 +147,41 @@ TEST_F(Bridge, PopupStyle) {
   EXPECT_FALSE(bridge.popup());
   EXPECT_EQ(window.calls, (std::vector<std::string>{"place", "normal"}));
 }
+
+// The table is the only place a name meets its handler: each name gets the
+// reply of its own handler, here with nothing to work on (no document, no
+// dialog answer, no shell).
+TEST_F(Bridge, EachNameReachesItsOwnHandler) {
+  struct Case {
+    const char* name;
+    Assignments replies;
+    const char* dialog;  // the file dialog shown, if any
+  };
+  const Case cases[] = {
+      {"Open", {{"command", "Open Cancel"}}, "open"},
+      {"Save", {{"command", "Save Error"}}, nullptr},
+      {"Save As", {{"command", "Save As Cancel"}}, "save"},
+      {"Pack", {{"command", "Create Error"}}, nullptr},
+      {"Open File", {{"command", "Open Cancel"}}, "open"},
+      {"Open Read File", {{"command", "Open Cancel"}}, "open"},
+      {"Read File", {{"command", "Read Failed"}}, nullptr},
+      {"Copy File", {{"command", "Copy OK"}}, nullptr},
+      {"Select Dir", {{"externalPath", "*"}}, nullptr},
+      {"Edit File", {{"command", "Launch Error"}}, nullptr},
+      {"Set Title", {{"currentFile", ""}}, nullptr},
+      {"Cancel Convert", {{"convert_command", "Convert Cancel"}}, nullptr},
+      {"Retrieve", {{"filesForRetrieve", ""}}, nullptr},
+      {"bug", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    movie.set.clear();
+    system.dialogs.clear();
+    bridge.OnFSCommand(c.name, "");
+    EXPECT_EQ(movie.Variables(), c.replies);
+    ASSERT_EQ(system.dialogs.size(), c.dialog ? 1u : 0u);
+    if (c.dialog) {
+      EXPECT_EQ(system.dialogs[0].first, c.dialog);
+    }
+  }
+}
