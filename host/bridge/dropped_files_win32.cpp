@@ -1,5 +1,5 @@
 // Asking the drop for the path's length first keeps long paths whole.
-#include "host/bridge/dropped_files.h"
+#include "host/bridge/dropped_files_win32.h"
 
 #include <windows.h>
 #include <shellapi.h>

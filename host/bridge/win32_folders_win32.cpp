@@ -5,7 +5,7 @@
 #include <ctime>
 #include <vector>
 
-#include "host/bridge/win32_system.h"
+#include "host/bridge/win32_system_win32.h"
 
 namespace {
 

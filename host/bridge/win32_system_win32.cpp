@@ -1,6 +1,6 @@
 // Win32 paths, clock and files for the host. Paths are ANSI; every buffer is
 // sized from what the system says it needs, so long paths are never cut.
-#include "host/bridge/win32_system.h"
+#include "host/bridge/win32_system_win32.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "host/bridge/win32_system.h"
+#include "host/bridge/win32_system_win32.h"
 
 class Win32System : public Win32SystemBase {
  public:

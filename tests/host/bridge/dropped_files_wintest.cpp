@@ -1,5 +1,5 @@
 // The first path of a shell drop, built here as the shell builds one.
-#include "host/bridge/dropped_files.h"
+#include "host/bridge/dropped_files_win32.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -1,6 +1,6 @@
 // The Win32 paths, clock and files under the host's operations, on real files:
 // the activity log, saving over a previous lecture, and language cutting.
-#include "host/bridge/win32_system.h"
+#include "host/bridge/win32_system_win32.h"
 
 #include <windows.h>
 
