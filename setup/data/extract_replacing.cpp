@@ -33,7 +33,7 @@ void ExtractFileReplacing(TFileExtractor& extractor, const TSetupFileLocationEnt
     uint64_t time = location.TimeStamp;
     if (!location.Flags.Has(TSetupFileLocationFlag::TimeStampInUTC)) time = LocalFileTimeToUtc(time);
     if (!SetFileLastWriteTimeRedir(redirectionOff, partial, time)) {
-      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("SetFileTime", LastErrorCode())));
+      RaiseFunctionFailed("SetFileTime", LastErrorCode());
     }
     // A file of an earlier run may carry a read-only attribute, which
     // MoveFileEx does not replace; it comes back when the move fails.
@@ -43,7 +43,7 @@ void ExtractFileReplacing(TFileExtractor& extractor, const TSetupFileLocationEnt
     if (!ReplaceFileRedir(redirectionOff, partial, destination)) {
       const uint32_t code = LastErrorCode();
       if (wasReadOnly) SetFileAttributesRedir(redirectionOff, destination, oldAttributes);
-      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("MoveFileEx", code)));
+      RaiseFunctionFailed("MoveFileEx", code);
     }
   } catch (...) {
     DeleteFileRedir(redirectionOff, partial);

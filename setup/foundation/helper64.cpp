@@ -10,7 +10,6 @@
 #include "setup/foundation/errors.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/number_text.h"
-#include "setup/foundation/regdll.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -32,8 +31,6 @@ std::optional<std::string> readAnsiName(const uint8_t* field) {
   if (!end) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(field), static_cast<const uint8_t*>(end) - field);
 }
-
-[[noreturn]] void raiseText(const std::u16string& text) { throw ESetupError(Utf16ToUtf8(text)); }
 
 }  // namespace
 
@@ -183,16 +180,17 @@ std::optional<THelperPermissionRequest> ParseGrantPermissionData(std::span<const
 void CheckHelperServerResult(uint32_t status, uint32_t errorCode, bool unregister) {
   switch (status) {
     case kHelperServerLoadLibraryFailed:
-      raiseText(FunctionFailedMessage("LoadLibrary", errorCode));
+      RaiseFunctionFailed("LoadLibrary", errorCode);
     case kHelperServerGetProcAddressFailed:
-      raiseText(FunctionFailedMessage("GetProcAddress", errorCode));
+      RaiseFunctionFailed("GetProcAddress", errorCode);
     case kHelperServerEntryPointCalled:
       if (static_cast<int32_t>(errorCode) < 0) {
-        raiseText(FunctionFailedHexMessage(unregister ? "DllUnregisterServer" : "DllRegisterServer", errorCode));
+        RaiseFunctionFailed(unregister ? "DllUnregisterServer" : "DllRegisterServer", errorCode,
+                            ErrorCodeForm::Hresult);
       }
       return;
     case kHelperServerOleInitializeFailed:
-      raiseText(FunctionFailedHexMessage("OleInitialize", errorCode));
+      RaiseFunctionFailed("OleInitialize", errorCode, ErrorCodeForm::Hresult);
     default:
       throw ESetupError("HelperRegisterServer: StatusCode invalid");
   }
@@ -201,14 +199,14 @@ void CheckHelperServerResult(uint32_t status, uint32_t errorCode, bool unregiste
 void CheckHelperTypeLibResult(uint32_t status, uint32_t errorCode, bool unregister) {
   switch (status) {
     case kHelperTypeLibLoadFailed:
-      raiseText(FunctionFailedHexMessage("LoadTypeLib", errorCode));
+      RaiseFunctionFailed("LoadTypeLib", errorCode, ErrorCodeForm::Hresult);
     case kHelperTypeLibRegisterCalled:
-      if (unregister || errorCode != 0) raiseText(FunctionFailedHexMessage("RegisterTypeLib", errorCode));
+      if (unregister || errorCode != 0) RaiseFunctionFailed("RegisterTypeLib", errorCode, ErrorCodeForm::Hresult);
       return;
     case kHelperTypeLibGetLibAttrFailed:
-      raiseText(FunctionFailedHexMessage("ITypeLib::GetLibAttr", errorCode));
+      RaiseFunctionFailed("ITypeLib::GetLibAttr", errorCode, ErrorCodeForm::Hresult);
     case kHelperTypeLibUnregisterCalled:
-      if (!unregister || errorCode != 0) raiseText(FunctionFailedHexMessage("UnRegisterTypeLib", errorCode));
+      if (!unregister || errorCode != 0) RaiseFunctionFailed("UnRegisterTypeLib", errorCode, ErrorCodeForm::Hresult);
       return;
     default:
       throw ESetupError("HelperRegisterTypeLibrary: StatusCode invalid");

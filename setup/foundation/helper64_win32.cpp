@@ -21,10 +21,6 @@ constexpr DWORD kStopPauseMs = 250;
 
 std::string g_helperProgram;
 
-[[noreturn]] void raiseFunctionFailed(const char* function, DWORD code) {
-  throw ESetupError(Utf16ToUtf8(FunctionFailedMessage(function, code)));
-}
-
 void uniqueStamp(uint32_t& high, uint32_t& low) {
   LARGE_INTEGER counter;
   if (QueryPerformanceCounter(&counter)) {
@@ -81,19 +77,19 @@ void THelper::Start() {
     if (pipe != INVALID_HANDLE_VALUE) break;
     const DWORD code = GetLastError();
     // A name already in use fails the first-instance flag with "access denied".
-    if (code != ERROR_ACCESS_DENIED && code != ERROR_PIPE_BUSY) raiseFunctionFailed("CreateNamedPipe", code);
+    if (code != ERROR_ACCESS_DENIED && code != ERROR_PIPE_BUSY) RaiseFunctionFailed("CreateNamedPipe", code);
   }
 
   try {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE client = CreateFileA(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0,
                                 nullptr);
-    if (client == INVALID_HANDLE_VALUE) raiseFunctionFailed("CreateFile", GetLastError());
+    if (client == INVALID_HANDLE_VALUE) RaiseFunctionFailed("CreateFile", GetLastError());
     DWORD mode = PIPE_READMODE_MESSAGE;
     if (!SetNamedPipeHandleState(client, &mode, nullptr, nullptr)) {
       const DWORD code = GetLastError();
       CloseHandle(client);
-      raiseFunctionFailed("SetNamedPipeHandleState", code);
+      RaiseFunctionFailed("SetNamedPipeHandleState", code);
     }
     std::string commandLine = HelperCommandLine(reinterpret_cast<uintptr_t>(client));
     const std::string currentDir = GetSystemDir();
@@ -108,7 +104,7 @@ void THelper::Start() {
     // The helper has its own copy of the client end now; ours would keep the
     // pipe open after the helper died.
     CloseHandle(client);
-    if (!started) raiseFunctionFailed("CreateProcess", code);
+    if (!started) RaiseFunctionFailed("CreateProcess", code);
     CloseHandle(process.hThread);
     pipe_ = pipe;
     process_ = process.hProcess;
@@ -158,7 +154,7 @@ THelperResponse THelper::Call(uint32_t command, std::span<const uint8_t> data, b
     uint8_t response[kHelperResponseBufferSize];
 
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!event) raiseFunctionFailed("CreateEvent", GetLastError());
+    if (!event) RaiseFunctionFailed("CreateEvent", GetLastError());
     OVERLAPPED overlapped{};
     overlapped.hEvent = event;
     DWORD received = 0;
@@ -168,7 +164,7 @@ THelperResponse THelper::Call(uint32_t command, std::span<const uint8_t> data, b
       const DWORD code = GetLastError();
       if (code != ERROR_IO_PENDING) {
         CloseHandle(event);
-        raiseFunctionFailed("TransactNamedPipe", code);
+        RaiseFunctionFailed("TransactNamedPipe", code);
       }
       // The event is waited for before the result is asked for: Wine leaves
       // the status block untouched until the transaction ends, and a
@@ -184,7 +180,7 @@ THelperResponse THelper::Call(uint32_t command, std::span<const uint8_t> data, b
       if (!done) {
         const DWORD failure = GetLastError();
         CloseHandle(event);
-        raiseFunctionFailed("TransactNamedPipe/GetOverlappedResult", failure);
+        RaiseFunctionFailed("TransactNamedPipe/GetOverlappedResult", failure);
       }
     }
     CloseHandle(event);

@@ -5,6 +5,7 @@
 #include "setup/foundation/messages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -194,10 +195,19 @@ void RaiseMessage(int index, std::initializer_list<std::string_view> args) {
   throw ESetupError(Utf16ToUtf8(ActiveMessages().FormatMessageText(index, args)));
 }
 
-std::u16string FunctionFailedMessage(std::string_view function, uint32_t code) {
-  const std::string number = std::to_string(code);
+std::u16string FunctionFailedMessage(std::string_view function, uint32_t code, ErrorCodeForm form) {
+  std::string number = std::to_string(code);
+  if (form == ErrorCodeForm::Hresult) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%.8x", static_cast<unsigned>(code));
+    number = hex;
+  }
   const std::string systemText = SystemErrorText(code);
   return ActiveMessages().FormatMessageText(Msg::ErrorFunctionFailed, {function, number, systemText});
+}
+
+void RaiseFunctionFailed(std::string_view function, uint32_t code, ErrorCodeForm form) {
+  throw ESetupError(Utf16ToUtf8(FunctionFailedMessage(function, code, form)));
 }
 
 std::optional<uint32_t> FindMessagesTrailer(const std::string& programFile) {

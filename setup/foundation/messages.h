@@ -75,9 +75,16 @@ std::u16string FormatMessageString(std::u16string_view text, std::span<const std
 
 // Raises ESetupError with the active message formatted (UTF-8 text).
 [[noreturn]] void RaiseMessage(int index, std::initializer_list<std::string_view> args = {});
-// The text of message 52: "%1 failed; code %2.\r\n%3" with the function, the
-// code in decimal and the system's text for it.
-std::u16string FunctionFailedMessage(std::string_view function, uint32_t code);
+// How a failed function's code is written: a system error code in decimal, an
+// HRESULT as "0x%.8x".
+enum class ErrorCodeForm { Decimal, Hresult };
+// ErrorFunctionFailed, "%1 failed; code %2.\r\n%3", with the function, the
+// code and the system's text for it.
+std::u16string FunctionFailedMessage(std::string_view function, uint32_t code,
+                                     ErrorCodeForm form = ErrorCodeForm::Decimal);
+// Raises ESetupError with that text (UTF-8).
+[[noreturn]] void RaiseFunctionFailed(std::string_view function, uint32_t code,
+                                      ErrorCodeForm form = ErrorCodeForm::Decimal);
 
 // The block offset from a program file's "ZMsg" trailer; nullopt when the
 // file is shorter than the trailer or does not end in one. File errors raise

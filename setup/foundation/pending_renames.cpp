@@ -37,9 +37,6 @@ ReadLineFunc linesOf(TTextFileReader& reader) {
   };
 }
 
-[[noreturn]] void raiseFunctionFailed(const char* function, uint32_t code) {
-  throw ESetupError(Utf16ToUtf8(FunctionFailedMessage(function, code)));
-}
 }  // namespace
 
 void EnumPendingRenamesInMultiSz(std::span<const uint8_t> value, const PendingRenameFunc& each) {
@@ -153,12 +150,12 @@ void ScheduleRestartRenameInWininit(const std::string& windowsDir, std::string_v
       RewriteWininit(linesOf(reader), [&writer](std::string_view line) { writer.WriteLine(line); }, renameLine);
     }
     ops.setAttributes(wininit, kFileAttributeArchive);
-    if (!ops.deleteFile(wininit)) raiseFunctionFailed("DeleteFile", LastErrorCode());
+    if (!ops.deleteFile(wininit)) RaiseFunctionFailed("DeleteFile", LastErrorCode());
     if (!ops.moveFile(newFile, wininit)) {
       // WININIT.INI is gone: the new file is now the only copy of every
       // pending rename, so it stays for the user to rename by hand.
       keepNewFile = true;
-      raiseFunctionFailed("MoveFile", LastErrorCode());
+      RaiseFunctionFailed("MoveFile", LastErrorCode());
     }
   } catch (...) {
     if (createdNewFile && !keepNewFile) {

@@ -74,7 +74,7 @@ void ScheduleRestartRename(bool redirectionOff, const std::string& source, const
     }
     if (!MoveFileExRedir(redirectionOff, from, destination != nullptr ? to.c_str() : nullptr,
                          MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
-      throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("MoveFileEx", GetLastError())));
+      RaiseFunctionFailed("MoveFileEx", GetLastError());
     }
     return;
   }

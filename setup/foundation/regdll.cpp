@@ -33,8 +33,6 @@ std::optional<std::string> readName(const uint8_t* field) {
   return std::string(reinterpret_cast<const char*>(field), static_cast<const uint8_t*>(end) - field);
 }
 
-[[noreturn]] void raiseFailed(const std::u16string& text) { throw ESetupError(Utf16ToUtf8(text)); }
-
 }  // namespace
 
 void WriteRegDllRequest(std::span<uint8_t, kRegDllBlockSize> block, const TRegDllRequest& request) {
@@ -72,24 +70,18 @@ TRegDllResult ReadRegDllResult(std::span<const uint8_t, kRegDllBlockSize> block)
   return {ReadLe32(block.data() + kStatusOffset), ReadLe32(block.data() + kErrorCodeOffset)};
 }
 
-std::u16string FunctionFailedHexMessage(std::string_view function, uint32_t code) {
-  char number[16];
-  std::snprintf(number, sizeof number, "0x%.8x", static_cast<unsigned>(code));
-  return ActiveMessages().FormatMessageText(Msg::ErrorFunctionFailed, {function, number, SystemErrorText(code)});
-}
-
 void CheckRegDllResult(const TRegDllResult& result, bool unregister) {
   switch (result.status) {
     case kRegDllStatusOleInitializeFailed:
-      raiseFailed(FunctionFailedHexMessage("OleInitialize", result.errorCode));
+      RaiseFunctionFailed("OleInitialize", result.errorCode, ErrorCodeForm::Hresult);
     case kRegDllStatusLoadLibraryFailed:
-      raiseFailed(FunctionFailedMessage("LoadLibrary", result.errorCode));
+      RaiseFunctionFailed("LoadLibrary", result.errorCode);
     case kRegDllStatusGetProcAddressFailed:
-      raiseFailed(FunctionFailedMessage("GetProcAddress", result.errorCode));
+      RaiseFunctionFailed("GetProcAddress", result.errorCode);
     case kRegDllStatusEntryPointCalled:
       if (static_cast<int32_t>(result.errorCode) < 0) {
-        raiseFailed(FunctionFailedHexMessage(unregister ? "DllUnregisterServer" : "DllRegisterServer",
-                                             result.errorCode));
+        RaiseFunctionFailed(unregister ? "DllUnregisterServer" : "DllRegisterServer", result.errorCode,
+                            ErrorCodeForm::Hresult);
       }
       return;
     default: {

@@ -46,13 +46,10 @@ struct TRegDllResult {
 };
 TRegDllResult ReadRegDllResult(std::span<const uint8_t, kRegDllBlockSize> block);
 
-// Raises the failure a result stands for (message 52 with the function, the
-// code and the system's text); returns for a called entry point that
-// succeeded.
+// Raises the failure a result stands for (ErrorFunctionFailed with the
+// function, the code and the system's text); returns for a called entry point
+// that succeeded.
 void CheckRegDllResult(const TRegDllResult& result, bool unregister);
-
-// "<function> failed; code 0x%.8x.\r\n<system text>": message 52 for HRESULTs.
-std::u16string FunctionFailedHexMessage(std::string_view function, uint32_t code);
 
 // "_RegDLL.tmp <mapping> <mutex>", the handles in decimal.
 std::string RegDllCommandLine(uint32_t mappingHandle, uint32_t mutexHandle);

@@ -15,11 +15,6 @@
 
 namespace {
 
-[[noreturn]] void raiseFunctionFailed(const char* function) {
-  const DWORD code = GetLastError();
-  throw ESetupError(Utf16ToUtf8(FunctionFailedMessage(function, code)));
-}
-
 class THandle {
  public:
   explicit THandle(HANDLE handle = nullptr) : handle_(handle) {}
@@ -63,14 +58,14 @@ void RegisterServerUsingRegDll(const std::string& regDllProgram, bool unregister
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   THandle mutex(CreateMutexA(&inheritable, TRUE, nullptr));
-  if (!mutex.get()) raiseFunctionFailed("CreateMutex");
+  if (!mutex.get()) RaiseFunctionFailed("CreateMutex", GetLastError());
   THandle mapping(
       CreateFileMappingA(INVALID_HANDLE_VALUE, &inheritable, PAGE_READWRITE, 0, kRegDllBlockSize, nullptr));
-  if (!mapping.get()) raiseFunctionFailed("CreateFileMapping");
+  if (!mapping.get()) RaiseFunctionFailed("CreateFileMapping", GetLastError());
   TMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, kRegDllBlockSize));
-  if (!view.block().data()) raiseFunctionFailed("MapViewOfFile");
+  if (!view.block().data()) RaiseFunctionFailed("MapViewOfFile", GetLastError());
   WriteRegDllRequest(view.block(), request);
-  if (!ReleaseMutex(mutex.get())) raiseFunctionFailed("ReleaseMutex");
+  if (!ReleaseMutex(mutex.get())) RaiseFunctionFailed("ReleaseMutex", GetLastError());
 
   std::string commandLine = RegDllCommandLine(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mapping.get())),
                                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mutex.get())));
@@ -80,14 +75,16 @@ void RegisterServerUsingRegDll(const std::string& regDllProgram, bool unregister
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(regDllProgram.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_DEFAULT_ERROR_MODE,
                       nullptr, currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &process)) {
-    raiseFunctionFailed("CreateProcess");
+    RaiseFunctionFailed("CreateProcess", GetLastError());
   }
   CloseHandle(process.hThread);
   THandle processHandle(process.hProcess);
 
-  if (WaitDispatchingMessages(processHandle.get()) == WAIT_FAILED) raiseFunctionFailed("MsgWaitForMultipleObjects");
+  if (WaitDispatchingMessages(processHandle.get()) == WAIT_FAILED) {
+    RaiseFunctionFailed("MsgWaitForMultipleObjects", GetLastError());
+  }
   DWORD exitCode = 0;
-  if (!GetExitCodeProcess(processHandle.get(), &exitCode)) raiseFunctionFailed("GetExitCodeProcess");
+  if (!GetExitCodeProcess(processHandle.get(), &exitCode)) RaiseFunctionFailed("GetExitCodeProcess", GetLastError());
   if (exitCode != kRegDllSuccessExitCode) {
     char text[64];
     std::snprintf(text, sizeof text, "REGDLL failed with exit code 0x%x", static_cast<unsigned>(exitCode));

@@ -6,14 +6,13 @@
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
-#include "setup/foundation/regdll.h"
 #include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
 
 [[noreturn]] void raiseHresult(const char* function, HRESULT result) {
-  throw ESetupError(Utf16ToUtf8(FunctionFailedHexMessage(function, static_cast<uint32_t>(result))));
+  RaiseFunctionFailed(function, static_cast<uint32_t>(result), ErrorCodeForm::Hresult);
 }
 
 class TTypeLib {
@@ -48,7 +47,7 @@ void RegisterTypeLibrary32(bool unregister, const std::string& fileName) {
   auto unregisterTypeLib = oleaut ? reinterpret_cast<UnRegisterFunc>(reinterpret_cast<void*>(
                                         GetProcAddress(oleaut, "UnRegisterTypeLib")))
                                   : nullptr;
-  if (!unregisterTypeLib) throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("GetProcAddress", GetLastError())));
+  if (!unregisterTypeLib) RaiseFunctionFailed("GetProcAddress", GetLastError());
   TTypeLib lib(path);
   TLIBATTR* attributes = nullptr;
   HRESULT result = lib.get()->GetLibAttr(&attributes);
