@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t kPieceSize = 65536;
 
-[[noreturn]] void SourceIsCorrupted() { RaiseMessage(kMsgSourceIsCorrupted); }
+[[noreturn]] void SourceIsCorrupted() { RaiseMessage(Msg::SourceIsCorrupted); }
 
 bool IsCompressed(const TSetupFileLocationEntry& location) {
   return location.Flags.Has(TSetupFileLocationFlag::ChunkCompressed);

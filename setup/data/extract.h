@@ -18,9 +18,6 @@
 #include "setup/data/setup_struct.h"
 #include "setup/foundation/file_class.h"
 
-// Message 158: the source file is corrupted.
-inline constexpr int kMsgSourceIsCorrupted = 158;
-
 // The 8 bytes that open a slice file, followed by its 32-bit total size.
 inline constexpr char kSliceIdentifier[] = "idska32\x1a";
 inline constexpr uint32_t kSliceHeaderSize = 12;

@@ -31,7 +31,7 @@ std::string ExtractTemporaryFile(TFileExtractor& extractor, const TSetupData& da
   }
   if (!found) RaiseMessage(Msg::ErrorInternal, {"ExtractTemporaryFile: The file \"" + name + "\" was not found"});
   if (found->LocationEntry < 0 || size_t(found->LocationEntry) >= data.FileLocations.size()) {
-    RaiseMessage(kMsgSourceIsCorrupted);
+    RaiseMessage(Msg::SourceIsCorrupted);
   }
   const TSetupFileLocationEntry& location = data.FileLocations[size_t(found->LocationEntry)];
 

@@ -15,12 +15,6 @@ inline constexpr int kNewDiskSelectDiskLabelId = 103;
 inline constexpr int kNewDiskPathLabelId = 104;
 inline constexpr int kNewDiskPictureId = 105;
 
-// Message numbers of its texts.
-namespace NewDiskMsg {
-inline constexpr int kBrowse = 11, kCancel = 12, kOK = 19, kCaption = 24, kFileNotInDir = 77, kPathLabel = 117,
-                     kBrowseTitle = 136, kSelectDisk = 138;
-}
-
 struct TNewDiskDialogOptions {
   void* OwnerWindow = nullptr;        // the wizard window, which the dialog is centred on; null: the screen
   std::function<bool()> ConfirmExit;  // the wizard's exit confirmation; empty: Cancel closes at once

@@ -92,7 +92,7 @@ void InitDialog(HWND dialog, DialogState& state) {
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   state.font = CreateFontIndirectW(&metrics.lfMessageFont);
 
-  SetWindowTextW(dialog, Wide(MessageText(NewDiskMsg::kCaption)));
+  SetWindowTextW(dialog, Wide(MessageText(Msg::NewDiskTitle)));
   RECT frame{0, 0, Scale(state, kWidth), Scale(state, kHeight)};
   AdjustWindowRectEx(&frame, DWORD(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
                      DWORD(GetWindowLongW(dialog, GWL_EXSTYLE)));
@@ -102,17 +102,17 @@ void InitDialog(HWND dialog, DialogState& state) {
   state.picture = LoadDiskPicture();
   if (state.picture) SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(state.picture));
   AddControl(dialog, state, L"STATIC",
-             ActiveMessages().FormatMessageText(NewDiskMsg::kSelectDisk, {std::to_string(state.disk)}), SS_LEFT,
+             ActiveMessages().FormatMessageText(Msg::NewDiskSelectDisk, {std::to_string(state.disk)}), SS_LEFT,
              kNewDiskSelectDiskLabelId, 64, 8, 305, 72);
-  AddControl(dialog, state, L"STATIC", MessageText(NewDiskMsg::kPathLabel), SS_LEFT, kNewDiskPathLabelId, 8, 88, 361,
+  AddControl(dialog, state, L"STATIC", MessageText(Msg::NewDiskPathLabel), SS_LEFT, kNewDiskPathLabelId, 8, 88, 361,
              16);
   HWND edit = AddControl(dialog, state, L"EDIT", AnsiToUtf16(state.suggestedDir), WS_TABSTOP | ES_AUTOHSCROLL,
                          kNewDiskPathEditId, 8, 106, 265, 22, WS_EX_CLIENTEDGE);
-  AddControl(dialog, state, L"BUTTON", MessageText(NewDiskMsg::kBrowse), WS_TABSTOP | BS_PUSHBUTTON,
+  AddControl(dialog, state, L"BUTTON", MessageText(Msg::ButtonBrowse), WS_TABSTOP | BS_PUSHBUTTON,
              kNewDiskBrowseButtonId, 281, 105, 88, 25);
-  AddControl(dialog, state, L"BUTTON", MessageText(NewDiskMsg::kOK), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 200, 136, 80,
+  AddControl(dialog, state, L"BUTTON", MessageText(Msg::ButtonOK), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 200, 136, 80,
              25);
-  AddControl(dialog, state, L"BUTTON", MessageText(NewDiskMsg::kCancel), WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 289, 136,
+  AddControl(dialog, state, L"BUTTON", MessageText(Msg::ButtonCancel), WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 289, 136,
              80, 25);
   SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
   CentreOnOwner(dialog, static_cast<HWND>(state.options->OwnerWindow));
@@ -136,7 +136,7 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
 void Browse(HWND dialog) {
   HWND edit = GetDlgItem(dialog, kNewDiskPathEditId);
   const std::u16string start = AnsiToUtf16(NormalizeDiskFolder(Utf16ToAnsi(ControlText(edit))));
-  const std::u16string title = MessageText(NewDiskMsg::kBrowseTitle);
+  const std::u16string title = MessageText(Msg::NewDiskBrowseTitle);
   const HRESULT com = CoInitialize(nullptr);
   BROWSEINFOW info{};
   info.hwndOwner = dialog;
@@ -159,7 +159,7 @@ void Accept(HWND dialog, DialogState& state) {
     EndDialog(dialog, IDOK);
     return;
   }
-  LoggedMessageBox(ActiveMessages().FormatMessageText(NewDiskMsg::kFileNotInDir, {state.fileName, folder}),
+  LoggedMessageBox(ActiveMessages().FormatMessageText(Msg::NewDiskFileNotInDir, {state.fileName, folder}),
                    MessageText(Msg::ErrorTitle), MsgBox::kOk | MsgBox::kIconError, MsgBox::kIdOk, true);
 }
 
@@ -208,9 +208,7 @@ std::optional<std::string> SelectDisk(int disk, const std::string& fileName, con
                               static_cast<HWND>(options.OwnerWindow), &DialogProc, reinterpret_cast<LPARAM>(&state));
   if (state.font) DeleteObject(state.font);
   if (state.picture) DeleteObject(state.picture);
-  if (result == -1) {
-    throw ESetupError(Utf16ToUtf8(FunctionFailedMessage("DialogBoxIndirectParam", GetLastError())));
-  }
+  if (result == -1) RaiseFunctionFailed("DialogBoxIndirectParam", GetLastError());
   if (result != IDOK) return std::nullopt;
   return state.chosenFolder;
 }

@@ -15,9 +15,6 @@ class TFile;
 
 // Built-in English texts of the three failures that can come before any
 // language's messages are loaded; a loaded language's own texts win.
-inline constexpr int kMsgSetupFileCorrupt = 149;
-inline constexpr int kMsgSetupFileCorruptOrWrongVer = 150;
-inline constexpr int kMsgSetupFileMissing = 151;
 inline constexpr char kSetupFileCorruptOrWrongVerText[] =
     "The setup files are corrupted, or are incompatible with this version of Setup. Please correct the problem or "
     "obtain a new copy of the program.";
@@ -61,8 +58,8 @@ struct TSetupData {
 // plus "-0.bin".
 std::string SetupDataFileName(const std::string& setupProgramPath);
 
-// Raises message 151 (with the name without folder) when the file does not
-// exist; other open failures raise EFileError.
+// Raises SetupFileMissing (with the name without folder) when the file does
+// not exist; other open failures raise EFileError.
 std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName);
 
 struct TSetupDataReadOptions {
@@ -78,7 +75,7 @@ struct TSetupDataReadOptions {
 };
 
 // Reads the setup data at offset of the opened file into data. A wrong
-// identifier raises message 150; bad blocks or damaged records message 149,
-// and so does an entry whose index into the languages, permission sets or
+// identifier raises SetupFileCorruptOrWrongVer; bad blocks or damaged records
+// SetupFileCorrupt, and so does an entry whose index into the languages, permission sets or
 // file locations points past that list, or a SlicesPerDisk below 1.
 void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOptions& options, TSetupData& data);

@@ -31,7 +31,7 @@ void ReadGuarded(Step&& step) {
   try {
     step();
   } catch (const ECompressDataError&) {
-    RaiseSetupDataMessage(kMsgSetupFileCorrupt, kSetupFilesCorrupted);
+    RaiseSetupDataMessage(Msg::SetupFileCorrupt, kSetupFilesCorrupted);
   }
 }
 
@@ -78,7 +78,7 @@ std::string SetupDataFileName(const std::string& setupProgramPath) {
 
 std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName) {
   if (!FileExistsRedir(false, fileName)) {
-    RaiseSetupDataMessage(kMsgSetupFileMissing, kSetupFileMissingText, fileName.substr(NameStart(fileName)));
+    RaiseSetupDataMessage(Msg::SetupFileMissing, kSetupFileMissingText, fileName.substr(NameStart(fileName)));
   }
   return std::make_unique<TFile>(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
                                  FileSharing::Read);
@@ -96,7 +96,7 @@ void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOp
   uint8_t expected[kSetupDataIdentifierSize] = {};
   std::memcpy(expected, kSetupDataIdentifier, sizeof(kSetupDataIdentifier) - 1);
   if (got != sizeof(identifier) || std::memcmp(identifier, expected, sizeof(identifier)) != 0) {
-    RaiseSetupDataMessage(kMsgSetupFileCorruptOrWrongVer, kSetupFileCorruptOrWrongVerText);
+    RaiseSetupDataMessage(Msg::SetupFileCorruptOrWrongVer, kSetupFileCorruptOrWrongVerText);
   }
 
   const TWindowsVersion* running = options.VersionFilter ? &options.RunningWindows : nullptr;
@@ -139,5 +139,5 @@ void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOp
     TBlockByteSource source(block);
     ReadEntryList(source, data.Header.FileLocationEntryCount, data.FileLocations);
   });
-  if (!ReferencesAreSound(data)) RaiseSetupDataMessage(kMsgSetupFileCorrupt, kSetupFilesCorrupted);
+  if (!ReferencesAreSound(data)) RaiseSetupDataMessage(Msg::SetupFileCorrupt, kSetupFilesCorrupted);
 }

@@ -66,8 +66,8 @@ std::string MapSystemFolderPath(const std::string& path, const std::string& syst
 // 32-bit process's "system32" paths are given to it as SysWOW64 paths.
 std::string MapSystemFolder(const std::string& path);
 
-// destination null: delete the source at the next restart. Raises message 52
-// ("MoveFileEx") or the WININIT.INI failures.
+// destination null: delete the source at the next restart. Raises
+// ErrorFunctionFailed ("MoveFileEx") or the WININIT.INI failures.
 void ScheduleRestartRename(bool redirectionOff, const std::string& source, const std::string* destination);
 
 void EnumPendingRenames(const PendingRenameFunc& each);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kMsgRegisterServerError = 59;  // "The DLL/OCX could not be registered: %1"
 constexpr char kRenamedPrefix[] = "zsRS-";
 
 }  // namespace
@@ -42,7 +41,7 @@ std::optional<TRestartRegEntry> ParseRestartRegListLine(std::string_view line) {
 std::u16string RestartRegWarningText(const std::string& fileName, const std::string& errorText) {
   const std::u16string error = Utf8ToUtf16(errorText);
   return AnsiToUtf16(fileName) + u"\r\n\r\n" +
-         FormatMessageString(ActiveMessages().Text(kMsgRegisterServerError), std::span(&error, 1));
+         FormatMessageString(ActiveMessages().Text(Msg::ErrorRegisterServer), std::span(&error, 1));
 }
 
 void ProcessRestartRegList(const std::function<bool(std::string& line)>& nextLine, bool adminEntry,

@@ -49,7 +49,7 @@ struct TRestartRegActions {
 void ProcessRestartRegList(const std::function<bool(std::string& line)>& nextLine, bool adminEntry,
                            bool userIsAdmin, const TRestartRegActions& actions);
 
-// The warning's text: the file, CR LF CR LF, message 59 with the error.
+// The warning's text: the file, CR LF CR LF, ErrorRegisterServer with the error.
 std::u16string RestartRegWarningText(const std::string& fileName, const std::string& errorText);
 
 // The registration program's own names after a run: "zsRS-%.3u.tmp", and

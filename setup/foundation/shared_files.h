@@ -31,7 +31,8 @@ std::vector<uint8_t> EncodeSharedCount(const TSharedCount& count);
 // The count to write for one more use: an unreadable value starts at 0 as
 // REG_DWORD, and a file that existed before without a count already had one use.
 TSharedCount SharedCountAfterAdd(const std::optional<TSharedCount>& current, bool existedBefore);
-// Message 62 (HKEY_LOCAL_MACHINE, the key) + CR LF CR LF + message 52, as UTF-8.
+// ErrorRegOpenKey (HKEY_LOCAL_MACHINE, the key) + CR LF CR LF +
+// ErrorFunctionFailed, as UTF-8.
 std::string SharedKeyErrorText(const char* function, uint32_t code);
 
 #ifdef _WIN32

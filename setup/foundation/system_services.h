@@ -12,7 +12,8 @@ struct TRestartSteps {
   std::function<bool()> requestReboot;
   std::function<void(const std::u16string& text, const std::u16string& caption)> warn;
 };
-// A failed step ends the attempt with a warning: message 66, caption message 68.
+// A failed step ends the attempt with a warning: ErrorRestartingComputer,
+// caption ErrorTitle.
 void RestartComputerWith(const TRestartSteps& steps);
 
 // Free and total bytes of the disk that holds path; false when the system

@@ -17,8 +17,8 @@ inline constexpr uint32_t kTempNumberLimit = 0x2000000;
 std::string Base32Digits(uint32_t value);
 
 // Tries start+1, start+2, ... (wrapping to 0 after 0x1FFFFFF) until `take`
-// accepts one and returns it. Coming back to the start raises message 69 with
-// the folder.
+// accepts one and returns it. Coming back to the start raises
+// ErrorTooManyFilesInDir with the folder.
 uint32_t SearchTempNumber(uint32_t start, const std::string& folder, const std::function<bool(uint32_t)>& take);
 
 // folder + "zs-" + 5 digits + extension, neither a file nor a folder there.
@@ -29,7 +29,7 @@ std::string MakeRandomTempName(bool redirectionOff, const std::string& folder, c
 std::string MakeSequentialTempName(const std::string& folder, bool& existed);
 
 // A new folder under the temporary folder (or under parent), without a
-// trailing separator. A failure other than "already exists" raises message 96
-// with message 47.
+// trailing separator. A failure other than "already exists" raises
+// LastErrorMessage with ErrorCreatingDir.
 std::string CreateTempDir();
 std::string CreateTempDirIn(const std::string& parent);

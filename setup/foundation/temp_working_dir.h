@@ -12,8 +12,8 @@ inline constexpr char kHelperIa64ResourceName[] = "HELPER_EXE_IA64";
 
 // Creates the folder and extracts the programs (the 64-bit helper only on
 // x64 and Itanium processors, and only then is its path remembered). Raises
-// message 96 with message 47 or 97. Returns the folder, without a trailing
-// backslash.
+// LastErrorMessage with ErrorCreatingDir or CannotCreateTemp. Returns the
+// folder, without a trailing backslash.
 std::string CreateTempWorkingDir();
 // Stops the 64-bit helper and removes the folder, retrying files still in use
 // for up to 2 seconds; a folder left behind is logged, not raised.

@@ -15,14 +15,13 @@
 
 namespace {
 
-constexpr int kMsgTempFileCreateFailed = 97;  // "Unable to create a temporary file. Setup aborted"
 constexpr DWORD kRetryPauseMs = 50;
 constexpr DWORD kRetryLimitMs = 2000;
 
 std::string g_workingDir;
 std::string g_regDllProgram;
 
-// Message 96 around an inner text, the code and the system's text.
+// LastErrorMessage around an inner text, the code and the system's text.
 [[noreturn]] void raiseLastError(const std::u16string& inner, uint32_t code) {
   const Messages& messages = ActiveMessages();
   const std::u16string args[] = {inner, AnsiToUtf16(std::to_string(code)), AnsiToUtf16(SystemErrorText(code))};
@@ -31,7 +30,7 @@ std::string g_regDllProgram;
 
 void extractOrRaise(const char* resourceName, const std::string& fileName) {
   if (!ExtractResourceToFile(resourceName, fileName)) {
-    raiseLastError(ActiveMessages().Text(kMsgTempFileCreateFailed), LastErrorCode());
+    raiseLastError(ActiveMessages().Text(Msg::CannotCreateTemp), LastErrorCode());
   }
 }
 

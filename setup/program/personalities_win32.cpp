@@ -23,7 +23,6 @@
 namespace {
 
 constexpr char kSetupVersionLine[] = "Setup version: Zelk Setup version 5.1.6";
-constexpr int kUninstallAppTitle = 172;
 
 void OpenUninstallLog(const UninstallSwitches& switches) {
   try {
@@ -59,7 +58,7 @@ void StartUninstaller() {
   LoadMessagesAt(messagesLocation, ActiveMessages());
   LogLineFmt("Loaded messages from \"%s\" at offset %llu.", messagesLocation.fileName.c_str(),
              static_cast<unsigned long long>(messagesLocation.offset));
-  SetApplicationTitle(ActiveMessages().Text(kUninstallAppTitle));
+  SetApplicationTitle(ActiveMessages().Text(Msg::UninstallAppTitle));
 
   throw ESetupError("The uninstaller is not built yet.");
 }

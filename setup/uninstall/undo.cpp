@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kMsgUninstallUnknownEntry = 182;
 constexpr uint32_t kErrorSharingViolation = 32;
 
 const char* const kReasonRoot = "a drive or share root";
@@ -366,7 +365,7 @@ void TReverseRun::undoRecord(const TUninstallRecord& record) {
   const uint32_t rootKey = static_cast<uint32_t>(extra) & kRegRootKeyMask;
   switch (record.Typ) {
     case utUserDefined:
-      RaiseMessage(kMsgUninstallUnknownEntry, {"utUserDefined:" + stringsOf(record, 1)[0]});
+      RaiseMessage(Msg::UninstallUnknownEntry, {"utUserDefined:" + stringsOf(record, 1)[0]});
     case utInstallStarted:
     case utInstallEnded:
     case utCompiledCode:
@@ -456,7 +455,7 @@ void TReverseRun::undoRecord(const TUninstallRecord& record) {
       associationsChanged_ = true;
       break;
     default:
-      RaiseMessage(kMsgUninstallUnknownEntry, {hexType(record.Typ)});
+      RaiseMessage(Msg::UninstallUnknownEntry, {hexType(record.Typ)});
   }
 }
 

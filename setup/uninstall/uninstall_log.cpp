@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kMsgUninstallDataCorrupted = 173;
-constexpr int kMsgUninstallDataUnknownFormat = 183;
 constexpr uint32_t kErrorFileTooLarge = 223;
 
 // Header layout.
@@ -36,7 +34,7 @@ constexpr size_t kRecordHeaderSize = 10;  // Typ, ExtraData, DataSize; no alignm
 using HeaderBytes = uint8_t[kUninstallLogHeaderSize];
 
 [[noreturn]] void raiseCorrupted(const std::string& fileName) {
-  RaiseMessage(kMsgUninstallDataCorrupted, {fileName});
+  RaiseMessage(Msg::UninstallDataCorrupted, {fileName});
 }
 
 bool headerCrcAccepted(const HeaderBytes header) {
@@ -75,7 +73,7 @@ TUninstallLogHeader parseHeader(const HeaderBytes header, const std::string& fil
   TUninstallLogHeader result;
   result.Uses64BitIdentifier = identifier == 2;
   result.FormatVersion = static_cast<int32_t>(ReadLe32(header + kVersionOffset));
-  if (result.FormatVersion > kUninstallLogVersion) RaiseMessage(kMsgUninstallDataUnknownFormat, {fileName});
+  if (result.FormatVersion > kUninstallLogVersion) RaiseMessage(Msg::UninstallDataUnknownFormat, {fileName});
   result.AppId = fieldText(header + kAppIdOffset, kNameFieldSize);
   result.AppName = fieldText(header + kAppNameOffset, kNameFieldSize);
   result.RecordCount = static_cast<int32_t>(ReadLe32(header + kRecordCountOffset));

@@ -44,8 +44,8 @@ struct TUninstallLogHeader {
 };
 
 // Reads and checks the header at the start of an open file as ReadLogFile
-// does: message 173 (corrupted) or 183 (unknown format) with fileName, or the
-// file error.
+// does: UninstallDataCorrupted or UninstallDataUnknownFormat with fileName, or
+// the file error.
 TUninstallLogHeader ReadUninstallLogHeader(TFile& file, const std::string& fileName);
 
 class TUninstallLog {

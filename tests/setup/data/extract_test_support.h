@@ -118,7 +118,7 @@ inline std::string Extract(TFileExtractor& extractor, const TSetupFileLocationEn
 }
 
 inline std::string CorruptedText() {
-  return Utf16ToUtf8(ActiveMessages().FormatMessageText(kMsgSourceIsCorrupted, {}));
+  return Utf16ToUtf8(ActiveMessages().FormatMessageText(Msg::SourceIsCorrupted, {}));
 }
 
 inline std::string SliceFile(const FileSet& set, uint32_t index, int32_t slicesPerDisk = 1) {

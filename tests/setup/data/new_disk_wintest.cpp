@@ -17,6 +17,7 @@
 #include "extract_test_support.h"
 #include "setup/data/new_disk_win32.h"
 #include "setup/foundation/logged_message_box.h"
+#include "setup/foundation/messages.h"
 #include "tests/common/gui_support.h"
 #include "tools/testdriver/gui_driver.h"
 
@@ -97,7 +98,7 @@ class NewDiskDialog : public ::testing::Test {
   // Runs the dialog on this thread while `drive` works it from another.
   std::optional<std::string> Run(const std::function<void(HWND)>& drive, const TNewDiskDialogOptions& options = {}) {
     std::thread driver([&] {
-      HWND dialog = td::FindTopWindow({"#32770", Marked(NewDiskMsg::kCaption), false, GetCurrentProcessId()}, 10000);
+      HWND dialog = td::FindTopWindow({"#32770", Marked(Msg::NewDiskTitle), false, GetCurrentProcessId()}, 10000);
       if (!dialog) {
         ADD_FAILURE() << "no dialog";
         return;
@@ -136,12 +137,12 @@ class NewDiskDialog : public ::testing::Test {
 TEST_F(NewDiskDialog, ShowsItsTextsAtItsSize) {
   const auto result = Run([&](HWND dialog) {
     EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskSelectDiskLabelId)),
-              Marked(NewDiskMsg::kSelectDisk, {"2"}));
-    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskPathLabelId)), Marked(NewDiskMsg::kPathLabel));
+              Marked(Msg::NewDiskSelectDisk, {"2"}));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskPathLabelId)), Marked(Msg::NewDiskPathLabel));
     EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskPathEditId)), folder.path());
-    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskBrowseButtonId)), Marked(NewDiskMsg::kBrowse));
-    EXPECT_EQ(td::GetText(td::FindControlById(dialog, IDOK)), Marked(NewDiskMsg::kOK));
-    EXPECT_EQ(td::GetText(td::FindControlById(dialog, IDCANCEL)), Marked(NewDiskMsg::kCancel));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, kNewDiskBrowseButtonId)), Marked(Msg::ButtonBrowse));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, IDOK)), Marked(Msg::ButtonOK));
+    EXPECT_EQ(td::GetText(td::FindControlById(dialog, IDCANCEL)), Marked(Msg::ButtonCancel));
     EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDOK);
     RECT client;
     GetClientRect(dialog, &client);
@@ -240,7 +241,7 @@ TEST_F(NewDiskDialog, OkNeedsTheFileInTheFolderGiven) {
     td::ClickButtonById(dialog, IDOK);
   });
   ASSERT_EQ(BoxCount(), 1u);
-  EXPECT_EQ(boxes[0], Marked(NewDiskMsg::kFileNotInDir, {"setup-2.bin", folder.path()}));
+  EXPECT_EQ(boxes[0], Marked(Msg::NewDiskFileNotInDir, {"setup-2.bin", folder.path()}));
   ASSERT_TRUE(result);
   EXPECT_EQ(*result, ExpandFileName(media.path()));
 }
@@ -278,7 +279,7 @@ TEST_F(NewDiskDialog, BrowseOpensTheFolderBoxTitledAndStartingAtTheFolder) {
       if (!others.empty()) browser = others.front();
     }
     ASSERT_TRUE(browser);
-    EXPECT_TRUE(td::FindControl(browser, "", Marked(NewDiskMsg::kBrowseTitle)));
+    EXPECT_TRUE(td::FindControl(browser, "", Marked(Msg::NewDiskBrowseTitle)));
     // The starting folder is selected once the tree is filled.
     const std::string leaf = std::filesystem::path(folder.path()).filename().string();
     HWND tree = td::FindControl(browser, "SysTreeView32", "");
@@ -308,7 +309,7 @@ TEST_F(NewDiskDialog, ExtractorFindsAMovedSliceThroughIt) {
   settings.NewDiskPrompt = NewDiskDialogPrompt({});
   TFileExtractor extractor(settings);
   std::thread driver([&] {
-    HWND dialog = td::FindTopWindow({"#32770", Marked(NewDiskMsg::kCaption), false, GetCurrentProcessId()}, 10000);
+    HWND dialog = td::FindTopWindow({"#32770", Marked(Msg::NewDiskTitle), false, GetCurrentProcessId()}, 10000);
     if (!dialog) return ADD_FAILURE() << "no dialog", void();
     td::SetText(td::FindControlById(dialog, kNewDiskPathEditId), media.path());
     td::ClickButtonById(dialog, IDOK);

@@ -155,9 +155,11 @@ TEST(HelperCommandData, GrantPermissionLayoutEntriesAndCount) {
   EXPECT_EQ(parsed->entries[1].accessMask, 0xF003Fu);
 
   request.entries.clear();
-  EXPECT_EQ(RaisedText([&] { BuildGrantPermissionData(request); }), "E54 HelperGrantPermission: Invalid entry count|%2|%3");
+  EXPECT_EQ(RaisedText([&] { BuildGrantPermissionData(request); }),
+            "ErrorInternal HelperGrantPermission: Invalid entry count|%2|%3");
   request.entries.assign(33, users);
-  EXPECT_EQ(RaisedText([&] { BuildGrantPermissionData(request); }), "E54 HelperGrantPermission: Invalid entry count|%2|%3");
+  EXPECT_EQ(RaisedText([&] { BuildGrantPermissionData(request); }),
+            "ErrorInternal HelperGrantPermission: Invalid entry count|%2|%3");
   request.entries.assign(32, users);
   EXPECT_NO_THROW(BuildGrantPermissionData(request));
 
@@ -172,11 +174,11 @@ TEST(HelperResults, ServerStatusesRaiseTheirFunctions) {
     bool unregister;
     std::string expected;
   } cases[] = {
-      {1, 193, false, "E52 LoadLibrary|193|" + SystemErrorText(193)},
-      {2, 127, false, "E52 GetProcAddress|127|" + SystemErrorText(127)},
-      {3, 0x8000FFFF, false, "E52 DllRegisterServer|0x8000ffff|" + SystemErrorText(0x8000FFFF)},
-      {3, 0x8000FFFF, true, "E52 DllUnregisterServer|0x8000ffff|" + SystemErrorText(0x8000FFFF)},
-      {4, 0x80010106, false, "E52 OleInitialize|0x80010106|" + SystemErrorText(0x80010106)},
+      {1, 193, false, "ErrorFunctionFailed LoadLibrary|193|" + SystemErrorText(193)},
+      {2, 127, false, "ErrorFunctionFailed GetProcAddress|127|" + SystemErrorText(127)},
+      {3, 0x8000FFFF, false, "ErrorFunctionFailed DllRegisterServer|0x8000ffff|" + SystemErrorText(0x8000FFFF)},
+      {3, 0x8000FFFF, true, "ErrorFunctionFailed DllUnregisterServer|0x8000ffff|" + SystemErrorText(0x8000FFFF)},
+      {4, 0x80010106, false, "ErrorFunctionFailed OleInitialize|0x80010106|" + SystemErrorText(0x80010106)},
       {5, 0, false, "HelperRegisterServer: StatusCode invalid"},
   };
   for (const auto& c : cases) {
@@ -194,14 +196,14 @@ TEST(HelperResults, TypeLibraryStatusMustMatchTheDirection) {
     bool unregister;
     std::string expected;  // empty: no failure
   } cases[] = {
-      {1, 0x80029C4A, false, "E52 LoadTypeLib|0x80029c4a|" + SystemErrorText(0x80029C4A)},
+      {1, 0x80029C4A, false, "ErrorFunctionFailed LoadTypeLib|0x80029c4a|" + SystemErrorText(0x80029C4A)},
       {2, 0, false, ""},
-      {2, 0x80070005, false, "E52 RegisterTypeLib|0x80070005|" + SystemErrorText(0x80070005)},
-      {2, 0, true, "E52 RegisterTypeLib|0x00000000|" + SystemErrorText(0)},
-      {3, 0x80004005, true, "E52 ITypeLib::GetLibAttr|0x80004005|" + SystemErrorText(0x80004005)},
+      {2, 0x80070005, false, "ErrorFunctionFailed RegisterTypeLib|0x80070005|" + SystemErrorText(0x80070005)},
+      {2, 0, true, "ErrorFunctionFailed RegisterTypeLib|0x00000000|" + SystemErrorText(0)},
+      {3, 0x80004005, true, "ErrorFunctionFailed ITypeLib::GetLibAttr|0x80004005|" + SystemErrorText(0x80004005)},
       {4, 0, true, ""},
-      {4, 0x8002801C, true, "E52 UnRegisterTypeLib|0x8002801c|" + SystemErrorText(0x8002801C)},
-      {4, 0, false, "E52 UnRegisterTypeLib|0x00000000|" + SystemErrorText(0)},
+      {4, 0x8002801C, true, "ErrorFunctionFailed UnRegisterTypeLib|0x8002801c|" + SystemErrorText(0x8002801C)},
+      {4, 0, false, "ErrorFunctionFailed UnRegisterTypeLib|0x00000000|" + SystemErrorText(0)},
       {9, 0, false, "HelperRegisterTypeLibrary: StatusCode invalid"},
   };
   for (const auto& c : cases) {

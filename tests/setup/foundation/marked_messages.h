@@ -1,5 +1,6 @@
-// Test messages that name themselves: message N reads "E<N>" followed by its
-// placeholders, so a test sees exactly which message and arguments were used.
+// Test messages that name themselves: each reads its Msg:: name followed by
+// its placeholders, so a test sees exactly which message and arguments were
+// used.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@
 
 inline void LoadMarkedMessages() {
   std::vector<std::string> texts(kMessageCount);
-  for (int i = 0; i < kMessageCount; ++i) texts[i] = "E" + std::to_string(i) + " %1|%2|%3";
+  for (int i = 0; i < kMessageCount; ++i) texts[i] = std::string(kMessageNames[i]) + " %1|%2|%3";
   ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(texts));
 }
 

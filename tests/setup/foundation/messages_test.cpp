@@ -21,8 +21,8 @@ using Bytes = std::vector<uint8_t>;
 std::vector<std::string> sampleTexts() {
   std::vector<std::string> texts;
   for (int i = 0; i < kMessageCount; ++i) texts.push_back("message " + std::to_string(i));
-  texts[7] = "";
-  texts[52] = "%1 failed; code %2.\r\n%3";
+  texts[Msg::BevelText] = "";
+  texts[Msg::ErrorFunctionFailed] = "%1 failed; code %2.\r\n%3";
   texts[100] = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE6\x97\xA5\xE6\x9C\xAC";
   texts[206] = "last";
   return texts;
@@ -321,8 +321,8 @@ TEST(FormatMessage, ArgumentsComeFromTheAnsiCodePage) {
 TEST(ActiveMessages, RaiseAndFunctionFailedUseTheActiveLanguage) {
   ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(sampleTexts()));
   std::vector<std::string> texts = sampleTexts();
-  texts[47] = "Setup was unable to create the directory \"%1\"";
-  texts[52] = "%1 failed; code %2.\r\n%3";
+  texts[Msg::ErrorCreatingDir] = "Setup was unable to create the directory \"%1\"";
+  texts[Msg::ErrorFunctionFailed] = "%1 failed; code %2.\r\n%3";
   ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(texts));
 
   EXPECT_EQ(errorOf([] { RaiseMessage(Msg::ErrorCreatingDir, {"C:\\Caf\xE9"}); }),
@@ -330,6 +330,8 @@ TEST(ActiveMessages, RaiseAndFunctionFailedUseTheActiveLanguage) {
   EXPECT_EQ(FunctionFailedMessage("MoveFile", 5),
             u"MoveFile failed; code 5.\r\n" + AnsiToUtf16(SystemErrorText(5)));
   EXPECT_FALSE(SystemErrorText(5).empty());
+  EXPECT_EQ(errorOf([] { RaiseFunctionFailed("OleInitialize", 0x80004005, ErrorCodeForm::Hresult); }),
+            "OleInitialize failed; code 0x80004005.\r\n" + Utf16ToUtf8(AnsiToUtf16(SystemErrorText(0x80004005))));
   ActiveMessages().Clear();
   expectAllEmpty(ActiveMessages());
 }
@@ -339,42 +341,53 @@ TEST(EnglishMessages, SourceCompilesAndQuotedTextsAreExact) {
   ASSERT_FALSE(source.empty());
   const std::vector<std::string> texts = CompileMessagesSource(source);
   ASSERT_EQ(texts.size(), 207u);
-  struct Quoted { int index; const char* text; };
+  // The stored indices are fixed, the names are ours: each row pins both.
+  struct Quoted { int index; int name; const char* text; };
   const Quoted quoted[] = {
-      {33, "Confirm"},
-      {47, "Setup was unable to create the directory \"%1\""},
-      {52, "%1 failed; code %2.\r\n%3"},
-      {54, "Internal error: %1"},
-      {57, "An error occurred while trying to read the source file:"},
-      {68, "Error"},
-      {69, "Unable to create a file in the directory \"%1\" because it contains too many files"},
-      {77, "The file \"%1\" could not be located in \"%2\". Please insert the correct disk or select another "
-           "folder."},
-      {90, "Information"},
-      {96, "%1.\r\n\r\nError %2: %3"},
-      {97, "Unable to create a temporary file. Setup aborted"},
-      {98, "Unable to execute file in the temporary directory. Setup aborted"},
-      {111, "This installation can only be uninstalled by a user with administrative privileges."},
-      {148, "Setup"},
-      {149, "The setup files are corrupted. Please obtain a new copy of the program."},
-      {150, "The setup files are corrupted, or are incompatible with this version of Setup. Please correct the "
-            "problem or obtain a new copy of the program."},
-      {151, "The file %1 is missing from the installation directory. Please correct the problem or obtain a new "
-            "copy of the program."},
-      {153, "Setup - %1"},
-      {171, "%1 Uninstall"},
-      {172, "Uninstall"},
-      {177, "Uninstall has detected that %1 is currently running.\r\n\r\nPlease close all instances of it now, "
-            "then click OK to continue, or Cancel to exit."},
-      {179, "This installation can only be uninstalled on 64-bit Windows."},
-      {182, "An unknown entry (%1) was encountered in the uninstall log"},
-      {183, "The uninstall log file \"%1\" is in a format not recognized by this version of the uninstaller. "
-            "Cannot uninstall"},
+      {33, Msg::ConfirmTitle, "Confirm"},
+      {47, Msg::ErrorCreatingDir, "Setup was unable to create the directory \"%1\""},
+      {52, Msg::ErrorFunctionFailed, "%1 failed; code %2.\r\n%3"},
+      {54, Msg::ErrorInternal, "Internal error: %1"},
+      {57, Msg::ErrorReadingSource, "An error occurred while trying to read the source file:"},
+      {68, Msg::ErrorTitle, "Error"},
+      {69, Msg::ErrorTooManyFilesInDir,
+       "Unable to create a file in the directory \"%1\" because it contains too many files"},
+      {77, Msg::NewDiskFileNotInDir,
+       "The file \"%1\" could not be located in \"%2\". Please insert the correct disk or select another folder."},
+      {90, Msg::InformationTitle, "Information"},
+      {96, Msg::LastErrorMessage, "%1.\r\n\r\nError %2: %3"},
+      {97, Msg::CannotCreateTemp, "Unable to create a temporary file. Setup aborted"},
+      {98, Msg::CannotExecTemp, "Unable to execute file in the temporary directory. Setup aborted"},
+      {111, Msg::UninstallAdminRequired,
+       "This installation can only be uninstalled by a user with administrative privileges."},
+      {148, Msg::SetupAppTitle, "Setup"},
+      {149, Msg::SetupFileCorrupt, "The setup files are corrupted. Please obtain a new copy of the program."},
+      {150, Msg::SetupFileCorruptOrWrongVer,
+       "The setup files are corrupted, or are incompatible with this version of Setup. Please correct the problem or "
+       "obtain a new copy of the program."},
+      {151, Msg::SetupFileMissing,
+       "The file %1 is missing from the installation directory. Please correct the problem or obtain a new copy of "
+       "the program."},
+      {153, Msg::SetupWindowTitle, "Setup - %1"},
+      {171, Msg::UninstallAppFullTitle, "%1 Uninstall"},
+      {172, Msg::UninstallAppTitle, "Uninstall"},
+      {177, Msg::UninstallAppRunning,
+       "Uninstall has detected that %1 is currently running.\r\n\r\nPlease close all instances of it now, then click "
+       "OK to continue, or Cancel to exit."},
+      {179, Msg::UninstallOnlyOnWin64, "This installation can only be uninstalled on 64-bit Windows."},
+      {182, Msg::UninstallUnknownEntry, "An unknown entry (%1) was encountered in the uninstall log"},
+      {183, Msg::UninstallDataUnknownFormat,
+       "The uninstall log file \"%1\" is in a format not recognized by this version of the uninstaller. Cannot "
+       "uninstall"},
   };
-  for (const auto& q : quoted) EXPECT_EQ(texts[q.index], q.text) << "message " << q.index;
-  EXPECT_EQ(texts[7], "");  // no bevel text unless a setup sets one
-  EXPECT_EQ(texts[138].rfind("Please insert Disk %1 and click OK.", 0), 0u);
-  EXPECT_NE(texts[192].find("%1 version %2 or later"), std::string::npos);
+
+  for (const auto& q : quoted) {
+    EXPECT_EQ(q.name, q.index) << "message " << q.index << " has another name";
+    EXPECT_EQ(texts[q.index], q.text) << "message " << q.index;
+  }
+  EXPECT_EQ(texts[Msg::BevelText], "");  // no bevel text unless a setup sets one
+  EXPECT_EQ(texts[Msg::NewDiskSelectDisk].rfind("Please insert Disk %1 and click OK.", 0), 0u);
+  EXPECT_NE(texts[Msg::WinVersionTooLow].find("%1 version %2 or later"), std::string::npos);
 }
 
 TEST(EnglishMessages, BuiltBlockMatchesTheSource) {

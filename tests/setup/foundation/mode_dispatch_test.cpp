@@ -42,9 +42,9 @@ std::string ProgramBytes(const std::string& marker, size_t size = 1024) {
 std::vector<std::string> SampleTexts() {
   std::vector<std::string> texts;
   for (int i = 0; i < kMessageCount; ++i) texts.push_back("Message " + std::to_string(i));
-  texts[68] = "Error";
-  texts[172] = "Uninstall \xc3\xa9";  // UTF-8 e acute
-  texts[7] = "";
+  texts[Msg::ErrorTitle] = "Error";
+  texts[Msg::UninstallAppTitle] = "Uninstall \xc3\xa9";  // UTF-8 e acute
+  texts[Msg::BevelText] = "";
   return texts;
 }
 
@@ -206,8 +206,8 @@ TEST_F(ProgramMessages, TrailerPointsAtTheAppendedBlock) {
 
   Messages messages;
   LoadProgramMessages(program, messages);
-  EXPECT_EQ(messages.Text(68), u"Error");
-  EXPECT_EQ(messages.Text(172), u"Uninstall \u00e9");
+  EXPECT_EQ(messages.Text(Msg::ErrorTitle), u"Error");
+  EXPECT_EQ(messages.Text(Msg::UninstallAppTitle), u"Uninstall \u00e9");
   EXPECT_EQ(messages.Text(206), u"Message 206");
   EXPECT_EQ(messages.Options().dialogFontName, "Tahoma");
   EXPECT_EQ(messages.Options().dialogFontSize, 9);
@@ -261,7 +261,7 @@ TEST_F(ProgramMessages, DamagedAppendedDataIsCorrupted) {
     WriteWholeFile(program, bytes);
     Messages messages;
     EXPECT_EQ(ThrownText([&] { LoadProgramMessages(program, messages); }), kSetupFilesCorrupted);
-    EXPECT_EQ(messages.Text(68), u"");
+    EXPECT_EQ(messages.Text(Msg::ErrorTitle), u"");
   }
 }
 

@@ -77,7 +77,7 @@ TEST(WininitRewrite, MissingFileIsCreated) {
   EXPECT_EQ(ReadWholeFile(dir.file("WININIT.INI")), "[rename]\r\nNUL=C:\\GONE.DLL\r\n");
 }
 
-TEST(WininitRewrite, FailedDeleteRaisesMessage52AndRemovesTheNewFile) {
+TEST(WininitRewrite, FailedDeleteRaisesFunctionFailedAndRemovesTheNewFile) {
   LoadMarkedMessages();
   ScratchDir dir;
   WriteWholeFile(dir.file("WININIT.INI"), "[rename]\r\n");
@@ -87,8 +87,7 @@ TEST(WininitRewrite, FailedDeleteRaisesMessage52AndRemovesTheNewFile) {
     return false;
   };
   const std::string text = RaisedText([&] { ScheduleRestartRenameInWininit(dir.path(), kLine, ops); });
-  EXPECT_EQ(text.substr(0, 15), "E52 DeleteFile|") << text;
-  EXPECT_EQ(text.substr(15, 2), "5|") << text;
+  EXPECT_EQ(text.rfind("ErrorFunctionFailed DeleteFile|5|", 0), 0u) << text;
   EXPECT_EQ(ReadWholeFile(dir.file("WININIT.INI")), "[rename]\r\n");
   EXPECT_EQ(namesIn(dir), std::vector<std::string>{"WININIT.INI"});
   ActiveMessages().Clear();
@@ -104,7 +103,7 @@ TEST(WininitRewrite, FailedRenameKeepsTheOnlyCopyOfThePendingRenames) {
     return false;
   };
   const std::string text = RaisedText([&] { ScheduleRestartRenameInWininit(dir.path(), kLine, ops); });
-  EXPECT_EQ(text.substr(0, 15), "E52 MoveFile|5|") << text;
+  EXPECT_EQ(text.rfind("ErrorFunctionFailed MoveFile|5|", 0), 0u) << text;
   const auto names = namesIn(dir);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(ReadWholeFile(dir.file(names[0])), "[rename]\r\nNUL=C:\\OLD\r\n" + std::string(kLine) + "\r\n");

@@ -87,11 +87,11 @@ TEST(PendingRenamesRegistry, SystemFolderPathsGoToTheSystemAsSysWow64UnlessRedir
   EXPECT_TRUE(containsIgnoringCase(listed, systemFolder() + "\\native-" + name));
 }
 
-TEST(PendingRenamesRegistry, FailedMoveFileExRaisesMessage52) {
+TEST(PendingRenamesRegistry, FailedMoveFileExRaisesFunctionFailed) {
   LoadMarkedMessages();
   TSavedPendingRenames saved;
   // An empty source name is refused by the system before anything is recorded.
   const std::string text = RaisedText([] { ScheduleRestartRename(false, "", nullptr); });
-  EXPECT_EQ(text.substr(0, 15), "E52 MoveFileEx|") << text;
+  EXPECT_EQ(text.rfind("ErrorFunctionFailed MoveFileEx|", 0), 0u) << text;
   ActiveMessages().Clear();
 }

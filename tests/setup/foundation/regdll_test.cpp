@@ -86,11 +86,11 @@ TEST(RegDllResult, EachStatusRaisesItsFunctionWithTheCodeInItsForm) {
     bool unregister;
     std::string expected;
   } cases[] = {
-      {1, 0x800401F0, false, "E52 OleInitialize|0x800401f0|" + SystemErrorText(0x800401F0)},
-      {2, 126, false, "E52 LoadLibrary|126|" + SystemErrorText(126)},
-      {3, 127, true, "E52 GetProcAddress|127|" + SystemErrorText(127)},
-      {4, 0x80004005, false, "E52 DllRegisterServer|0x80004005|" + SystemErrorText(0x80004005)},
-      {4, 0x80070005, true, "E52 DllUnregisterServer|0x80070005|" + SystemErrorText(0x80070005)},
+      {1, 0x800401F0, false, "ErrorFunctionFailed OleInitialize|0x800401f0|" + SystemErrorText(0x800401F0)},
+      {2, 126, false, "ErrorFunctionFailed LoadLibrary|126|" + SystemErrorText(126)},
+      {3, 127, true, "ErrorFunctionFailed GetProcAddress|127|" + SystemErrorText(127)},
+      {4, 0x80004005, false, "ErrorFunctionFailed DllRegisterServer|0x80004005|" + SystemErrorText(0x80004005)},
+      {4, 0x80070005, true, "ErrorFunctionFailed DllUnregisterServer|0x80070005|" + SystemErrorText(0x80070005)},
       {0, 0, false, "REGDLL returned unknown result code 0"},
       {5, 0, false, "REGDLL returned unknown result code 5"},
   };

@@ -126,10 +126,10 @@ TEST(RestartRegProgram, FailureIsWarnedUnlessQuietAndTheWalkGoesOn) {
   }
 }
 
-TEST(RestartRegProgram, WarningNamesTheFileThenMessage59) {
+TEST(RestartRegProgram, WarningNamesTheFileThenTheRegisterServerError) {
   LoadMarkedMessages();
-  EXPECT_EQ(Utf16ToUtf8(RestartRegWarningText("C:\\x.dll", "E52 LoadLibrary|126|gone")),
-            "C:\\x.dll\r\n\r\nE59 E52 LoadLibrary|126|gone|%2|%3");
+  EXPECT_EQ(Utf16ToUtf8(RestartRegWarningText("C:\\x.dll", "ErrorFunctionFailed LoadLibrary|126|gone")),
+            "C:\\x.dll\r\n\r\nErrorRegisterServer ErrorFunctionFailed LoadLibrary|126|gone|%2|%3");
 }
 
 TEST(RestartRegProgram, RenamedNamesAndWhichLeftoversAreItsOwn) {

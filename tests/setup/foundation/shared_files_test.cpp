@@ -83,8 +83,9 @@ TEST(SharedCountValue, AddingAUse) {
 TEST(SharedCountValue, KeyErrorNamesTheKeyThenTheFailedFunction) {
   LoadMarkedMessages();
   const std::string text = SharedKeyErrorText("RegCreateKeyEx", 5);
-  const std::string head = "E62 HKEY_LOCAL_MACHINE|Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|%3\r\n\r\n"
-                           "E52 RegCreateKeyEx|5|";
+  const std::string head =
+      "ErrorRegOpenKey HKEY_LOCAL_MACHINE|Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|%3\r\n\r\n"
+      "ErrorFunctionFailed RegCreateKeyEx|5|";
   EXPECT_EQ(text.substr(0, head.size()), head) << text;
   ActiveMessages().Clear();
 }

@@ -39,7 +39,8 @@ TEST(RestartComputer, AnyFailedStepWarnsWithMessages66And68) {
     });
     EXPECT_EQ(rebootAsked, c.rebootAsked);
     if (c.warned) {
-      EXPECT_EQ(warnings, (std::vector<std::u16string>{u"E66 %1|%2|%3", u"E68 %1|%2|%3"}));
+      EXPECT_EQ(warnings,
+                (std::vector<std::u16string>{u"ErrorRestartingComputer %1|%2|%3", u"ErrorTitle %1|%2|%3"}));
     } else {
       EXPECT_TRUE(warnings.empty());
     }

@@ -95,7 +95,7 @@ TEST(TempNames, SearchThatComesBackToItsStartRaisesTooManyFiles) {
       return false;
     });
   });
-  EXPECT_EQ(text, "E69 " + folder + "|%2|%3");
+  EXPECT_EQ(text, "ErrorTooManyFilesInDir " + folder + "|%2|%3");
   EXPECT_EQ(calls, kTempNumberLimit - 1);
   EXPECT_FALSE(triedStart);
   ActiveMessages().Clear();
@@ -152,12 +152,12 @@ TEST(TempDirCreation, MakesANewFolder) {
   EXPECT_NE(CreateTempDirIn(dir.path()), created);
 }
 
-TEST(TempDirCreation, MissingParentRaisesMessage96WithMessage47) {
+TEST(TempDirCreation, MissingParentRaisesTheLastErrorWithErrorCreatingDir) {
   LoadMarkedMessages();
   ScratchDir dir;
   const std::string parent = dir.file("missing");
   const std::string text = RaisedText([&] { CreateTempDirIn(parent); });
-  const std::string expectedStart = "E96 E47 " + AddPathSeparator(parent) + "zs-";
+  const std::string expectedStart = "LastErrorMessage ErrorCreatingDir " + AddPathSeparator(parent) + "zs-";
   ASSERT_EQ(text.substr(0, expectedStart.size()), expectedStart) << text;
   const std::string tail = "|%2|%3|3|" + Utf16ToUtf8(AnsiToUtf16(SystemErrorText(3)));
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;

@@ -72,7 +72,7 @@ TEST_F(UninstallerStart, MarkedCopyRunsAsUninstallerLogsItsStartAndSaysItIsNotBu
     EXPECT_EQ(answer, 0u);
     if (testdriver::GetText(window) == "Uninstall") titled = true;
   }
-  EXPECT_TRUE(titled) << "the application window carries message 172 as its title";
+  EXPECT_TRUE(titled) << "the application window carries UninstallAppTitle as its title";
 
   testdriver::ClickButton(box, "OK");
   EXPECT_EQ(ExitCodeOf(child), kUninstallerFailedExitCode);
@@ -297,7 +297,7 @@ TEST_F(UninstallerStart, MessagesOfACopyLoadThroughTheUninstallerLookup) {
     EXPECT_EQ(location.fileName, c.detached ? dir.file("unins000.msg") : copy);
     EXPECT_EQ(location.offset, c.detached ? 0u : BuiltSize());
     EXPECT_EQ(messages.Text(Msg::ErrorTitle), u"Error");
-    EXPECT_EQ(messages.Text(171), u"%1 Uninstall");
+    EXPECT_EQ(messages.Text(Msg::UninstallAppFullTitle), u"%1 Uninstall");
     EXPECT_EQ(messages.Options().dialogFontName, "Tahoma");
     EXPECT_EQ(messages.Options().dialogFontSize, 8);
   }

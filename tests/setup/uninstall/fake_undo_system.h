@@ -272,7 +272,7 @@ class FakeUndoSystem : public TUndoSystem {
   }
 
   bool ReleaseSharedFileUse(TRegView view, const std::string& file) override {
-    if (failingSharedKeys.count(norm(file)) != 0) throw ESetupError("E62 shared key");
+    if (failingSharedKeys.count(norm(file)) != 0) throw ESetupError("ErrorRegOpenKey shared key");
     if (abortingSharedKeys.count(norm(file)) != 0) throw EAbort();
     auto& counts = view == TRegView::View64 ? sharedCounts64 : sharedCounts;
     calls.push_back(std::string("release") + (view == TRegView::View64 ? "64 " : " ") + norm(file));

@@ -501,8 +501,8 @@ TEST_F(Undo, AnExceptionInARecordIsReportedAndTheRunGoesOn) {
   install.file("C:\\App\\b.txt");
   EXPECT_FALSE(run());
   ASSERT_EQ(log.errors.size(), 2u);
-  EXPECT_EQ(log.errors[0].substr(0, log.errors[0].find('|')), "E182 $99");
-  EXPECT_EQ(log.errors[1].substr(0, log.errors[1].find('|')), "E182 utUserDefined:custom");
+  EXPECT_EQ(log.errors[0].substr(0, log.errors[0].find('|')), "UninstallUnknownEntry $99");
+  EXPECT_EQ(log.errors[1].substr(0, log.errors[1].find('|')), "UninstallUnknownEntry utUserDefined:custom");
   EXPECT_FALSE(sys.exists("C:\\App\\a.txt"));
   EXPECT_FALSE(sys.exists("C:\\App\\b.txt"));
   EXPECT_EQ(log.Count(), 0);

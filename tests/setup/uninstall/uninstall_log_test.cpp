@@ -183,8 +183,8 @@ std::string writeMultiBlockFile(const std::string& fileName, int records = 40) {
 class UninstallLogFile : public ::testing::Test {
  protected:
   void SetUp() override { loadEnglish(); }
-  std::string corrupted(const std::string& f) { return messageText(173, f); }
-  std::string unknownFormat(const std::string& f) { return messageText(183, f); }
+  std::string corrupted(const std::string& f) { return messageText(Msg::UninstallDataCorrupted, f); }
+  std::string unknownFormat(const std::string& f) { return messageText(Msg::UninstallDataUnknownFormat, f); }
   ScratchDir dir;
 };
 

@@ -132,9 +132,9 @@ TEST(SetuptoolUnlogDump, ADamagedFileGivesTheReadersMessageAndExit1) {
     std::string output;
   };
   const Case cases[] = {
-      {"block CRC, English messages", badBlock, {"--messages", english}, text(173)},
+      {"block CRC, English messages", badBlock, {"--messages", english}, text(Msg::UninstallDataCorrupted)},
       {"block CRC, no messages", badBlock, {}, "message 173: " + file},
-      {"newer format", newer, {"--messages", english}, text(183)},
+      {"newer format", newer, {"--messages", english}, text(Msg::UninstallDataUnknownFormat)},
       {"cut inside a block: the file error", good.substr(0, 600), {}, EFileError(kErrorHandleEof).what()},
   };
   for (const Case& c : cases) {
