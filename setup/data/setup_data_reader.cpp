@@ -13,6 +13,7 @@
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -59,26 +60,15 @@ bool ReferencesAreSound(const TSetupData& data) {
   return true;
 }
 
-bool IsPathDelimiter(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-size_t NameStart(const std::string& path) {
-  size_t start = path.size();
-  while (start > 0 && !IsPathDelimiter(path[start - 1])) start--;
-  return start;
-}
-
 }  // namespace
 
 std::string SetupDataFileName(const std::string& setupProgramPath) {
-  const size_t nameStart = NameStart(setupProgramPath);
-  const size_t dot = setupProgramPath.rfind('.');
-  const size_t end = dot != std::string::npos && dot >= nameStart ? dot : setupProgramPath.size();
-  return setupProgramPath.substr(0, end) + "-0.bin";
+  return PathChangeExt(setupProgramPath, "-0.bin", SystemLeadBytes());
 }
 
 std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName) {
   if (!FileExistsRedir(false, fileName)) {
-    RaiseSetupDataMessage(Msg::SetupFileMissing, kSetupFileMissingText, fileName.substr(NameStart(fileName)));
+    RaiseSetupDataMessage(Msg::SetupFileMissing, kSetupFileMissingText, PathExtractName(fileName, SystemLeadBytes()));
   }
   return std::make_unique<TFile>(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
                                  FileSharing::Read);
