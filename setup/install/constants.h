@@ -61,7 +61,7 @@ class TConstants {
   TConstantValues& Values() { return values_; }
   void SetScript(ScriptCalls* script) { script_ = script; }
 
-  // Errors are ESetupError with the internal error message (54).
+  // Errors are ESetupError with the ErrorInternal message.
   std::string ExpandConst(std::string_view text);
   std::string ExpandConstEx(std::string_view text, std::span<const TCustomConstant> extra);
 
