@@ -1,11 +1,13 @@
 // Slices and disks: slice names, slice header checks, chunks that cross
 // slices, the search in the last disk folder, beside the source folder and in
-// "..\DISKn", and the new-disk prompt when a slice cannot be found.
+// "..\DISKn", the new-disk prompt when a slice cannot be found and its log
+// line, and a slice the writer never finished.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "extract_test_support.h"
+#include "setup/foundation/log_file.h"
 
 using namespace extract_test;
 
@@ -224,6 +226,39 @@ TEST_F(ExtractSlices, DiskFoldersBesideTheLastDiskFolderComeBeforeTheSourceFolde
   // The last disk folder itself wins over the source folder.
   WriteWholeFile(LastDiskFolder() + sep + "setup-1a.bin", "");
   EXPECT_EQ(extractor.FindSliceFile(0), LastDiskFolder() + sep + "setup-1a.bin");
+}
+
+TEST_F(ExtractSlices, UnfinishedSliceIsRejectedByTheReader) {
+  Layout layout;
+  layout.method = kCompressStored;
+  layout.compressed = false;
+  FileSet set;
+  set.dir = scratch.path();
+  set.setupProgram = scratch.file("setup.exe");
+  {
+    TSliceWriter slices(scratch.path(), "setup", 1, 0);
+    TChunkWriter writer(slices, {});
+    writer.BeginChunk(false, false);
+    writer.AddFile([](void*, uint32_t) { return 0u; });
+    writer.EndChunk();
+    set.locations = writer.Locations();
+    // No Finish: the header keeps a size of 0.
+  }
+  TFileExtractor extractor(SettingsFor(set, layout));
+  EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[0], scratch.file("out")); }), CorruptedText());
+}
+
+TEST_F(ExtractSlices, AskingForADiskIsLogged) {
+  Layout layout;
+  layout.sliceSize = 3000;
+  const FileSet set = WriteFileSet(scratch.path(), layout);
+  std::filesystem::remove(SliceFile(set, 2));
+  std::vector<std::string> lines;
+  SetLogDebuggerSink([&](std::string_view line) { lines.emplace_back(line); });
+  TFileExtractor extractor(SettingsFor(set, layout));
+  EXPECT_THROW(for (const auto& location : set.locations) Extract(extractor, location, scratch.file("out")), EAbort);
+  SetLogDebuggerSink({});
+  EXPECT_EQ(lines, std::vector<std::string>{"Asking user for new disk containing \"setup-3.bin\"."});
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
-// The writer side of the file data: slice files within their size with a
-// correct header, chunk headers never split, no empty slice after a chunk that
-// ends on a slice's end, a fresh salt per encrypted chunk, and bad settings
-// refused.
+// The chunk writer and the slice files it writes through: slice files within
+// their size with a correct header, chunk headers never split, no empty slice
+// after a chunk that ends on a slice's end, a fresh salt per encrypted chunk,
+// and bad settings refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
 
-#include "extract_test_support.h"
-#include "setup/foundation/log_file.h"
+#include "tests/setup/data/extract_test_support.h"
 
 using namespace extract_test;
 
@@ -19,13 +18,13 @@ uint32_t Le32(const std::string& s, size_t at) {
          uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
-class ExtractWriter : public ::testing::Test {
+class ChunkWriter : public ::testing::Test {
  protected:
   void SetUp() override { LoadMarkedMessages(); }
   ScratchDir scratch;
 };
 
-TEST_F(ExtractWriter, SlicesStayWithinTheirSizeAndCarryIt) {
+TEST_F(ChunkWriter, SlicesStayWithinTheirSizeAndCarryIt) {
   Layout layout;
   layout.method = kCompressStored;
   layout.compressed = false;
@@ -47,7 +46,7 @@ TEST_F(ExtractWriter, SlicesStayWithinTheirSizeAndCarryIt) {
   EXPECT_FALSE(std::filesystem::exists(SliceFile(set, set.sliceCount)));
 }
 
-TEST_F(ExtractWriter, ChunkEndingOnTheSliceEndLeavesNoEmptySlice) {
+TEST_F(ChunkWriter, ChunkEndingOnTheSliceEndLeavesNoEmptySlice) {
   Layout layout;
   layout.method = kCompressStored;
   layout.compressed = false;
@@ -65,7 +64,7 @@ TEST_F(ExtractWriter, ChunkEndingOnTheSliceEndLeavesNoEmptySlice) {
   EXPECT_EQ(Extract(extractor, set.locations[1], scratch.file("out")), "abc");
 }
 
-TEST_F(ExtractWriter, EveryEncryptedChunkHasItsOwnSalt) {
+TEST_F(ChunkWriter, EveryEncryptedChunkHasItsOwnSalt) {
   Layout layout;
   layout.oneFile = true;
   layout.password = u"pw";
@@ -79,7 +78,7 @@ TEST_F(ExtractWriter, EveryEncryptedChunkHasItsOwnSalt) {
   EXPECT_EQ(set.locations[0].ChunkCompressedSize, set.locations[1].ChunkCompressedSize);
 }
 
-TEST_F(ExtractWriter, RefusesWhatItCannotWrite) {
+TEST_F(ChunkWriter, RefusesWhatItCannotWrite) {
   EXPECT_THROW(TSliceWriter(scratch.path(), "setup", 1, kSliceHeaderSize + 12), std::invalid_argument);
   EXPECT_THROW(TSliceWriter(scratch.path(), "setup", 1, uint64_t(1) << 32), std::invalid_argument);
   EXPECT_THROW(TSliceWriter(scratch.path(), "setup", 27, 0), std::invalid_argument);
@@ -89,54 +88,6 @@ TEST_F(ExtractWriter, RefusesWhatItCannotWrite) {
   EXPECT_THROW(writer.AddFile([](void*, uint32_t) { return 0u; }), std::logic_error);
   writer.BeginChunk(false, false);
   EXPECT_THROW(writer.BeginChunk(false, false), std::logic_error);
-}
-
-TEST_F(ExtractWriter, UnfinishedSliceIsRejectedByTheReader) {
-  Layout layout;
-  layout.method = kCompressStored;
-  layout.compressed = false;
-  FileSet set;
-  set.dir = scratch.path();
-  set.setupProgram = scratch.file("setup.exe");
-  {
-    TSliceWriter slices(scratch.path(), "setup", 1, 0);
-    TChunkWriter writer(slices, {});
-    writer.BeginChunk(false, false);
-    writer.AddFile([](void*, uint32_t) { return 0u; });
-    writer.EndChunk();
-    set.locations = writer.Locations();
-    // No Finish: the header keeps a size of 0.
-  }
-  TFileExtractor extractor(SettingsFor(set, layout));
-  EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[0], scratch.file("out")); }), CorruptedText());
-}
-
-TEST_F(ExtractWriter, AskingForADiskIsLogged) {
-  Layout layout;
-  layout.sliceSize = 3000;
-  const FileSet set = WriteFileSet(scratch.path(), layout);
-  std::filesystem::remove(SliceFile(set, 2));
-  std::vector<std::string> lines;
-  SetLogDebuggerSink([&](std::string_view line) { lines.emplace_back(line); });
-  TFileExtractor extractor(SettingsFor(set, layout));
-  EXPECT_THROW(for (const auto& location : set.locations) Extract(extractor, location, scratch.file("out")), EAbort);
-  SetLogDebuggerSink({});
-  EXPECT_EQ(lines, std::vector<std::string>{"Asking user for new disk containing \"setup-3.bin\"."});
-}
-
-TEST_F(ExtractWriter, TheRunHasOneExtractor) {
-  int made = 0;
-  auto settings = [&] {
-    made++;
-    return TFileExtractorSettings{};
-  };
-  TFileExtractor& first = FileExtractor(settings);
-  EXPECT_EQ(&FileExtractor(settings), &first);
-  EXPECT_EQ(made, 1);
-  FreeFileExtractor();
-  FileExtractor(settings);
-  EXPECT_EQ(made, 2);
-  FreeFileExtractor();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "records_test_support.h"
+#include "setup_data_test_support.h"
 #include "setup/data/compress.h"
 #include "setup/data/setup_data.h"
 #include "setup/foundation/file_class.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using records_test::SmallSetupData;
+using setup_data_test::SmallSetupData;
 
 TSetupData WriteAndRead(const TSetupData& written, TSetupDataReadOptions options = {},
                         uint64_t* endOfData = nullptr) {
@@ -26,7 +26,7 @@ TSetupData WriteAndRead(const TSetupData& written, TSetupDataReadOptions options
     WriteSetupData(file, written);
     if (endOfData) *endOfData = file.Position();
   }
-  if (options.RunningWindows.Version == 0) options.RunningWindows = records_test::kWindowsXPSP2;
+  if (options.RunningWindows.Version == 0) options.RunningWindows = setup_data_test::kWindowsXPSP2;
   auto file = OpenSetupDataFile(name);
   TSetupData read;
   ReadSetupData(*file, 0, options, read);
@@ -36,7 +36,7 @@ TSetupData WriteAndRead(const TSetupData& written, TSetupDataReadOptions options
 
 TEST(SetupDataRoundTrip, EveryListComesBackInStoredOrder) {
   TSetupData written = SmallSetupData();
-  written.Files[1].MinVersion = records_test::AnyWindows();  // nothing filtered here
+  written.Files[1].MinVersion = setup_data_test::AnyWindows();  // nothing filtered here
   uint64_t end = 0;
   const TSetupData read = WriteAndRead(written, {}, &end);
   EXPECT_EQ(read.Header, HeaderWithListCounts(written));
@@ -73,7 +73,7 @@ TEST(SetupDataRoundTrip, FilteredEntriesAreDroppedAndIndicesKept) {
   // Later lists are still read from the right place.
   EXPECT_EQ(read.RunEntries, written.RunEntries);
 
-  options.RunningWindows = records_test::kWindows98;
+  options.RunningWindows = setup_data_test::kWindows98;
   read = WriteAndRead(written, options);
   ASSERT_EQ(read.Files.size(), 1u);
   EXPECT_EQ(read.Files[0], written.Files[1]);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "records_test_support.h"
+#include "setup_data_test_support.h"
 #include "setup/data/byte_source.h"
 #include "setup/data/compress.h"
 #include "setup/data/setup_data.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using records_test::SmallSetupData;
+using setup_data_test::SmallSetupData;
 
 // The error text a call ends with; empty when it does not fail.
 template <class F>
@@ -38,7 +38,7 @@ std::string ErrorOf(F&& f) {
 void ReadAllRecords(TByteSource& source) {
   TSetupData data;
   ReadSetupRecord(source, data.Header);
-  ForEachSetupList([&](const auto& list) { ReadSetupList(source, list, &records_test::kWindowsXPSP2, data); });
+  ForEachSetupList([&](const auto& list) { ReadSetupList(source, list, &setup_data_test::kWindowsXPSP2, data); });
   data.WizardImage = ReadByteString(source);
   data.WizardSmallImage = ReadByteString(source);
 }
@@ -130,7 +130,7 @@ TEST(RecordDamage, HugeCountDoesNotReserveForRecordsThatAreNotThere) {
   const std::string one = SetupRecordBytes(TSetupFileEntry{});
   TMemoryByteSource source(one.data(), one.size());
   std::vector<TSetupFileEntry> list;
-  EXPECT_THROW(ReadFilteredEntryList(source, 0xFFFFFFFF, records_test::kWindowsXPSP2, list), ECompressDataError);
+  EXPECT_THROW(ReadFilteredEntryList(source, 0xFFFFFFFF, setup_data_test::kWindowsXPSP2, list), ECompressDataError);
   EXPECT_LE(list.capacity(), 1u);
   UnsizedSource unsized(one);
   EXPECT_THROW(ReadEntryList(unsized, 0xFFFFFFFF, list), ECompressDataError);
@@ -156,7 +156,7 @@ std::string ReadDataFileError(const std::string& name, uint64_t offset = 0) {
   return ErrorOf([&] {
     TFile file(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     TSetupDataReadOptions options;
-    options.RunningWindows = records_test::kWindowsXPSP2;
+    options.RunningWindows = setup_data_test::kWindowsXPSP2;
     TSetupData data;
     ReadSetupData(file, offset, options, data);
   });

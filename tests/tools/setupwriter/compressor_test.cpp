@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "codec_test_support.h"
+#include "tests/setup/data/codec_test_support.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "records_test_support.h"
+#include "setup_data_test_support.h"
 #include "setup/data/byte_source.h"
 #include "setup/data/setup_records.h"
 #include "tools/setupwriter/record_writer.h"
 
 namespace {
 
-using records_test::FilledRecord;
+using setup_data_test::FilledRecord;
 
 template <class R>
 R RoundTrip(const R& record) {

@@ -2,7 +2,7 @@
 // of entry lists that it drives.
 #include <gtest/gtest.h>
 
-#include "records_test_support.h"
+#include "setup_data_test_support.h"
 #include "setup/data/byte_source.h"
 #include "setup/data/setup_records.h"
 #include "tools/setupwriter/record_writer.h"
@@ -82,8 +82,8 @@ TEST(VersionFilter, KeepsOnlyEntriesForThisWindowsAndTheirStoredIndices) {
     std::vector<uint32_t> kept;
   };
   const Filter filters[] = {
-      {records_test::kWindowsXPSP2, {0, 4}},
-      {records_test::kWindows98, {0, 1}},
+      {setup_data_test::kWindowsXPSP2, {0, 4}},
+      {setup_data_test::kWindows98, {0, 1}},
       {{V(5, 1, 2600), 0x0100, true}, {0}},
   };
   for (const Filter& f : filters) {

@@ -9,7 +9,7 @@
 #include "setup/data/setup_data.h"
 #include "setup/data/setup_struct.h"
 
-namespace records_test {
+namespace setup_data_test {
 
 // Every field gets a value that differs from its default, from every other
 // field of the record, and between seeds; multi-byte fields get bytes that
@@ -102,4 +102,4 @@ inline TSetupData SmallSetupData() {
 inline const TWindowsVersion kWindowsXPSP2{0x05010A28, 0x0200, true};  // 5.1.2600 SP2
 inline const TWindowsVersion kWindows98{0x040A07CE, 0, false};        // 4.10.1998
 
-}  // namespace records_test
+}  // namespace setup_data_test

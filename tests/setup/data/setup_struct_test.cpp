@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "records_test_support.h"
+#include "setup_data_test_support.h"
 #include "setup/data/byte_source.h"
 #include "setup/data/setup_records.h"
 #include "tools/setupwriter/record_writer.h"
