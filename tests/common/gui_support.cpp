@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "tests/common/gui_support.h"
 #include "tests/common/saved_pending_renames.h"
 #include "tests/common/test_paths.h"
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // given window where it can, because focus and foreground are unreliable for a
 // program driven from outside (and differ under Wine, whose windows here are
 // not managed by any window manager).
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 #include <algorithm>
 #include <chrono>

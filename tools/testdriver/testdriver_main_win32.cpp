@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 using namespace testdriver;
 

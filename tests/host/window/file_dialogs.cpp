@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 HWND WaitForFileDialog(TesvelSession& session, const std::string& title) {
   testdriver::WindowQuery query;

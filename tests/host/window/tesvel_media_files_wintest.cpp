@@ -14,7 +14,7 @@
 #include "tests/host/window/file_dialogs.h"
 #include "tests/host/window/tesvel_session.h"
 #include "tests/common/gui_support.h"
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 namespace {
 

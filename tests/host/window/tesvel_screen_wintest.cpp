@@ -13,7 +13,7 @@
 
 #include "tests/host/window/tesvel_session.h"
 #include "tests/common/gui_support.h"
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 namespace {
 

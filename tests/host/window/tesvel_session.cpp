@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 std::string BuiltTesvelExe() { return BuildDir() + "\\host\\window\\Tesvel.exe"; }
 

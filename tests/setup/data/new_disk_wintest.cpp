@@ -19,7 +19,7 @@
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"
 #include "tests/common/gui_support.h"
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 using namespace extract_test;
 namespace td = testdriver;

@@ -10,7 +10,7 @@
 #include "setup/foundation/mode_dispatch.h"
 #include "setup/foundation/system_text.h"
 #include "tests/common/test_paths.h"
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 std::string BuiltSetupExe() { return BuildDir() + "\\setup\\program\\Setup.exe"; }
 

@@ -15,7 +15,7 @@
 #include "tests/setup/program/setup_copies.h"
 #include "tests/common/gui_support.h"
 #include "tests/common/test_paths.h"
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The GUI driver against a real window program in another process: finding
 // its window, reading and typing into its controls, clicking through its
 // message box to its exit code, timeouts, and screenshots.
-#include "tools/testdriver/gui_driver.h"
+#include "tools/testdriver/gui_driver_win32.h"
 
 #include <gtest/gtest.h>
 
