@@ -5,25 +5,12 @@
 #include "setup/data/replace_file.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
-#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 
-namespace {
-
-// The fresh name must be in destination's folder, so that the final move is
-// a rename within one volume and cannot be left half done. Natively the
-// paths are POSIX ones, where only a slash separates.
-std::string FolderPart(const std::string& path) {
-  if (PathSeparator() == '\\') return PathExtractPath(path, SystemLeadBytes());
-  return path.substr(0, path.rfind('/') + 1);
-}
-
-}  // namespace
-
 void ExtractFileReplacing(TFileExtractor& extractor, const TSetupFileLocationEntry& location, bool verify,
                           bool redirectionOff, const std::string& destination, const TExtractProgress& progress) {
-  const std::string partial = MakeRandomTempName(redirectionOff, FolderPart(destination), ".tmp");
+  const std::string partial = MakeRandomTempNameBeside(redirectionOff, destination, ".tmp");
   try {
     {
       TFile file(redirectionOff, partial, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);

@@ -9,6 +9,7 @@
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -46,14 +47,29 @@ uint32_t SearchTempNumber(uint32_t start, const std::string& folder, const std::
   }
 }
 
-std::string MakeRandomTempName(bool redirectionOff, const std::string& folder, const std::string& extension) {
-  const std::string prefix = AddPathSeparator(folder) + "zs-";
+namespace {
+// folderPrefix is empty or ends in what the name may follow directly.
+std::string randomTempName(bool redirectionOff, const std::string& folderPrefix, const std::string& folder,
+                           const std::string& extension) {
+  const std::string prefix = folderPrefix + "zs-";
   std::string candidate;
   SearchTempNumber(randomStart(), folder, [&](uint32_t number) {
     candidate = prefix + Base32Digits(number) + extension;
     return !FileOrDirExistsRedir(redirectionOff, candidate);
   });
   return candidate;
+}
+}  // namespace
+
+std::string MakeRandomTempName(bool redirectionOff, const std::string& folder, const std::string& extension) {
+  return randomTempName(redirectionOff, AddPathSeparator(folder), folder, extension);
+}
+
+std::string MakeRandomTempNameBeside(bool redirectionOff, const std::string& path, const std::string& extension) {
+  // Natively the paths are POSIX ones, where only a slash separates.
+  const std::string folder = PathSeparator() == '\\' ? PathExtractPath(path, SystemLeadBytes())
+                                                       : path.substr(0, path.rfind('/') + 1);
+  return randomTempName(redirectionOff, folder, folder.empty() ? std::string(".") : folder, extension);
 }
 
 std::string MakeSequentialTempName(const std::string& folder, bool& existed) {

@@ -23,6 +23,10 @@ uint32_t SearchTempNumber(uint32_t start, const std::string& folder, const std::
 
 // folder + "zs-" + 5 digits + extension, neither a file nor a folder there.
 std::string MakeRandomTempName(bool redirectionOff, const std::string& folder, const std::string& extension);
+// The same in the folder of path, for a file that is to take path's place by
+// a rename within one volume; a path without a folder gets a name in the
+// current folder, a drive-relative one ("C:out") in that drive's current one.
+std::string MakeRandomTempNameBeside(bool redirectionOff, const std::string& path, const std::string& extension);
 // folder + "_zu" + 5 digits + ".tmp" from a fixed start ("_zu14D2N.tmp" first):
 // a free name, or an existing file that could be opened and was emptied
 // (existed is then true). Folders are passed over.

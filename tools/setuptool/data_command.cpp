@@ -28,6 +28,7 @@
 #include "setup/foundation/number_text.h"
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
+#include "setup/foundation/temp_files.h"
 #include "setup/loader/loader_layout.h"
 #include "tools/setupwriter/chunk_writer.h"
 #include "tools/setupwriter/setup_data_writer.h"
@@ -632,13 +633,16 @@ std::vector<TSetupFileLocationEntry> writeFileData(const PackOptions& o, const P
   return writer.Locations();
 }
 
-// The one-file setup is made under a temporary name and replaces an earlier
-// one only once it is complete, so a failed pack leaves that one as it was.
+// The one-file setup is made under a fresh temporary name beside it and
+// replaces an earlier one only once it is complete, so a failed pack leaves
+// that one as it was and touches no other file of the folder.
 void writeOneFile(const PackOptions& o, const PackTree& tree) {
-  const std::string temporary = o.out + ".zsetup-part";
+  const std::string temporary = MakeRandomTempNameBeside(false, o.out, ".tmp");
+  bool created = false;  // a name another process took meanwhile is not ours to delete
   try {
     {
-      TFile out(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+      TFile out(temporary, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
+      created = true;
       copyInto(out, o.loader);
       TLoaderTrailer trailer;
       trailer.EngineOffset = out.Position();
@@ -658,7 +662,7 @@ void writeOneFile(const PackOptions& o, const PackTree& tree) {
     }
     if (!ReplaceFileRedir(false, temporary, o.out)) throw EFileError(LastErrorCode());
   } catch (...) {
-    DeleteFileRedir(false, temporary);
+    if (created) DeleteFileRedir(false, temporary);
     throw;
   }
 }

@@ -20,6 +20,7 @@
 #include "setup/foundation/messages_source.h"
 #include "setup/foundation/number_text.h"
 #include "setup/foundation/system_text.h"
+#include "setup/foundation/temp_files.h"
 #include "tools/setuptool/setuptool_commands.h"
 
 namespace {
@@ -33,15 +34,19 @@ std::string readFile(const std::string& fileName) {
   return bytes;
 }
 
-// Writes a file under a temporary name and then replaces the output with it,
-// so a reader never sees half a file and a failure leaves the old one.
+// Writes a file under a fresh temporary name beside the output and then
+// replaces the output with it, so a reader never sees half a file, a failure
+// leaves the old one, and no other file of the folder is touched.
 int writeThroughTemporary(const std::string& output, const std::function<void(TFile&)>& write) {
-  const std::string temporary = output + ".tmp";
+  std::string temporary;
+  bool created = false;  // a name another process took meanwhile is not ours to delete
   try {
-    TFile file(temporary, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    temporary = MakeRandomTempNameBeside(false, output, ".tmp");
+    TFile file(temporary, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
+    created = true;
     write(file);
   } catch (const ESetupError& e) {
-    DeleteFileRedir(false, temporary);
+    if (created) DeleteFileRedir(false, temporary);
     std::fprintf(stderr, "setuptool: %s: %s\n", output.c_str(), e.what());
     return kExitFailed;
   }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
@@ -141,6 +143,28 @@ TEST(TempNames, RandomNameIsFreeAndFollowsThePattern) {
     EXPECT_EQ(name.substr(prefix.size() + 5), ".ext");
     EXPECT_FALSE(FileOrDirExistsRedir(false, name));
     WriteWholeFile(name, "");  // taken: the next call must find another
+  }
+}
+
+// A file written under the name takes the path's place by a rename, so the
+// name is in the path's own folder, and a bare name stays in the current one.
+TEST(TempNames, RandomNameBesideAPathIsInItsFolder) {
+  ScratchDir dir;
+  struct Case {
+    std::string path;
+    std::string prefix;
+  };
+  std::vector<Case> cases = {{dir.file("out.bin"), dir.file("zs-")}, {"out.bin", "zs-"}};
+#ifdef _WIN32
+  cases.push_back({"C:out.bin", "C:zs-"});
+  cases.push_back({dir.path() + "/out.bin", dir.path() + "/zs-"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string name = MakeRandomTempNameBeside(false, c.path, ".tmp");
+    ASSERT_EQ(name.substr(0, c.prefix.size()), c.prefix);
+    EXPECT_EQ(name.size(), c.prefix.size() + 5 + 4);
+    EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
   }
 }
 

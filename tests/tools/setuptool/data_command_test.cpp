@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ void expectSameTree(const SourceTree& tree, const std::string& out) {
 
 // The support modules: the real DLLs in a Windows tree; natively any bytes
 // do, since they are only carried.
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 std::string modulesDir(const ScratchDir& dir) {
 #ifdef _WIN32
   (void)dir;
@@ -177,10 +184,28 @@ TEST(SetuptoolDataPack, OneFileSetupCarriesLoaderEngineAndBothDataParts) {
   WriteWholeFile(dir.file("loader.exe"), std::string(5000, 'L'));
   WriteWholeFile(dir.file("engine.exe"), std::string(7000, 'E'));
   const std::string exe = dir.file("MySetup.exe");
+  // The user's file under a name a temporary of the setup could have.
+  WriteWholeFile(exe + ".zsetup-part", "the user's");
+  const std::set<std::string> before = namesIn(dir.path());
   ASSERT_EQ(RunSetuptool(dir, {"data", "pack", tree.root, exe, "--one-file", dir.file("loader.exe"),
                             dir.file("engine.exe")})
                 .exitCode,
             0);
+  EXPECT_EQ(ReadWholeFile(exe + ".zsetup-part"), "the user's");
+  std::set<std::string> expected = before;
+  expected.insert({"MySetup.exe", "output.txt"});
+  EXPECT_EQ(namesIn(dir.path()), expected) << "no temporary left behind";
+  // A pack that fails at the end, where a folder is in the way, leaves the
+  // user's file too.
+  std::filesystem::create_directories(dir.file("Taken.exe"));
+  WriteWholeFile(dir.file("Taken.exe.zsetup-part"), "the user's");
+  expected.insert({"Taken.exe", "Taken.exe.zsetup-part"});
+  const ToolRun taken = RunSetuptool(dir, {"data", "pack", tree.root, dir.file("Taken.exe"), "--one-file",
+                                        dir.file("loader.exe"), dir.file("engine.exe")});
+  EXPECT_EQ(taken.exitCode, 1) << taken.output;
+  EXPECT_EQ(ReadWholeFile(dir.file("Taken.exe.zsetup-part")), "the user's");
+  EXPECT_EQ(namesIn(dir.path()), expected);
+
   const std::string bytes = ReadWholeFile(exe);
   EXPECT_EQ(bytes.substr(0, 5000), std::string(5000, 'L'));
   EXPECT_EQ(bytes.substr(5000, 7000), std::string(7000, 'E'));

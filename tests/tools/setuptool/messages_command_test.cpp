@@ -3,6 +3,8 @@
 // trailer lookup, compile's output and errors, and usage errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,16 @@ std::string expectedDump(const std::vector<std::string>& texts) {
 }
 
 std::string asString(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+// What a folder holds, sorted; output.txt is the captured output of the run.
+std::vector<std::string> namesIn(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Names = std::vector<std::string>;
 
 TEST(SetuptoolMessagesDump, PrintsEveryTextOnItsLineWithEscapes) {
   ScratchDir dir;
@@ -104,11 +116,22 @@ TEST(SetuptoolMessagesCompile, WritesTheBlockOfTheSource) {
   ScratchDir dir;
   WriteWholeFile(dir.file("x.msgtxt"), sourceFor(sampleTexts()));
   WriteWholeFile(dir.file("x.msgblock"), "old contents");
+  // The user's file under a name a temporary of the output could have.
+  WriteWholeFile(dir.file("x.msgblock.tmp"), "the user's");
   const ToolRun run = RunSetuptool(dir, {"messages", "compile", dir.file("x.msgtxt"), dir.file("x.msgblock")});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(ReadWholeFile(dir.file("x.msgblock")), asString(BuildMessagesBlock(sampleTexts())));
-  EXPECT_EQ(ReadWholeFile(dir.file("x.msgblock.tmp")), "");  // no temporary left behind
+  const std::string block = asString(BuildMessagesBlock(sampleTexts()));
+  EXPECT_EQ(ReadWholeFile(dir.file("x.msgblock")), block);
+  EXPECT_EQ(ReadWholeFile(dir.file("x.msgblock.tmp")), "the user's");
+  EXPECT_EQ(namesIn(dir), (Names{"output.txt", "x.msgblock", "x.msgblock.tmp", "x.msgtxt"}))
+      << "no temporary left behind";
+
+  // An output without a folder goes to the working folder, its temporary too.
+  const ToolRun bare = RunSetuptool(dir, {"messages", "compile", dir.file("x.msgtxt"), "y.msgblock"});
+  EXPECT_EQ(bare.exitCode, 0) << bare.output;
+  EXPECT_EQ(ReadWholeFile(dir.file("y.msgblock")), block);
+  EXPECT_EQ(namesIn(dir), (Names{"output.txt", "x.msgblock", "x.msgblock.tmp", "x.msgtxt", "y.msgblock"}));
 }
 
 TEST(SetuptoolMessagesCompile, BadSourceNamesFileAndLineAndWritesNothing) {
@@ -191,6 +214,7 @@ TEST(SetuptoolMessagesAttach, RefusesBadInputAndLeavesNoOutput) {
       {"program already carries messages", carrying, block, "already carries messages"},
       {"not a program", std::string(100, 'x'), block, "not a program file"},
   };
+  WriteWholeFile(dir.file("out.exe.tmp"), "the user's");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteWholeFile(dir.file("p.exe"), c.program);
@@ -199,8 +223,8 @@ TEST(SetuptoolMessagesAttach, RefusesBadInputAndLeavesNoOutput) {
         dir, {"messages", "attach", dir.file("p.exe"), dir.file("b.msgblock"), dir.file("out.exe"), "--marker", "ZeUn"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
-    EXPECT_EQ(ReadWholeFile(dir.file("out.exe")), "");
-    EXPECT_EQ(ReadWholeFile(dir.file("out.exe.tmp")), "");
+    EXPECT_EQ(namesIn(dir), (Names{"b.msgblock", "out.exe.tmp", "output.txt", "p.exe"}));
+    EXPECT_EQ(ReadWholeFile(dir.file("out.exe.tmp")), "the user's");
   }
 }
 
