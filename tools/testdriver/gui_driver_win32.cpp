@@ -112,7 +112,12 @@ void SendChar(HWND hwnd, wchar_t c) {
 void PostVirtualKey(HWND hwnd, WORD vk) {
   const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
   const LPARAM up = scan | 1 | (LPARAM{1} << 30) | static_cast<LPARAM>(0x80000000u);
-  if (!PostMessageW(hwnd, WM_KEYDOWN, vk, scan | 1) || !PostMessageW(hwnd, WM_KEYUP, vk, up))
+  if (!PostMessageW(hwnd, WM_KEYDOWN, vk, scan | 1))
+    throw GuiDriverError("cannot post a key to window " + FormatHwnd(hwnd));
+  // The press may be what ends the window (Esc, or Enter on a last step), and
+  // its thread may run it before the release is posted: a window gone by then
+  // has had the key, and its release has nobody left to reach.
+  if (!PostMessageW(hwnd, WM_KEYUP, vk, up) && IsWindow(hwnd))
     throw GuiDriverError("cannot post a key to window " + FormatHwnd(hwnd));
 }
 
