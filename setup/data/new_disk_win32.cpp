@@ -206,9 +206,11 @@ std::optional<std::string> SelectDisk(int disk, const std::string& fileName, con
   const INT_PTR result =
       DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(buffer),
                               static_cast<HWND>(options.OwnerWindow), &DialogProc, reinterpret_cast<LPARAM>(&state));
+  // Taken before the clean-up, whose calls may set their own.
+  const DWORD dialogError = GetLastError();
   if (state.font) DeleteObject(state.font);
   if (state.picture) DeleteObject(state.picture);
-  if (result == -1) RaiseFunctionFailed("DialogBoxIndirectParam", GetLastError());
+  if (result == -1) RaiseFunctionFailed("DialogBoxIndirectParam", dialogError);
   if (result != IDOK) return std::nullopt;
   return state.chosenFolder;
 }
