@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "setup/foundation/pending_renames.h"
 #include "setup/uninstall/undo.h"
 #include "tests/common/saved_pending_renames.h"
+#include "tests/common/system_snapshot_win32.h"
 #include "tests/common/test_paths.h"
 
 namespace {
@@ -32,97 +32,6 @@ class TestLog : public TUninstallLog {
   }
   std::vector<std::string> errors;
 };
-
-// name -> what it is: "dir", or "file <attributes> <contents>", or for the
-// registry "key" and "value <type> <bytes>"; for INI files "entry <value>".
-using TSnapshot = std::map<std::string, std::string>;
-
-void snapshotTree(const std::string& dir, const std::string& relative, TSnapshot& into) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = data.cFileName;
-    if (name == "." || name == "..") continue;
-    const std::string full = dir + "\\" + name;
-    const std::string rel = relative + "\\" + name;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      into["tree" + rel] = "dir " + std::to_string(data.dwFileAttributes);
-      snapshotTree(full, rel, into);
-    } else {
-      into["tree" + rel] = "file " + std::to_string(data.dwFileAttributes) + " " + ReadWholeFile(full);
-    }
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-}
-
-void snapshotKey(HKEY root, const std::string& path, TSnapshot& into) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-  into["reg\\" + path] = "key";
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    BYTE data[1024];
-    DWORD nameLength = sizeof name;
-    DWORD dataSize = sizeof data;
-    DWORD type = 0;
-    if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
-    into["reg\\" + path + "=" + name] =
-        "value " + std::to_string(type) + " " + std::string(reinterpret_cast<char*>(data), dataSize);
-  }
-  std::vector<std::string> subkeys;
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    DWORD nameLength = sizeof name;
-    if (RegEnumKeyExA(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subkeys.emplace_back(name, nameLength);
-  }
-  RegCloseKey(key);
-  for (const std::string& sub : subkeys) snapshotKey(root, path + "\\" + sub, into);
-}
-
-std::vector<std::string> nulSeparated(const char* buffer, DWORD length) {
-  std::vector<std::string> items;
-  std::string current;
-  for (DWORD i = 0; i < length; ++i) {
-    if (buffer[i] == '\0') {
-      if (!current.empty()) items.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(buffer[i]);
-    }
-  }
-  return items;
-}
-
-void snapshotIni(const std::string& file, TSnapshot& into) {
-  std::vector<char> sections(32768);
-  const DWORD length =
-      GetPrivateProfileSectionNamesA(sections.data(), static_cast<DWORD>(sections.size()), file.c_str());
-  for (const std::string& section : nulSeparated(sections.data(), length)) {
-    into["ini[" + section + "]"] = "section";
-    std::vector<char> entries(32768);
-    const DWORD size = GetPrivateProfileSectionA(section.c_str(), entries.data(),
-                                                 static_cast<DWORD>(entries.size()), file.c_str());
-    for (const std::string& entry : nulSeparated(entries.data(), size)) into["ini[" + section + "]" + entry] = "entry";
-  }
-}
-
-std::vector<std::string> differences(const TSnapshot& before, const TSnapshot& after) {
-  std::vector<std::string> diff;
-  for (const auto& [name, what] : before) {
-    const auto it = after.find(name);
-    if (it == after.end()) {
-      diff.push_back("lost " + name);
-    } else if (it->second != what) {
-      diff.push_back("changed " + name);
-    }
-  }
-  for (const auto& [name, what] : after) {
-    if (before.count(name) == 0) diff.push_back("left " + name);
-  }
-  return diff;
-}
 
 std::string uniqueKeyName() {
   return "Software\\ZelkTest\\undo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
@@ -193,11 +102,9 @@ class UndoOnTheSystem : public ::testing::Test {
   }
   TSnapshot snapshot() {
     TSnapshot s;
-    snapshotTree(tree, "", s);
-    snapshotKey(HKEY_CURRENT_USER, key, s);
-    // Flushes the profile cache, so the file is read as it is.
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-    snapshotIni(ini, s);
+    SnapshotTree("tree", tree, s);
+    SnapshotKey("reg", HKEY_CURRENT_USER, key, 0, s);
+    SnapshotIni("ini", ini, s);
     return s;
   }
   void installEverything(Installer& in) {
@@ -238,7 +145,7 @@ TEST_F(UndoOnTheSystem, UninstallLeavesNoDifferenceInTreeRegistryAndIni) {
   const TSnapshot before = snapshot();
   Installer in(log);
   installEverything(in);
-  ASSERT_FALSE(differences(before, snapshot()).empty());
+  ASSERT_FALSE(Differences(before, snapshot()).empty());
 
   bool callbackRan = false;
   const bool removedAll = log.RunUninstallRecords(true, [&] {
@@ -249,7 +156,7 @@ TEST_F(UndoOnTheSystem, UninstallLeavesNoDifferenceInTreeRegistryAndIni) {
   EXPECT_TRUE(callbackRan);
   EXPECT_TRUE(log.errors.empty()) << log.errors.front();
   EXPECT_EQ(log.Count(), 0);
-  const std::vector<std::string> diff = differences(before, snapshot());
+  const std::vector<std::string> diff = Differences(before, snapshot());
   std::string text;
   for (const std::string& d : diff) text += d + "\n";
   EXPECT_TRUE(diff.empty()) << text;
@@ -268,7 +175,7 @@ TEST_F(UndoOnTheSystem, RollbackLeavesNoDifferenceExceptUninstallOnlyDeletions) 
 
   EXPECT_TRUE(log.RunUninstallRecords(false));
   // A rollback leaves what only a real uninstall deletes, and so the folder.
-  const std::vector<std::string> diff = differences(before, snapshot());
+  const std::vector<std::string> diff = Differences(before, snapshot());
   EXPECT_EQ(diff, (std::vector<std::string>{"left tree\\App", "left tree\\App\\kept.log"}));
 }
 
