@@ -14,3 +14,5 @@ bool InstallGuiTestSupport();
 // Where the screenshot of a failed test goes; test names with '/' (typed and
 // parameterised tests) have it replaced by '_'.
 std::string FailureScreenshotPath(const std::string& suite, const std::string& test);
+// Its file name without the folder and the extension.
+std::string ScreenshotName(const std::string& suite, const std::string& test);

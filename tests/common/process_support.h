@@ -7,12 +7,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/types.h>
-#endif
-
 struct ProcessOptions {
   std::string workingDir;  // empty: the test's own
   std::string outputFile;  // empty: inherited; else stdout and stderr go to this new file
@@ -30,7 +24,7 @@ class ChildProcess {
 #ifdef _WIN32
   // A command line as CreateProcess takes it, quoted by the caller.
   static ChildProcess StartCommandLine(const std::string& commandLine, const ProcessOptions& options = {});
-  HANDLE handle() const { return process_; }
+  void* handle() const { return process_; }  // the process HANDLE
 #endif
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -50,9 +44,7 @@ class ChildProcess {
   void release();
   unsigned long pid_ = 0;
   std::optional<int> exitCode_;
-#ifdef _WIN32
-  HANDLE process_ = nullptr;
-#endif
+  void* process_ = nullptr;  // Windows: the process HANDLE
 };
 
 // Start, wait at most timeoutMs, kill on timeout.

@@ -9,9 +9,7 @@
 
 #include "tests/common/test_paths.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <cerrno>
 #include <signal.h>
 #endif
@@ -54,18 +52,10 @@ TEST(ProcessSupport, WaitReportsARunningChildAndLaterItsEnd) {
   EXPECT_EQ(child.Wait(0), code);  // asking again gives the same answer
 }
 
+// On Windows in process_support_wintest.cpp, which watches the process handle.
+#ifndef _WIN32
 TEST(ProcessSupport, DestroyingARunningChildKillsIt) {
   const auto start = std::chrono::steady_clock::now();
-#ifdef _WIN32
-  HANDLE watch = nullptr;
-  {
-    ChildProcess child = ChildProcess::Start({Child(), "sleep", "60000"});
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), child.handle(), GetCurrentProcess(), &watch, SYNCHRONIZE,
-                                FALSE, 0));
-  }
-  EXPECT_EQ(WaitForSingleObject(watch, 0), WAIT_OBJECT_0);
-  CloseHandle(watch);
-#else
   unsigned long pid = 0;
   {
     ChildProcess child = ChildProcess::Start({Child(), "sleep", "60000"});
@@ -74,9 +64,9 @@ TEST(ProcessSupport, DestroyingARunningChildKillsIt) {
   // Killed and reaped: not even a zombie is left.
   EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), -1);
   EXPECT_EQ(errno, ESRCH);
-#endif
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
+#endif
 
 TEST(ProcessSupport, OutputFileGetsStdoutAndStderr) {
   ScratchDir dir;

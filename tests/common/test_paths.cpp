@@ -11,11 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "tests/common/process_id.h"
 
 namespace fs = std::filesystem;
 
@@ -44,11 +40,7 @@ std::string SourceDir() { return PlatformPath(ZELK_SOURCE_DIR); }
 
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};
-#ifdef _WIN32
-  const unsigned long pid = GetCurrentProcessId();
-#else
-  const unsigned long pid = static_cast<unsigned long>(getpid());
-#endif
+  const unsigned long pid = CurrentProcessId();
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   std::ostringstream name;
   name << "zelk-test-" << pid << "-" << stamp << "-" << counter++;

@@ -17,7 +17,7 @@
 #include "tests/helpers/registration_fixtures.h"
 #include "tests/setup/program/setup_copies.h"
 #include "tests/common/gui_support.h"
-#include "tests/common/saved_pending_renames.h"
+#include "tests/common/saved_pending_renames_win32.h"
 #include "tests/common/test_paths.h"
 #include "tools/testdriver/gui_driver_win32.h"
 

@@ -9,28 +9,11 @@
 
 #include "extract_test_support.h"
 #include "setup/data/replace_file.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
+#include "tests/common/file_times.h"
 
 using namespace extract_test;
 
 namespace {
-
-uint64_t LastWriteTime(const std::string& file) {
-#ifdef _WIN32
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-#else
-  struct stat st;
-  if (stat(file.c_str(), &st) != 0) return 0;
-  return uint64_t(st.st_mtim.tv_sec) * 10000000 + uint64_t(st.st_mtim.tv_nsec) / 100 + 116444736000000000ull;
-#endif
-}
 
 TSetupFileEntry FileEntry(const std::string& destName, int32_t location) {
   TSetupFileEntry entry;

@@ -11,9 +11,7 @@
 #include "setup/foundation/redirection.h"
 #include "tests/common/test_paths.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include "setup/foundation/file_faults.h"
 #endif
 
@@ -200,33 +198,6 @@ TEST(FileClass, RedirectionOffFailsWithErrorOneWithoutTheSwitch) {
   TFile plain(false, path, FileCreateDisposition::OpenAlways, FileAccess::Write, FileSharing::None);
   plain.WriteBuffer("ok", 2);
 }
-
-#ifdef _WIN32
-TEST(FileClass, SharingModeReachesTheSystem) {
-  ScratchDir dir;
-  const std::string path = dir.file("s.txt");
-  WriteWholeFile(path, "x");
-  TFile exclusive(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
-  EXPECT_EQ(fileErrorCode([&] {
-              TFile again(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::ReadWrite);
-            }),
-            uint32_t{ERROR_SHARING_VIOLATION});
-}
-
-TEST(FileClass, ClosedPipeReadsAsEndOfFile) {
-  const std::string name = "\\\\.\\pipe\\zelk-file-class-" + std::to_string(GetCurrentProcessId());
-  HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
-                                   0, nullptr);
-  ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  TFile client(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
-  DWORD written = 0;
-  ASSERT_TRUE(WriteFile(server, "ab", 2, &written, nullptr));
-  CloseHandle(server);
-  char buffer[8];
-  EXPECT_EQ(client.Read(buffer, 8), 2u);
-  EXPECT_EQ(client.Read(buffer, 8), 0u);
-}
-#endif
 
 TEST(TextFileReader, SplitsAtEveryKindOfLineEnd) {
   struct Case {

@@ -13,7 +13,7 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/uninstall/undo.h"
-#include "tests/common/saved_pending_renames.h"
+#include "tests/common/saved_pending_renames_win32.h"
 #include "tests/common/system_snapshot_win32.h"
 #include "tests/common/test_paths.h"
 

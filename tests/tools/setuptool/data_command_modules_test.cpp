@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/held_file.h"
 #include "tests/common/test_paths.h"
 #include "tests/common/tool_run.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -291,22 +288,21 @@ TEST_F(SetuptoolOneFile, AGivenFileThatCannotBeReadLeavesTheEarlierSetup) {
 // file that another program holds open without sharing, leaves the earlier
 // setup too, and no part of the new one.
 TEST_F(SetuptoolOneFile, APackThatFailsOnTheWayLeavesTheEarlierSetup) {
-#ifdef _WIN32
+  if (!CanHoldFilesWithoutSharing()) {
+    GTEST_SKIP() << "a file that the tool cannot read is made only on Windows, where a program can hold it";
+  }
   const std::string tool =
       ToolAlone(dir.file("tool"), {{"SetupLoader.exe", kLoaderBeside}, {"Setup.exe", kEngineBeside}});
   const std::string earlier = "the setup of an earlier run";
   WriteWholeFile(out, earlier);
-  const std::string held = tree + kSep + "readme.txt";
-  const HANDLE hold = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
-  const ToolRun run = RunTool(dir, tool, {"data", "pack", tree, out, "--one-file"});
-  CloseHandle(hold);
+  ToolRun run;
+  {
+    const THeldFile hold(tree + kSep + "readme.txt");
+    run = RunTool(dir, tool, {"data", "pack", tree, out, "--one-file"});
+  }
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_EQ(ReadWholeFile(out), earlier);
   EXPECT_FALSE(std::filesystem::exists(out + ".zsetup-part"));
-#else
-  GTEST_SKIP() << "a file that the tool cannot read is made only on Windows, where a program can hold it";
-#endif
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // carries out nothing of ours.
 #pragma once
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include <string>
@@ -32,4 +31,3 @@ class TSavedPendingRenames {
   HANDLE lock_;
   Value saved_[2];
 };
-#endif

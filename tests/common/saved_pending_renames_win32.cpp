@@ -1,7 +1,6 @@
 // Saving and putting back the session manager's pending-rename values.
-#include "tests/common/saved_pending_renames.h"
+#include "tests/common/saved_pending_renames_win32.h"
 
-#ifdef _WIN32
 #include "setup/foundation/pending_renames.h"
 
 namespace {
@@ -58,4 +57,3 @@ TSavedPendingRenames::Value TSavedPendingRenames::read(const char* name) {
   v.bytes.resize(size);
   return v;
 }
-#endif

@@ -1,0 +1,5 @@
+#include "tests/common/process_id.h"
+
+#include <windows.h>
+
+unsigned long CurrentProcessId() { return GetCurrentProcessId(); }

@@ -1,0 +1,50 @@
+// The file object against what only Windows has: sharing modes that the
+// system enforces, and a pipe whose writer has gone.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/foundation/file_class.h"
+#include "tests/common/test_paths.h"
+
+namespace {
+
+// The code of the EFileError the call raises; 0 when it raises none.
+template <class Call>
+uint32_t fileErrorCode(Call&& call) {
+  try {
+    call();
+  } catch (const EFileError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+TEST(FileClass, SharingModeReachesTheSystem) {
+  ScratchDir dir;
+  const std::string path = dir.file("s.txt");
+  WriteWholeFile(path, "x");
+  TFile exclusive(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
+  EXPECT_EQ(fileErrorCode([&] {
+              TFile again(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::ReadWrite);
+            }),
+            uint32_t{ERROR_SHARING_VIOLATION});
+}
+
+TEST(FileClass, ClosedPipeReadsAsEndOfFile) {
+  const std::string name = "\\\\.\\pipe\\zelk-file-class-" + std::to_string(GetCurrentProcessId());
+  HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
+                                   0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  TFile client(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(server, "ab", 2, &written, nullptr));
+  CloseHandle(server);
+  char buffer[8];
+  EXPECT_EQ(client.Read(buffer, 8), 2u);
+  EXPECT_EQ(client.Read(buffer, 8), 0u);
+}
+
+}  // namespace
