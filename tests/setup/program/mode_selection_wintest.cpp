@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tests/setup/program/setup_copies.h"
+#include "tests/setup/program/setup_copies_win32.h"
 #include "tests/common/gui_support.h"
 #include "tests/common/test_paths.h"
 #include "tools/testdriver/gui_driver_win32.h"

@@ -12,7 +12,7 @@
 
 #include "setup/foundation/messages.h"
 #include "setup/foundation/mode_dispatch.h"
-#include "tests/setup/program/setup_copies.h"
+#include "tests/setup/program/setup_copies_win32.h"
 #include "tests/common/gui_support.h"
 #include "tests/common/test_paths.h"
 #include "tools/testdriver/gui_driver_win32.h"

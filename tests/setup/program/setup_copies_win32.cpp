@@ -1,5 +1,5 @@
 // Making and running copies of Setup.exe for the program tests.
-#include "tests/setup/program/setup_copies.h"
+#include "tests/setup/program/setup_copies_win32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Support for the registration tests.
-#include "tests/helpers/registration_fixtures.h"
+#include "tests/helpers/registration_fixtures_win32.h"
 
 #include <algorithm>
 
