@@ -98,7 +98,7 @@ void SnapshotFolder(const std::string& dir, const std::string& name, TSnapshot& 
   for (const std::string& folder : folders) SnapshotFolder(dir + "\\" + folder, name + "\\" + folder, into);
 }
 
-const char* ValueTypeName(DWORD type) {
+std::string ValueTypeName(DWORD type) {
   switch (type) {
     case REG_NONE: return "REG_NONE";
     case REG_SZ: return "REG_SZ";
@@ -107,7 +107,7 @@ const char* ValueTypeName(DWORD type) {
     case REG_DWORD: return "REG_DWORD";
     case REG_MULTI_SZ: return "REG_MULTI_SZ";
     case REG_QWORD: return "REG_QWORD";
-    default: return nullptr;
+    default: return "type " + std::to_string(type);
   }
 }
 
@@ -129,14 +129,12 @@ void SnapshotOpenKey(HKEY key, const std::string& name, HKEY root, const std::st
     DWORD dataSize = DWORD(data.size());
     DWORD type = 0;
     const LONG status = RegEnumValueA(key, i, valueName.data(), &nameLength, nullptr, &type, data.data(), &dataSize);
-    const std::string valueKey = name + "=" + std::string(valueName.data(), nameLength);
     if (status != ERROR_SUCCESS) {
       into[name + "=#" + std::to_string(i)] = "value, unreadable (error " + std::to_string(status) + ")";
       continue;
     }
-    const char* typeName = ValueTypeName(type);
-    into[valueKey] = std::string("value ") + (typeName ? typeName : ("type " + std::to_string(type)).c_str()) + " " +
-                     Escaped(data.data(), dataSize);
+    into[name + "=" + std::string(valueName.data(), nameLength)] =
+        "value " + ValueTypeName(type) + " " + Escaped(data.data(), dataSize);
   }
   std::vector<std::string> subkeys;
   std::vector<char> subkey(longestSubkey + 1);
