@@ -10,21 +10,7 @@
 #include <string_view>
 
 #include "setup/foundation/errors.h"
-
-enum class FileCreateDisposition { CreateAlways, CreateNew, OpenExisting, OpenAlways, TruncateExisting };
-enum class FileAccess { Read, Write, ReadWrite };
-enum class FileSharing { None, Read, Write, ReadWrite };
-
-// Error codes the engine raises or tests for by number, as Windows has them.
-inline constexpr uint32_t kErrorInvalidFunction = 1;
-inline constexpr uint32_t kErrorFileNotFound = 2;
-inline constexpr uint32_t kErrorPathNotFound = 3;
-inline constexpr uint32_t kErrorAccessDenied = 5;
-inline constexpr uint32_t kErrorWriteFault = 29;
-inline constexpr uint32_t kErrorHandleEof = 38;
-inline constexpr uint32_t kErrorFileExists = 80;
-inline constexpr uint32_t kErrorBrokenPipe = 109;
-inline constexpr uint32_t kErrorAlreadyExists = 183;
+#include "setup/foundation/system_files.h"
 
 class TFile {
  public:

@@ -9,3 +9,5 @@
 // next one) fails with `code` without touching the file; later calls work
 // again. failingCall 0 turns the hook off.
 void SetFileFaultInjection(int failingCall, uint32_t code);
+// Whether the fault chosen last has struck.
+bool FileFaultInjectionFired();

@@ -8,13 +8,7 @@
 #include <functional>
 #include <string>
 
-// Attribute bits as Windows has them; the native build maps what POSIX knows.
-inline constexpr uint32_t kFileAttributeReadOnly = 0x1;
-inline constexpr uint32_t kFileAttributeDirectory = 0x10;
-inline constexpr uint32_t kFileAttributeArchive = 0x20;
-inline constexpr uint32_t kFileAttributeNormal = 0x80;
-inline constexpr uint32_t kFileAttributeReparsePoint = 0x400;  // natively: a symbolic link
-inline constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
+#include "setup/foundation/system_files.h"
 
 // The failing call's error code, as GetLastError has it (natively a
 // per-thread value holding the Windows code for the POSIX error).
@@ -27,13 +21,6 @@ std::string AddPathSeparator(const std::string& path);     // unless it ends in 
 std::string RemovePathSeparator(const std::string& path);  // all trailing ones
 // The full path of a name; the name itself when the system cannot expand it.
 std::string ExpandFileName(const std::string& name);
-
-#ifdef _WIN32
-// The Windows and system folders without a trailing backslash; empty when
-// the system cannot tell.
-std::string GetWinDir();
-std::string GetSystemDir();
-#endif
 
 bool CreateDirectoryRedir(bool redirectionOff, const std::string& dir);
 bool CopyFileRedir(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
@@ -51,29 +38,9 @@ bool MoveFileRedir(bool redirectionOff, const std::string& existingFile, const s
 bool MoveFileExRedir(bool redirectionOff, const std::string& existingFile, const char* newFile, uint32_t flags);
 bool RemoveDirectoryRedir(bool redirectionOff, const std::string& dir);
 
-struct FoundFile {
-  std::string name;  // without its folder
-  uint32_t attributes = 0;
-};
 // Calls `each` for every match of a pattern ("folder\*" or "folder\name*"),
 // "." and ".." included, until it returns false. False when the search could
 // not start (the last error says why); "no match" is not a failure.
 bool FindFilesRedir(bool redirectionOff, const std::string& pattern,
                     const std::function<bool(const FoundFile&)>& each);
 
-#ifdef _WIN32
-struct _WIN32_FIND_DATAA;
-// FindFirstFileA; the result is a HANDLE (INVALID_HANDLE_VALUE on failure),
-// continued with FindNextFileA and closed with FindClose.
-void* FindFirstFileRedir(bool redirectionOff, const std::string& pattern, _WIN32_FIND_DATAA* data);
-
-inline constexpr uint32_t kMoveFileReplaceExisting = 0x1;
-inline constexpr uint32_t kMoveFileDelayUntilReboot = 0x4;
-
-// The short (8.3) form of a path; the path unchanged when the system has none
-// or the call fails.
-std::string GetShortNameRedir(bool redirectionOff, const std::string& name);
-// The fixed version numbers of a file's version resource.
-bool GetVersionNumbersRedir(bool redirectionOff, const std::string& file, uint32_t& versionMS,
-                            uint32_t& versionLS);
-#endif

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/redirection.h"
 #include "setup/foundation/system_text.h"
@@ -112,16 +113,18 @@ bool RemoveDirectoryRedir(bool redirectionOff, const std::string& dir) {
   return RemoveDirectoryA(dir.c_str()) != FALSE;
 }
 
-void* FindFirstFileRedir(bool redirectionOff, const std::string& pattern, _WIN32_FIND_DATAA* data) {
+namespace {
+HANDLE findFirstFileRedir(bool redirectionOff, const std::string& pattern, WIN32_FIND_DATAA* data) {
   TRedirectionScope scope(redirectionOff);
   if (scope.Failed()) return INVALID_HANDLE_VALUE;
   return FindFirstFileA(pattern.c_str(), data);
 }
+}  // namespace
 
 bool FindFilesRedir(bool redirectionOff, const std::string& pattern,
                     const std::function<bool(const FoundFile&)>& each) {
   WIN32_FIND_DATAA data;
-  HANDLE handle = FindFirstFileRedir(redirectionOff, pattern, &data);
+  HANDLE handle = findFirstFileRedir(redirectionOff, pattern, &data);
   if (handle == INVALID_HANDLE_VALUE) {
     // An empty result is an answer, not a failed search.
     return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_NO_MORE_FILES;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "setup/foundation/system_clock.h"
+
 #if defined(__MINGW32__)
 #define ZELK_PRINTF_FORMAT(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
 #elif defined(__GNUC__)
@@ -36,9 +38,6 @@ bool IsLogOpen();
 // An empty function disconnects it.
 void SetLogDebuggerSink(std::function<void(std::string_view)> sink);
 
-struct LogTime {
-  unsigned year, month, day, hour, minute, second;
-};
 // The clock of time stamps and numbered names; an empty function restores the
 // system's local time.
 void SetLogClockForTest(std::function<LogTime()> clock);

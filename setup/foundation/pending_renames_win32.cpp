@@ -5,46 +5,30 @@
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/pending_renames.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
 bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
 
-
 std::string wininitPath() { return AddPathSeparator(GetWinDir()) + "WININIT.INI"; }
-
-// The raw bytes of a value; false when it is missing or cannot be read.
-bool readValue(HKEY key, const char* name, std::vector<uint8_t>& bytes, DWORD& type) {
-  DWORD size = 0;
-  LONG status = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
-  // The value may grow between asking for its size and reading it.
-  for (int attempt = 0; attempt < 8 && status == ERROR_SUCCESS; ++attempt) {
-    bytes.resize(size);
-    DWORD got = size;
-    status = RegQueryValueExA(key, name, nullptr, &type, bytes.data(), &got);
-    if (status == ERROR_SUCCESS) {
-      bytes.resize(got);
-      return true;
-    }
-    if (status != ERROR_MORE_DATA) return false;
-    size = got;
-    status = ERROR_SUCCESS;
-  }
-  return false;
-}
 
 template <typename Each>
 void forEachSessionManagerValue(Each each) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+  SystemRegistry& registry = RealSystemRegistry();
+  RegKey key = 0;
+  if (registry.OpenKey(TRegView::View32, kHKeyLocalMachine, kSessionManagerKey, kKeyQueryValue, key) != kRegSuccess) {
+    return;
+  }
+  TRegKeyCloser closer(registry, key);
   for (const char* name : {kPendingRenamesValue, kPendingRenamesValue2}) {
     std::vector<uint8_t> bytes;
-    DWORD type = 0;
-    if (readValue(key, name, bytes, type)) each(bytes, type);
+    uint32_t type = 0;
+    if (registry.QueryValue(key, name, type, bytes) == kRegSuccess) each(bytes, type);
   }
-  RegCloseKey(key);
 }
 }  // namespace
 
@@ -91,14 +75,15 @@ void EnumPendingRenames(const PendingRenameFunc& each) {
     EnumPendingRenamesInWininitFile(wininitPath(), each);
     return;
   }
-  forEachSessionManagerValue([&](const std::vector<uint8_t>& bytes, DWORD type) {
-    if (type == REG_MULTI_SZ) EnumPendingRenamesInMultiSz(bytes, each);
+  forEachSessionManagerValue([&](const std::vector<uint8_t>& bytes, uint32_t type) {
+    if (type == kRegMultiSz) EnumPendingRenamesInMultiSz(bytes, each);
   });
 }
 
 TMD5Digest PendingRenamesDigest() {
   if (!isNT()) return PendingRenamesDigestOfWininitFile(wininitPath());
   TMD5Context context;
-  forEachSessionManagerValue([&](const std::vector<uint8_t>& bytes, DWORD) { context.Update(bytes.data(), bytes.size()); });
+  forEachSessionManagerValue(
+      [&](const std::vector<uint8_t>& bytes, uint32_t) { context.Update(bytes.data(), bytes.size()); });
   return context.Final();
 }

@@ -7,6 +7,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/regdll.h"
 #include "setup/foundation/regdll_win32.h"

@@ -1,9 +1,12 @@
-// Shared-file counts as stored values, and the error text of the SharedDLLs key.
+// Shared-file counts as stored values, kept in the SharedDLLs key of the
+// registry, and the error text of that key.
 #include "setup/foundation/shared_files.h"
 
 #include <limits>
 
+#include "setup/foundation/errors.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/system_registry.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -31,7 +34,62 @@ int32_t nonNegative(int64_t value) {
   if (value < 0) return 0;
   return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
+
+// Counts are a few bytes; a longer value is not one of ours and is unreadable.
+constexpr size_t kMaxCountSize = 64;
+
+// The stored count; nullopt when there is none or it is unreadable. status
+// is the read's own result, so a failed read can be told from no value.
+std::optional<TSharedCount> readCount(SystemRegistry& registry, RegKey key, const std::string& file,
+                                      int32_t& status) {
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  status = registry.QueryValue(key, file, type, data);
+  if (status != kRegSuccess || data.size() > kMaxCountSize) return std::nullopt;
+  return DecodeSharedCount(type, data);
+}
+
+int32_t writeCount(SystemRegistry& registry, RegKey key, const std::string& file, const TSharedCount& count) {
+  return registry.SetValue(key, file, count.type, EncodeSharedCount(count));
+}
+
+[[noreturn]] void raiseKeyError(const char* function, int32_t status) {
+  throw ESetupError(SharedKeyErrorText(function, static_cast<uint32_t>(status)));
+}
 }  // namespace
+
+void AddSharedFileUse(SystemRegistry& registry, TRegView view, const std::string& file, bool existedBefore) {
+  RegKey key = 0;
+  int32_t status = registry.CreateKey(view, kHKeyLocalMachine, kSharedDllsKey, kKeyQueryValue | kKeySetValue, key);
+  if (status != kRegSuccess) raiseKeyError("RegCreateKeyEx", status);
+  TRegKeyCloser closer(registry, key);
+  const std::optional<TSharedCount> current = readCount(registry, key, file, status);
+  // A count that is there but could not be read would be replaced by one
+  // use: the other installations' uses would be lost.
+  if (status != kRegSuccess && status != kRegFileNotFound && status != static_cast<int32_t>(kErrorMoreData)) {
+    raiseKeyError("RegQueryValueEx", status);
+  }
+  // A use that was not stored would be released by a later uninstall.
+  status = writeCount(registry, key, file, SharedCountAfterAdd(current, existedBefore));
+  if (status != kRegSuccess) raiseKeyError("RegSetValueEx", status);
+}
+
+bool ReleaseSharedFileUse(SystemRegistry& registry, TRegView view, const std::string& file) {
+  RegKey key = 0;
+  const int32_t status = registry.OpenKey(view, kHKeyLocalMachine, kSharedDllsKey, kKeyQueryValue | kKeySetValue, key);
+  if (status == kRegFileNotFound) return false;
+  if (status != kRegSuccess) throw ESetupError(SharedKeyErrorText("RegOpenKeyEx", static_cast<uint32_t>(status)));
+  TRegKeyCloser closer(registry, key);
+  int32_t readStatus = kRegSuccess;
+  std::optional<TSharedCount> count = readCount(registry, key, file, readStatus);
+  if (!count) return false;
+  if (count->count > 1) {
+    --count->count;
+    writeCount(registry, key, file, *count);
+    return false;
+  }
+  return registry.DeleteValue(key, file) == kRegSuccess;
+}
 
 std::optional<TSharedCount> DecodeSharedCount(uint32_t type, std::span<const uint8_t> data) {
   switch (type) {

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "setup/foundation/registry_view.h"
+#include "setup/foundation/system_codes.h"
+
+class SystemRegistry;
 
 inline constexpr char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-
-// Registry value types as Windows numbers them.
-inline constexpr uint32_t kRegSz = 1;
-inline constexpr uint32_t kRegBinary = 3;
-inline constexpr uint32_t kRegDword = 4;
 
 struct TSharedCount {
   int32_t count = 0;        // never negative
@@ -35,9 +33,10 @@ TSharedCount SharedCountAfterAdd(const std::optional<TSharedCount>& current, boo
 // ErrorFunctionFailed, as UTF-8.
 std::string SharedKeyErrorText(const char* function, uint32_t code);
 
-#ifdef _WIN32
-void AddSharedFileUse(TRegView view, const std::string& file, bool existedBefore);
+// Raises the SharedKeyErrorText when the key cannot be created, or when a
+// stored count cannot be read or the new one cannot be written.
+void AddSharedFileUse(SystemRegistry& registry, TRegView view, const std::string& file, bool existedBefore);
 // True when the count reached zero and the value was deleted; false, changing
-// nothing, when the key or the value is missing or unreadable.
-bool ReleaseSharedFileUse(TRegView view, const std::string& file);
-#endif
+// nothing, when the key or the value is missing or unreadable. Raises the
+// SharedKeyErrorText when the key is there but cannot be opened.
+bool ReleaseSharedFileUse(SystemRegistry& registry, TRegView view, const std::string& file);

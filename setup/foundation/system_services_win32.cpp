@@ -2,32 +2,15 @@
 #include <windows.h>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/pending_renames.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/redirection.h"
 #include "setup/foundation/system_services.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
-bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
-
-bool enableShutdownPrivilege() {
-  if (!isNT()) return true;
-  HANDLE token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
-  TOKEN_PRIVILEGES privileges = {};
-  privileges.PrivilegeCount = 1;
-  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  bool ok = LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid) != FALSE;
-  if (ok) {
-    // Success with ERROR_NOT_ALL_ASSIGNED means the privilege was refused.
-    ok = AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) != FALSE &&
-         GetLastError() == ERROR_SUCCESS;
-  }
-  CloseHandle(token);
-  return ok;
-}
-
 
 // "C:\" or "\\server\share\" of a path; a path with neither as it is.
 std::string driveRoot(const std::string& path) {
@@ -39,9 +22,10 @@ using GetDiskFreeSpaceExFunc = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_IN
 }  // namespace
 
 void RestartComputer() {
+  SystemProcesses& processes = RealSystemProcesses();
   RestartComputerWith(TRestartSteps{
-      enableShutdownPrivilege,
-      [] { return ExitWindowsEx(EWX_REBOOT, 0) != FALSE; },
+      [&] { return processes.EnableShutdownPrivilege(); },
+      [&] { return processes.RequestRestart(); },
       [](const std::u16string& text, const std::u16string& caption) {
         MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(caption.c_str()),
                     MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/temp_files.h"
 
 namespace {

@@ -7,13 +7,7 @@
 #include <string>
 
 #include "setup/foundation/registry_view.h"
-
-// Predefined registry roots as their handle values.
-inline constexpr uint32_t kHKeyClassesRoot = 0x80000000;
-inline constexpr uint32_t kHKeyCurrentUser = 0x80000001;
-inline constexpr uint32_t kHKeyLocalMachine = 0x80000002;
-inline constexpr uint32_t kHKeyUsers = 0x80000003;
-inline constexpr uint32_t kHKeyCurrentConfig = 0x80000005;
+#include "setup/foundation/system_codes.h"
 
 class SystemLookups {
  public:

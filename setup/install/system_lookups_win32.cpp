@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
+#include "setup/foundation/profile_strings_win32.h"
 #include "setup/install/system_lookups.h"
 
 namespace {
@@ -80,13 +82,7 @@ class Win32Lookups : public SystemLookups {
 
   bool ReadIniString(const std::string& fileName, const std::string& section, const std::string& key,
                      std::string& value) override {
-    // Two different defaults tell a missing key from one whose value happens
-    // to equal a default.
-    const std::string first = profileString(fileName, section, key, "\x01\x02zelk");
-    const std::string second = profileString(fileName, section, key, "\x01\x03zelk");
-    if (first == "\x01\x02zelk" && second == "\x01\x03zelk") return false;
-    value = first;
-    return true;
+    return ReadPrivateProfileValue(fileName, section, key, value);
   }
 
   std::string EnvironmentVariable(const std::string& name) override {
@@ -124,19 +120,6 @@ class Win32Lookups : public SystemLookups {
     const UINT n = function(path, sizeof path);
     if (n == 0 || n >= sizeof path) return {};
     return RemovePathSeparator(std::string(path, n));
-  }
-
- private:
-  static std::string profileString(const std::string& fileName, const std::string& section, const std::string& key,
-                                   const char* defaultValue) {
-    std::vector<char> buffer(1024);
-    for (;;) {
-      const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue, buffer.data(),
-                                               static_cast<DWORD>(buffer.size()), fileName.c_str());
-      // A full buffer may have cut the value short.
-      if (n + 1 < buffer.size() || buffer.size() >= (1u << 20)) return std::string(buffer.data(), n);
-      buffer.resize(buffer.size() * 4);
-    }
   }
 };
 }  // namespace

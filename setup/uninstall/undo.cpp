@@ -1,6 +1,6 @@
-// The reverse run of an uninstall log over TUndoSystem: three passes newest
-// first, the per-record error handling, and the refusal of records whose
-// paths could reach beyond what an installation can have made.
+// The reverse run of an uninstall log over the system's facets: three passes
+// newest first, the per-record error handling, and the refusal of records
+// whose paths could reach beyond what an installation can have made.
 #include "setup/uninstall/undo.h"
 
 #include <algorithm>
@@ -13,11 +13,10 @@
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/path_text.h"
+#include "setup/foundation/shared_files.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
-
-constexpr uint32_t kErrorSharingViolation = 32;
 
 const char* const kReasonRoot = "a drive or share root";
 const char* const kReasonProtected = "a protected system folder";
@@ -69,11 +68,60 @@ std::string hexType(uint16_t typ) {
   return text;
 }
 
+// Setting or removing one value: whether the key opened, and if so whether
+// the change was made.
+enum class TRegValueOutcome { KeyNotOpened, Done, Failed };
+
+int32_t deleteEmptyKey(SystemRegistry& registry, TRegView view, uint32_t rootKey, const std::string& key) {
+  RegKey opened = 0;
+  int32_t status = registry.OpenKey(view, rootKey, key, kKeyQueryValue, opened);
+  if (status != kRegSuccess) return status;
+  uint32_t subkeys = 0;
+  uint32_t values = 0;
+  {
+    TRegKeyCloser closer(registry, opened);
+    status = registry.QueryKeyInfo(opened, subkeys, values);
+  }
+  if (status != kRegSuccess) return status;
+  if (subkeys != 0 || values != 0) return kRegDirNotEmpty;
+  return registry.DeleteKey(view, rootKey, key);
+}
+
+TRegValueOutcome blankValue(SystemRegistry& registry, TRegView view, uint32_t rootKey, const std::string& key,
+                            const std::string& value) {
+  RegKey opened = 0;
+  if (registry.OpenKey(view, rootKey, key, kKeySetValue, opened) != kRegSuccess) return TRegValueOutcome::KeyNotOpened;
+  TRegKeyCloser closer(registry, opened);
+  const uint8_t empty = 0;
+  return registry.SetValue(opened, value, kRegSz, std::span<const uint8_t>(&empty, 1)) == kRegSuccess
+             ? TRegValueOutcome::Done
+             : TRegValueOutcome::Failed;
+}
+
+// Done also when the key opened but the value was not there.
+TRegValueOutcome removeValue(SystemRegistry& registry, TRegView view, uint32_t rootKey, const std::string& key,
+                             const std::string& value) {
+  RegKey opened = 0;
+  if (registry.OpenKey(view, rootKey, key, kKeyQueryValue | kKeySetValue, opened) != kRegSuccess) {
+    return TRegValueOutcome::KeyNotOpened;
+  }
+  TRegKeyCloser closer(registry, opened);
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  if (registry.QueryValue(opened, value, type, data) == kRegSuccess &&
+      registry.DeleteValue(opened, value) != kRegSuccess) {
+    return TRegValueOutcome::Failed;
+  }
+  return TRegValueOutcome::Done;
+}
+
 class TReverseRun {
  public:
-  TReverseRun(TUninstallLog& log, TUndoSystem& system, bool fromUninstaller, bool withRetries)
-      : log_(log), sys_(system), fromUninstaller_(fromUninstaller), withRetries_(withRetries),
-        startCount_(log.Count()), protectedFolders_(system.ProtectedFolders()) {}
+  TReverseRun(TUninstallLog& log, const SystemApi& system, TUndoServices& services, bool fromUninstaller,
+              bool withRetries)
+      : log_(log), files_(system.files), registry_(system.registry), ini_(system.ini), shell_(system.shell),
+        processes_(system.processes), services_(services), fromUninstaller_(fromUninstaller),
+        withRetries_(withRetries), startCount_(log.Count()), protectedFolders_(services.ProtectedFolders()) {}
 
   bool run(const TDataFilesCallback& dataFilesCallback);
 
@@ -121,6 +169,7 @@ class TReverseRun {
   bool loggedReleaseSharedCount(bool is64Bit, const std::string& file);
   void unregisterServer(bool is64Bit, const std::string& file);
   void unregisterTypeLibrary(bool is64Bit, const std::string& file);
+  void removeFont(const std::string& fontName, const std::string& fontFile);
   bool fileExists(bool redirectionOff, const std::string& file);
   bool dirExists(bool redirectionOff, const std::string& dir);
   bool deleteInstalledFile(const std::string& file, bool redirectionOff, bool notifyShell, bool removeReadOnly,
@@ -134,7 +183,12 @@ class TReverseRun {
   static bool walkDir(bool redirectionOff, const std::string& dir, void* context);
 
   TUninstallLog& log_;
-  TUndoSystem& sys_;
+  SystemFiles& files_;
+  SystemRegistry& registry_;
+  SystemIni& ini_;
+  SystemShell& shell_;
+  SystemProcesses& processes_;
+  TUndoServices& services_;
   const bool fromUninstaller_;
   const bool withRetries_;
   const int32_t startCount_;
@@ -174,7 +228,7 @@ bool TReverseRun::refusedDeleteTree(const TUninstallRecord& record, const std::s
 
 bool TReverseRun::run(const TDataFilesCallback& dataFilesCallback) {
   LogLine("Starting the uninstallation process.");
-  sys_.SetCurrentDirToSystem();
+  processes_.SetCurrentFolder(files_.SystemFolder());
   log_.RestartNeeded = false;
   reportProgress();
 
@@ -183,8 +237,8 @@ bool TReverseRun::run(const TDataFilesCallback& dataFilesCallback) {
     releaseAndUnregister();
     undoRemaining();
 
-    if (associationsChanged_) sys_.NotifyShellAssociationsChanged();
-    if ((log_.Flags & UninstallLogFlag::EnvironmentChanged) != 0) sys_.BroadcastEnvironmentChange();
+    if (associationsChanged_) shell_.NotifyAssociationsChanged();
+    if ((log_.Flags & UninstallLogFlag::EnvironmentChanged) != 0) shell_.BroadcastEnvironmentChange();
     if (dataFilesCallback) {
       dataFilesCallback();
       for (const std::string& entry : retryDirs_) {
@@ -194,12 +248,12 @@ bool TReverseRun::run(const TDataFilesCallback& dataFilesCallback) {
     }
   } catch (...) {
     for (const std::string& dir : refreshDirs_) {
-      if (dirExists(false, dir)) sys_.NotifyShellFolderChanged(dir);
+      if (dirExists(false, dir)) shell_.NotifyFolderChanged(dir);
     }
     throw;
   }
   for (const std::string& dir : refreshDirs_) {
-    if (dirExists(false, dir)) sys_.NotifyShellFolderChanged(dir);
+    if (dirExists(false, dir)) shell_.NotifyFolderChanged(dir);
   }
   LogLine("Uninstallation process succeeded.");
   return result_;
@@ -234,15 +288,16 @@ void TReverseRun::runProgram(const TUninstallRecord& record) {
   if ((flags & RunFlag::ShellExec) != 0) {
     LogLine("Running ShellExec filename: " + file);
     if (!parameters.empty()) LogLine("Running ShellExec parameters: " + parameters);
-    if ((flags & RunFlag::SkipIfMissing) != 0 && sys_.GetFileAttributes(false, file) == kInvalidFileAttributes) {
+    if ((flags & RunFlag::SkipIfMissing) != 0 && files_.GetAttributes(false, file) == kInvalidFileAttributes) {
       LogLine("File/directory doesn't exist. Skipping.");
     } else {
       const int32_t waitBits = flags & (RunFlag::ShellExecRespectWait | RunFlag::WaitModeMask);
       const TWaitMode wait = waitBits == 0x80   ? TWaitMode::UntilTerminated
                              : waitBits == 0x82 ? TWaitMode::UntilIdle
                                                 : TWaitMode::NoWait;
-      if (!sys_.ShellExecuteOpen(file, parameters, workingDir, showCommand, wait)) {
-        LogLineFmt("ShellExecuteEx failed (%u).", sys_.LastError());
+      uint32_t exitCode = 0;
+      if (!processes_.ShellExecuteOpen(TProcessStart{file, parameters, workingDir, showCommand, wait}, exitCode)) {
+        LogLineFmt("ShellExecuteEx failed (%u).", processes_.LastError());
         result_ = false;
       }
     }
@@ -256,8 +311,10 @@ void TReverseRun::runProgram(const TUninstallRecord& record) {
       const TWaitMode wait = (flags & RunFlag::NoWait) != 0          ? TWaitMode::NoWait
                              : (flags & RunFlag::WaitUntilIdle) != 0 ? TWaitMode::UntilIdle
                                                                      : TWaitMode::UntilTerminated;
-      if (!sys_.CreateProcessRun(redirectionOff, file, parameters, workingDir, showCommand, wait)) {
-        LogLineFmt("CreateProcess failed (%u).", sys_.LastError());
+      uint32_t exitCode = 0;
+      if (!processes_.CreateProcessRun(redirectionOff, TProcessStart{file, parameters, workingDir, showCommand, wait},
+                                       exitCode)) {
+        LogLineFmt("CreateProcess failed (%u).", processes_.LastError());
         result_ = false;
       }
     }
@@ -303,7 +360,7 @@ bool TReverseRun::releaseOrUnregister(const TUninstallRecord& record) {
     if ((flags & InstalledFileFlag::TypeLib) != 0) unregisterTypeLibrary(redirectionOff, file);
     if ((flags & InstalledFileFlag::Font) != 0) {
       LogLineFmt("Unregistering font: %s", s[2].c_str());
-      sys_.RemoveFont(s[2], s[3]);
+      removeFont(s[2], s[3]);
     }
   }
   return false;
@@ -311,7 +368,7 @@ bool TReverseRun::releaseOrUnregister(const TUninstallRecord& record) {
 
 bool TReverseRun::loggedReleaseSharedCount(bool is64Bit, const std::string& file) {
   LogLineFmt("Decrementing shared count (%d-bit): %s", is64Bit ? 64 : 32, file.c_str());
-  const bool reachedZero = sys_.ReleaseSharedFileUse(is64Bit ? TRegView::View64 : TRegView::View32, file);
+  const bool reachedZero = ReleaseSharedFileUse(registry_, is64Bit ? TRegView::View64 : TRegView::View32, file);
   if (reachedZero) LogLine("Shared count reached zero.");
   return reachedZero;
 }
@@ -324,7 +381,7 @@ void TReverseRun::unregisterServer(bool is64Bit, const std::string& file) {
   }
   LogLineFmt(is64Bit ? "Unregistering 64-bit DLL/OCX: %s" : "Unregistering 32-bit DLL/OCX: %s", file.c_str());
   try {
-    sys_.UnregisterComServer(is64Bit, file);
+    services_.UnregisterComServer(is64Bit, file);
     done.push_back(file);
     LogLine("Unregistration successful.");
   } catch (const EAbort&) {
@@ -338,13 +395,24 @@ void TReverseRun::unregisterTypeLibrary(bool is64Bit, const std::string& file) {
   LogLineFmt(is64Bit ? "Unregistering 64-bit type library: %s" : "Unregistering 32-bit type library: %s",
              file.c_str());
   try {
-    sys_.UnregisterTypeLibrary(is64Bit, file);
+    services_.UnregisterTypeLibrary(is64Bit, file);
     LogLine("Unregistration successful.");
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
     LogLine(std::string("Unregistration failed:\r\n") + e.what());
   }
+}
+
+void TReverseRun::removeFont(const std::string& fontName, const std::string& fontFile) {
+  const char* key = services_.IsNT() ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
+                                     : "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+  RegKey opened = 0;
+  if (registry_.OpenKey(TRegView::View32, kHKeyLocalMachine, key, kKeySetValue, opened) == kRegSuccess) {
+    registry_.DeleteValue(opened, fontName);
+    registry_.CloseKey(opened);
+  }
+  if (shell_.RemoveFontResource(fontFile)) shell_.BroadcastFontChange();
 }
 
 // --- Pass 3: everything else --------------------------------------------------
@@ -379,7 +447,7 @@ void TReverseRun::undoRecord(const TUninstallRecord& record) {
       if (refusedDeleteTree(record, path)) break;
       if (deleteTree(record, path) && (extra & DeleteTreeFlag::IsFolder) != 0 &&
           (extra & DeleteTreeFlag::NotifyShell) != 0) {
-        sys_.NotifyShellFolderRemoved(path);
+        shell_.NotifyFolderRemoved(path);
         addIfMissing(refreshDirs_, folderOf(path));
       }
       break;
@@ -408,13 +476,13 @@ void TReverseRun::undoRecord(const TUninstallRecord& record) {
     }
     case utIniDeleteKey: {
       const std::vector<std::string> s = stringsOf(record, 3);
-      sys_.IniDeleteKey(s[0], s[1], s[2]);
+      ini_.DeleteKey(s[0], s[1], s[2]);
       break;
     }
     case utIniRemoveSection: {
       const std::vector<std::string> s = stringsOf(record, 2);
-      if ((extra & kIniSectionOnlyIfEmpty) != 0 && sys_.IniSectionHasKeys(s[0], s[1])) break;
-      sys_.IniRemoveSection(s[0], s[1]);
+      if ((extra & kIniSectionOnlyIfEmpty) != 0 && ini_.SectionHasKeys(s[0], s[1])) break;
+      ini_.RemoveSection(s[0], s[1]);
       break;
     }
     case utRegDeleteTree: {
@@ -424,13 +492,13 @@ void TReverseRun::undoRecord(const TUninstallRecord& record) {
         refused(record, key, "empty");
         break;
       }
-      const int32_t status = sys_.RegDeleteKeyTree(view, rootKey, key);
+      const int32_t status = registry_.DeleteKeyTree(view, rootKey, key);
       if (status != kRegSuccess && status != kRegFileNotFound) result_ = false;
       break;
     }
     case utRegBlankValue: {
       const std::vector<std::string> s = stringsOf(record, 2);
-      if (sys_.RegBlankValue(view, rootKey, s[0], s[1]) == TRegValueOutcome::Failed) result_ = false;
+      if (blankValue(registry_, view, rootKey, s[0], s[1]) == TRegValueOutcome::Failed) result_ = false;
       break;
     }
     case utRegDeleteEmptyKey: {
@@ -439,13 +507,13 @@ void TReverseRun::undoRecord(const TUninstallRecord& record) {
         refused(record, key, "empty");
         break;
       }
-      const int32_t status = sys_.RegDeleteEmptyKey(view, rootKey, key);
+      const int32_t status = deleteEmptyKey(registry_, view, rootKey, key);
       if (status != kRegSuccess && status != kRegFileNotFound && status != kRegDirNotEmpty) result_ = false;
       break;
     }
     case utRegRemoveValue: {
       const std::vector<std::string> s = stringsOf(record, 2);
-      if (sys_.RegRemoveValue(view, rootKey, s[0], s[1]) == TRegValueOutcome::Failed) result_ = false;
+      if (removeValue(registry_, view, rootKey, s[0], s[1]) == TRegValueOutcome::Failed) result_ = false;
       break;
     }
     case utSharedCountRelease:
@@ -460,17 +528,17 @@ void TReverseRun::undoRecord(const TUninstallRecord& record) {
 }
 
 bool TReverseRun::fileExists(bool redirectionOff, const std::string& file) {
-  const uint32_t attributes = sys_.GetFileAttributes(redirectionOff, file);
+  const uint32_t attributes = files_.GetAttributes(redirectionOff, file);
   return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) == 0;
 }
 
 bool TReverseRun::dirExists(bool redirectionOff, const std::string& dir) {
-  const uint32_t attributes = sys_.GetFileAttributes(redirectionOff, dir);
+  const uint32_t attributes = files_.GetAttributes(redirectionOff, dir);
   return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) != 0;
 }
 
 bool TReverseRun::stripReadOnly(bool redirectionOff, const std::string& name, uint32_t attributes) {
-  const bool stripped = sys_.SetFileAttributes(redirectionOff, name, attributes & ~kFileAttributeReadOnly);
+  const bool stripped = files_.SetAttributes(redirectionOff, name, attributes & ~kFileAttributeReadOnly);
   LogLine(stripped ? "Stripped read-only attribute." : "Failed to strip read-only attribute.");
   return stripped;
 }
@@ -479,33 +547,33 @@ bool TReverseRun::deleteInstalledFile(const std::string& file, bool redirectionO
                                       bool removeReadOnly, bool restartDelete) {
   // Help files leave their index files beside them.
   if (lowerExtension(file) == ".hlp") {
-    sys_.DeleteFile(redirectionOff, changeExtension(file, ".GID"));
-    sys_.DeleteFile(redirectionOff, changeExtension(file, ".FTS"));
+    files_.DeleteFile(redirectionOff, changeExtension(file, ".GID"));
+    files_.DeleteFile(redirectionOff, changeExtension(file, ".FTS"));
   }
   if (!fileExists(redirectionOff, file)) return true;
   LogLineFmt("Deleting file: %s", file.c_str());
   if (removeReadOnly) {
-    const uint32_t attributes = sys_.GetFileAttributes(redirectionOff, file);
+    const uint32_t attributes = files_.GetAttributes(redirectionOff, file);
     if (attributes != kInvalidFileAttributes && (attributes & kFileAttributeReadOnly) != 0) {
       stripReadOnly(redirectionOff, file, attributes);
     }
   }
-  if (sys_.DeleteFile(redirectionOff, file)) {
+  if (files_.DeleteFile(redirectionOff, file)) {
     if (notifyShell) {
-      sys_.NotifyShellFileDeleted(file);
+      shell_.NotifyFileDeleted(file);
       addIfMissing(refreshDirs_, folderOf(file));
     }
     return true;
   }
-  const uint32_t error = sys_.LastError();
+  const uint32_t error = files_.LastError();
   if (restartDelete && fromUninstaller_ && (error == kErrorAccessDenied || error == kErrorSharingViolation)) {
-    const uint32_t attributes = sys_.GetFileAttributes(redirectionOff, file);
+    const uint32_t attributes = files_.GetAttributes(redirectionOff, file);
     if (attributes != kInvalidFileAttributes && (attributes & kFileAttributeReadOnly) == 0) {
       LogLineFmt("The file appears to be in use (%u). Will delete on restart.", error);
       try {
-        sys_.ScheduleRestartDelete(redirectionOff, file);
+        services_.ScheduleRestartDelete(redirectionOff, file);
         log_.RestartNeeded = true;
-        addIfMissing(restartDeleteDirs_[bitness(redirectionOff)], folderOf(sys_.ExpandFileName(file)));
+        addIfMissing(restartDeleteDirs_[bitness(redirectionOff)], folderOf(files_.ExpandName(file)));
         return true;
       } catch (const EAbort&) {
         throw;
@@ -525,16 +593,16 @@ bool TReverseRun::deleteTree(const TUninstallRecord& record, const std::string& 
   const bool isFolder = (flags & DeleteTreeFlag::IsFolder) != 0;
   TWalk walk{this, isFolder ? path : folderOf(path)};
   TTreeOps ops{
-      [&](const std::string& name) { return sys_.GetFileAttributes(redirectionOff, name); },
+      [&](const std::string& name) { return files_.GetAttributes(redirectionOff, name); },
       [&](const std::string& pattern, const std::function<bool(const FoundFile&)>& each) {
-        return sys_.FindFiles(redirectionOff, pattern, each);
+        return files_.FindFiles(redirectionOff, pattern, each);
       },
       [&](const std::string& name, uint32_t attributes) {
         // Only what the walk will delete next; the callbacks check the rest.
-        return isInside(name, walk.root) && sys_.SetFileAttributes(redirectionOff, name, attributes);
+        return isInside(name, walk.root) && files_.SetAttributes(redirectionOff, name, attributes);
       },
-      [&](const std::string& file) { return isInside(file, walk.root) && sys_.DeleteFile(redirectionOff, file); },
-      [&](const std::string& dir) { return sys_.RemoveDirectory(redirectionOff, dir); },
+      [&](const std::string& file) { return isInside(file, walk.root) && files_.DeleteFile(redirectionOff, file); },
+      [&](const std::string& dir) { return files_.RemoveFolder(redirectionOff, dir); },
   };
   return DeleteFilesAndFoldersWith(ops, redirectionOff, path, isFolder, (flags & DeleteTreeFlag::DeleteFiles) != 0,
                                    (flags & DeleteTreeFlag::Recurse) != 0, &walk, &TReverseRun::walkFile,
@@ -549,8 +617,8 @@ bool TReverseRun::walkFile(bool redirectionOff, const std::string& file, void* c
     return false;
   }
   LogLineFmt("Deleting file: %s", file.c_str());
-  if (run.sys_.DeleteFile(redirectionOff, file)) return true;
-  LogLineFmt("Failed to delete the file; it may be in use (%u).", run.sys_.LastError());
+  if (run.files_.DeleteFile(redirectionOff, file)) return true;
+  LogLineFmt("Failed to delete the file; it may be in use (%u).", run.files_.LastError());
   return false;
 }
 
@@ -566,12 +634,12 @@ bool TReverseRun::walkDir(bool redirectionOff, const std::string& dir, void* con
 
 bool TReverseRun::deleteDir(bool is64Bit, const std::string& dir, std::vector<std::string>* retryList,
                             std::vector<std::string>* restartDeleteList) {
-  const uint32_t attributes = sys_.GetFileAttributes(is64Bit, dir);
+  const uint32_t attributes = files_.GetAttributes(is64Bit, dir);
   if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) == 0) return true;
   LogLineFmt("Deleting directory: %s", dir.c_str());
   if ((attributes & kFileAttributeReadOnly) != 0) {
     bool empty = true;
-    const bool searched = sys_.FindFiles(is64Bit, dir + "\\*", [&](const FoundFile& f) {
+    const bool searched = files_.FindFiles(is64Bit, dir + "\\*", [&](const FoundFile& f) {
       if (f.name == "." || f.name == "..") return true;
       empty = false;
       return false;
@@ -582,14 +650,16 @@ bool TReverseRun::deleteDir(bool is64Bit, const std::string& dir, std::vector<st
       LogLine("Not stripping read-only attribute because the directory does not appear to be empty.");
     }
   }
-  if (sys_.RemoveDirectory(is64Bit, dir)) return true;
-  const uint32_t error = sys_.LastError();
+  if (files_.RemoveFolder(is64Bit, dir)) return true;
+  const uint32_t error = files_.LastError();
   if (retryList != nullptr) {
     LogLineFmt("Failed to delete directory (%u). Will retry later.", error);
     addIfMissing(*retryList, (is64Bit ? "1" : "0") + dir);
-  } else if (restartDeleteList != nullptr && holdsPathInside(*restartDeleteList, dir) && sys_.IsNT()) {
+  } else if (restartDeleteList != nullptr && holdsPathInside(*restartDeleteList, dir) && services_.IsNT()) {
     LogLineFmt("Failed to delete directory (%u). Will delete on restart (if empty).", error);
-    if (!sys_.ScheduleRestartDeleteFolder(is64Bit, dir)) LogLineFmt("MoveFileEx failed (%u).", sys_.LastError());
+    if (const uint32_t refused = services_.ScheduleRestartDeleteFolder(is64Bit, dir)) {
+      LogLineFmt("MoveFileEx failed (%u).", refused);
+    }
   } else {
     LogLineFmt("Failed to delete directory (%u).", error);
   }
@@ -598,9 +668,9 @@ bool TReverseRun::deleteDir(bool is64Bit, const std::string& dir, std::vector<st
 
 }  // namespace
 
-bool RunUninstallRecords(TUninstallLog& log, TUndoSystem& system, bool fromUninstaller,
+bool RunUninstallRecords(TUninstallLog& log, const SystemApi& system, TUndoServices& services, bool fromUninstaller,
                          const TDataFilesCallback& dataFilesCallback) {
-  TReverseRun run(log, system, fromUninstaller, static_cast<bool>(dataFilesCallback));
+  TReverseRun run(log, system, services, fromUninstaller, static_cast<bool>(dataFilesCallback));
   return run.run(dataFilesCallback);
 }
 
@@ -635,21 +705,6 @@ const char* UnsafeRecordPathReason(const std::string& path, const std::vector<st
     if (!folder.empty() && SameTextAscii(plain, RemoveBackslash(folder, leadBytes))) return kReasonProtected;
   }
   return nullptr;
-}
-
-std::string ProcessCommandLine(const std::string& file, const std::string& parameters, bool isNT,
-                               const std::string& systemDir, const std::string& windowsDir) {
-  std::string commandLine = "\"" + file + "\"";
-  if (!parameters.empty()) commandLine += " " + parameters;
-  const std::string ext = lowerExtension(file);
-  if (ext == ".bat" || ext == ".cmd") {
-    if (isNT) {
-      commandLine = "\"" + withoutTrailingSeparators(systemDir) + "\\cmd.exe\" /C \"" + commandLine + "\"";
-    } else {
-      commandLine = "\"" + withoutTrailingSeparators(windowsDir) + "\\COMMAND.COM\" /C " + commandLine;
-    }
-  }
-  return commandLine;
 }
 
 int RunShowCommand(int32_t runFlags) {

@@ -97,12 +97,6 @@ class TUninstallLog {
   // a good CRC, this log's identifier and exactly this AppId.
   bool IsLogOfSameApp(const std::string& fileName) const;
 
-#ifdef _WIN32
-  // The reverse run on the real system; the uninstaller passes its data-files
-  // callback, the rollback of a failed installation none. Returns RemovedAll.
-  bool RunUninstallRecords(bool fromUninstaller, const std::function<void()>& dataFilesCallback = nullptr);
-#endif
-
   TRecordList& Records() { return records_; }
   const TRecordList& Records() const { return records_; }
   int32_t Count() const { return static_cast<int32_t>(records_.size()); }
@@ -118,8 +112,3 @@ class TUninstallLog {
   TRecordList records_;
   int32_t formatVersion_ = 0;
 };
-
-#ifdef _WIN32
-// Whether a mutex of this name exists: opening it with SYNCHRONIZE succeeds.
-bool SystemMutexExists(const std::string& name);
-#endif

@@ -2,7 +2,7 @@
 // the log exists.
 #include <windows.h>
 
-#include "setup/uninstall/uninstall_log.h"
+#include "setup/uninstall/uninstall_log_win32.h"
 
 bool SystemMutexExists(const std::string& name) {
   const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());

@@ -6,6 +6,7 @@
 
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/redirection.h"
 #include "tests/common/test_paths.h"
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/shared_files.h"
 #include "tests/common/test_paths.h"
 
@@ -72,16 +73,16 @@ TEST(SharedCountRegistry, ReleaseOfTextCountsKeepsTheType) {
   ScratchDir dir;
   CountedFile file(dir);
   store(TRegView::View32, file.path(), REG_SZ, text("3"));
-  EXPECT_FALSE(ReleaseSharedFileUse(TRegView::View32, file.path()));
+  EXPECT_FALSE(ReleaseSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path()));
   const StoredValue after = stored(TRegView::View32, file.path());
   EXPECT_EQ(after.type, DWORD(REG_SZ));
   EXPECT_EQ(after.bytes, text("2"));
 
   store(TRegView::View32, file.path(), REG_SZ, text("1"));
-  EXPECT_TRUE(ReleaseSharedFileUse(TRegView::View32, file.path()));
+  EXPECT_TRUE(ReleaseSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path()));
   EXPECT_FALSE(stored(TRegView::View32, file.path()).present);
 
-  EXPECT_FALSE(ReleaseSharedFileUse(TRegView::View32, file.path()));
+  EXPECT_FALSE(ReleaseSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path()));
   EXPECT_FALSE(stored(TRegView::View32, file.path()).present);
 }
 
@@ -89,43 +90,44 @@ TEST(SharedCountRegistry, UnreadableValueIsLeftAlone) {
   ScratchDir dir;
   CountedFile file(dir);
   store(TRegView::View32, file.path(), REG_SZ, text("many"));
-  EXPECT_FALSE(ReleaseSharedFileUse(TRegView::View32, file.path()));
+  EXPECT_FALSE(ReleaseSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path()));
   EXPECT_EQ(stored(TRegView::View32, file.path()).bytes, text("many"));
 }
 
 TEST(SharedCountRegistry, AddCountsUpInEveryKind) {
   ScratchDir dir;
   CountedFile file(dir);
-  AddSharedFileUse(TRegView::View32, file.path(), false);
+  AddSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path(), false);
   StoredValue v = stored(TRegView::View32, file.path());
   EXPECT_EQ(v.type, DWORD(REG_DWORD));
   EXPECT_EQ(v.bytes, (std::vector<uint8_t>{1, 0, 0, 0}));
-  AddSharedFileUse(TRegView::View32, file.path(), true);  // counted already: existed-before adds nothing
+  // Counted already: existed-before adds nothing.
+  AddSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path(), true);
   EXPECT_EQ(stored(TRegView::View32, file.path()).bytes, (std::vector<uint8_t>{2, 0, 0, 0}));
 
   store(TRegView::View32, file.path(), REG_BINARY, {5});
-  AddSharedFileUse(TRegView::View32, file.path(), false);
+  AddSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path(), false);
   v = stored(TRegView::View32, file.path());
   EXPECT_EQ(v.type, DWORD(REG_BINARY));
   EXPECT_EQ(v.bytes, (std::vector<uint8_t>{6, 0, 0, 0}));
 
   store(TRegView::View32, file.path(), REG_SZ, text("9"));
-  AddSharedFileUse(TRegView::View32, file.path(), false);
+  AddSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path(), false);
   v = stored(TRegView::View32, file.path());
   EXPECT_EQ(v.type, DWORD(REG_SZ));
   EXPECT_EQ(v.bytes, text("10"));
 
-  EXPECT_FALSE(ReleaseSharedFileUse(TRegView::View32, file.path()));
+  EXPECT_FALSE(ReleaseSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path()));
   EXPECT_EQ(stored(TRegView::View32, file.path()).bytes, text("9"));
 }
 
 TEST(SharedCountRegistry, FileThatExistedBeforeWithoutAValueCountsTwo) {
   ScratchDir dir;
   CountedFile file(dir);
-  AddSharedFileUse(TRegView::View32, file.path(), true);
+  AddSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path(), true);
   EXPECT_EQ(stored(TRegView::View32, file.path()).bytes, (std::vector<uint8_t>{2, 0, 0, 0}));
   store(TRegView::View32, file.path(), REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF});  // negative: no uses
-  AddSharedFileUse(TRegView::View32, file.path(), true);
+  AddSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path(), true);
   EXPECT_EQ(stored(TRegView::View32, file.path()).bytes, (std::vector<uint8_t>{2, 0, 0, 0}));
 }
 
@@ -134,11 +136,11 @@ TEST(SharedCountRegistry, ViewsAreCountedApart) {
   if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) GTEST_SKIP() << "no 64-bit registry view here";
   ScratchDir dir;
   CountedFile file(dir);
-  AddSharedFileUse(TRegView::View64, file.path(), false);
+  AddSharedFileUse(RealSystemApi().registry, TRegView::View64, file.path(), false);
   EXPECT_TRUE(stored(TRegView::View64, file.path()).present);
   EXPECT_FALSE(stored(TRegView::View32, file.path()).present);
-  EXPECT_FALSE(ReleaseSharedFileUse(TRegView::View32, file.path()));
+  EXPECT_FALSE(ReleaseSharedFileUse(RealSystemApi().registry, TRegView::View32, file.path()));
   EXPECT_TRUE(stored(TRegView::View64, file.path()).present);
-  EXPECT_TRUE(ReleaseSharedFileUse(TRegView::View64, file.path()));
+  EXPECT_TRUE(ReleaseSharedFileUse(RealSystemApi().registry, TRegView::View64, file.path()));
   EXPECT_FALSE(stored(TRegView::View64, file.path()).present);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/system_text.h"
 

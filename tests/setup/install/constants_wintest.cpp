@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/helper64_win32.h"
 #include "setup/install/constants.h"
 #include "tests/setup/install/install_fakes.h"

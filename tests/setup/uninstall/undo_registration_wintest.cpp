@@ -7,9 +7,11 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/helper64_win32.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/temp_working_dir.h"
 #include "setup/uninstall/undo.h"
+#include "setup/uninstall/undo_win32.h"
 #include "tests/helpers/registration_fixtures_win32.h"
 #include "tests/common/test_paths.h"
 
@@ -60,7 +62,7 @@ TEST_F(UndoRegistration, UnregistersA32BitServerAndTypeLibraryThenDeletesThem) {
   log_.AppendRecord(utDeleteInstalledFile, {server, "", "", ""}, InstalledFileFlag::ComServer);
   log_.AppendRecord(utDeleteInstalledFile, {typeLib, "", "", ""}, InstalledFileFlag::TypeLib);
 
-  EXPECT_TRUE(log_.RunUninstallRecords(true));
+  EXPECT_TRUE(RunUninstallRecords(log_, RealSystemApi(), RealUndoServices(), true));
   EXPECT_TRUE(log_.errors.empty());
   EXPECT_FALSE(ClassesKeyExists(TRegView::View32, kTestServerClassKey));
   EXPECT_FALSE(ClassesKeyExists(TRegView::View32, kTypeLib32Key));
@@ -78,7 +80,7 @@ TEST_F(UndoRegistration, UnregistersA64BitServerThroughTheHelper) {
   log_.AppendRecord(utDeleteInstalledFile, {server, "", "", ""},
                     InstalledFileFlag::ComServer | InstalledFileFlag::NoRedirection);
 
-  EXPECT_TRUE(log_.RunUninstallRecords(true));
+  EXPECT_TRUE(RunUninstallRecords(log_, RealSystemApi(), RealUndoServices(), true));
   EXPECT_FALSE(ClassesKeyExists(TRegView::View64, kTestServerClassKey));
   EXPECT_FALSE(FileExistsRedir(true, server));
   EXPECT_TRUE(logged_.Has("Unregistering 64-bit DLL/OCX: " + server));
@@ -88,7 +90,7 @@ TEST_F(UndoRegistration, AServerThatFailsToUnregisterIsLoggedAndStillDeleted) {
   const std::string notAServer = dir_.file("broken.dll");
   WriteWholeFile(notAServer, "not a DLL");
   log_.AppendRecord(utDeleteInstalledFile, {notAServer, "", "", ""}, InstalledFileFlag::ComServer);
-  EXPECT_TRUE(log_.RunUninstallRecords(true));
+  EXPECT_TRUE(RunUninstallRecords(log_, RealSystemApi(), RealUndoServices(), true));
   EXPECT_TRUE(logged_.HasPrefix("Unregistration failed:\r\n"));
   EXPECT_FALSE(FileExistsRedir(false, notAServer));
 }

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "setup/foundation/file_ops.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
 #include "tests/setup/foundation/marked_messages.h"
-#include "tests/setup/uninstall/fake_undo_system.h"
+#include "tests/setup/uninstall/fake_undo_services.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class TestLog : public TUninstallLog {
   }
   bool ConfirmSharedFileRemoval(const std::string& fileName) override {
     questions.push_back(fileName);
+    if (abortQuestion) throw EAbort();
     return confirmShared;
   }
   void ReportProgress(int32_t startCount, int32_t currentCount) override {
@@ -50,6 +52,7 @@ class TestLog : public TUninstallLog {
   std::vector<std::string> questions;
   std::vector<std::pair<int32_t, int32_t>> progress;
   bool confirmShared = true;
+  bool abortQuestion = false;  // the user cancels at the question
 };
 
 // Every logged line, while it lives.
@@ -72,7 +75,7 @@ class LogCapture {
 // the log, so that a run must bring the fake back to where it was.
 class Installer {
  public:
-  Installer(FakeUndoSystem& sys, TUninstallLog& log) : sys_(sys), log_(log) {}
+  Installer(FakeSystemApi& sys, TUninstallLog& log) : sys_(sys), log_(log) {}
 
   void dir(const std::string& d) {
     sys_.addDir(d);
@@ -84,7 +87,7 @@ class Installer {
   }
   void sharedFile(const std::string& f, int count, int32_t flags = 0) {
     sys_.addFile(f);
-    sys_.sharedCounts[FakeUndoSystem::norm(f)] = count;
+    sys_.setSharedCount(TRegView::View32, f, count);
     log_.AppendRecord(utDeleteInstalledFile, {f, "", "", ""}, flags | InstalledFileFlag::SharedFile);
   }
   void key(uint32_t root, const std::string& k) {
@@ -96,14 +99,14 @@ class Installer {
     log_.AppendRegRecord(utRegRemoveValue, TRegView::View32, root, {k, name});
   }
   void iniEntry(const std::string& file, const std::string& section, const std::string& key) {
-    sys_.ini[FakeUndoSystem::iniName(file)][section][key] = "v";
+    sys_.ini[FakeSystemApi::IniName(file)][section][key] = "v";
     // Newest first: the key goes before the section is looked at.
     log_.AppendRecord(utIniRemoveSection, {file, section}, kIniSectionOnlyIfEmpty);
     log_.AppendRecord(utIniDeleteKey, {file, section, key}, 0);
   }
 
  private:
-  FakeUndoSystem& sys_;
+  FakeSystemApi& sys_;
   TUninstallLog& log_;
 };
 
@@ -120,10 +123,11 @@ class Undo : public ::testing::Test {
     sys.addFile("C:\\Users\\notes.txt");
   }
   bool run(bool fromUninstaller = true, TDataFilesCallback callback = nullptr) {
-    return RunUninstallRecords(log, sys, fromUninstaller, callback);
+    return RunUninstallRecords(log, sys.api(), services, fromUninstaller, callback);
   }
 
-  FakeUndoSystem sys;
+  FakeSystemApi sys;
+  FakeUndoServices services{sys};
   TestLog log;
   LogCapture logged;
   Installer install{sys, log};
@@ -141,10 +145,10 @@ TEST_F(Undo, RunsProgramsFirstThenUnregistersThenUndoesTheRestNewestFirst) {
   EXPECT_TRUE(run()) << logged.all();
 
   const std::vector<std::string> expected = {
-      "chdir system",
+      "chdir c:\\windows\\system32",
       "run-exec C:\\App\\second.exe|/x|C:\\Work|1|nowait",
       "run-exec C:\\App\\first.exe|||1|end",
-      "release c:\\app\\server.dll",
+      "regremove " + FakeSystemApi::SharedDllsKeyName(TRegView::View32) + ",C:\\App\\server.dll",
       "unregister-server c:\\app\\server.dll",
       "delete c:\\app\\new.exe",
       "regdelete 80000001:32:software\\zelkapp",
@@ -198,7 +202,7 @@ TEST_F(Undo, BringsBackTheStateBeforeEveryKindOfChange) {
   install.iniEntry("C:\\app.ini", "Keep", "ours");
   install.iniEntry("C:\\app.ini", "Gone", "ours");
   install.iniEntry("", "Windows", "ours");
-  sys.sharedCounts["c:\\system\\common.dll"] = 1;
+  sys.setSharedCount(TRegView::View32, "C:\\System\\common.dll", 1);
   log.AppendRecord(utSharedCountRelease, {"C:\\System\\common.dll"}, 0);
   log.AppendRecord(utAssocChanged, {""}, 0);
   log.Flags |= UninstallLogFlag::EnvironmentChanged;
@@ -216,7 +220,8 @@ TEST_F(Undo, BlanksAValueAndLeavesTheKey) {
   log.AppendRegRecord(utRegBlankValue, TRegView::View64, kHKLM, {"Software\\Z", "Path"});
   log.AppendRegRecord(utRegBlankValue, TRegView::View64, kHKLM, {"Software\\Missing", "Path"});
   EXPECT_TRUE(run());
-  EXPECT_EQ(sys.keys[FakeUndoSystem::regName(TRegView::View64, kHKLM, "Software\\Z")].values["Path"], "");
+  EXPECT_EQ(sys.valueText(TRegView::View64, kHKLM, "Software\\Z", "Path"), "");
+  EXPECT_FALSE(sys.keyExists(TRegView::View64, kHKLM, "Software\\Missing"));
 }
 
 TEST_F(Undo, RunOnceIdentifierRunsOnlyTheNewerEntry) {
@@ -246,10 +251,11 @@ TEST_F(Undo, ChoosesHowToStartAndWaitFromTheFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
-    FakeUndoSystem fresh;
+    FakeSystemApi fresh;
+    FakeUndoServices freshServices(fresh);
     TestLog one;
     one.AppendRecord(utRunProgram, {"p", "", "", ""}, c.flags);
-    EXPECT_TRUE(RunUninstallRecords(one, fresh, true));
+    EXPECT_TRUE(RunUninstallRecords(one, fresh.api(), freshServices, true));
     EXPECT_EQ(fresh.callsStartingWith("run-"), std::vector<std::string>{c.call});
   }
 }
@@ -275,7 +281,7 @@ TEST_F(Undo, RollbackRunsNoProgramsAndKeepsWhatExistedOrIsKept) {
   log.AppendRecord(utRunProgram, {"C:\\App\\unins.exe", "", "", ""}, 0);
   sys.addDir("C:\\App");
   sys.addFile("C:\\App\\existed.dll");
-  sys.sharedCounts["c:\\app\\existed.dll"] = 2;
+  sys.setSharedCount(TRegView::View32, "C:\\App\\existed.dll", 2);
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\existed.dll", "", "", ""},
                    InstalledFileFlag::ExistedBefore | InstalledFileFlag::SharedFile);
   install.file("C:\\App\\kept.dat", InstalledFileFlag::KeepInRollback);
@@ -286,7 +292,7 @@ TEST_F(Undo, RollbackRunsNoProgramsAndKeepsWhatExistedOrIsKept) {
   EXPECT_TRUE(run(false));
   EXPECT_TRUE(sys.callsStartingWith("run-").empty());
   EXPECT_TRUE(sys.exists("C:\\App\\existed.dll"));
-  EXPECT_EQ(sys.sharedCounts["c:\\app\\existed.dll"], 1);
+  EXPECT_EQ(sys.sharedCount(TRegView::View32, "C:\\App\\existed.dll"), 1);
   EXPECT_TRUE(sys.exists("C:\\App\\kept.dat"));
   EXPECT_TRUE(sys.exists("C:\\App\\user.log"));
   EXPECT_FALSE(sys.exists("C:\\App\\new.dat"));
@@ -296,18 +302,18 @@ TEST_F(Undo, RollbackOfAFileLeftUnderATemporaryNameDeletesOnlyTheTemporaryFile) 
   sys.addDir("C:\\App");
   sys.addFile("C:\\App\\lib.dll");
   sys.addFile("C:\\App\\_zu14D2N.tmp");
-  sys.sharedCounts["c:\\app\\lib.dll"] = 1;
+  sys.setSharedCount(TRegView::View32, "C:\\App\\lib.dll", 1);
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\lib.dll", "C:\\App\\_zu14D2N.tmp", "", ""},
                    InstalledFileFlag::ExistedBefore | InstalledFileFlag::SharedFile | InstalledFileFlag::ComServer);
   EXPECT_TRUE(run(false));
   EXPECT_TRUE(sys.exists("C:\\App\\lib.dll"));
   EXPECT_FALSE(sys.exists("C:\\App\\_zu14D2N.tmp"));
-  EXPECT_EQ(sys.sharedCounts.count("c:\\app\\lib.dll"), 0u);
+  EXPECT_FALSE(sys.sharedCount(TRegView::View32, "C:\\App\\lib.dll"));
   EXPECT_TRUE(sys.callsStartingWith("unregister").empty());
 
   // Not existing before: the temporary file goes, nothing is unregistered.
   sys.addFile("C:\\App\\_zu14D2O.tmp");
-  sys.sharedCounts["c:\\app\\new.dll"] = 1;
+  sys.setSharedCount(TRegView::View32, "C:\\App\\new.dll", 1);
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\new.dll", "C:\\App\\_zu14D2O.tmp", "", ""},
                    InstalledFileFlag::SharedFile | InstalledFileFlag::ComServer);
   EXPECT_TRUE(run(false));
@@ -321,14 +327,14 @@ TEST_F(Undo, AsksAboutASharedFileOnlyWhenNothingElseDecides) {
   install.sharedFile("C:\\App\\three.dll", 3);
   install.sharedFile("C:\\App\\asked.dll", 1, InstalledFileFlag::TypeLib | InstalledFileFlag::NoRedirection);
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\gone.dll", "", "", ""}, InstalledFileFlag::SharedFile);
-  sys.sharedCounts["c:\\app\\gone.dll"] = 1;
+  sys.setSharedCount(TRegView::View32, "C:\\App\\gone.dll", 1);
   install.sharedFile("C:\\App\\silent.dll", 1, InstalledFileFlag::NoSharedFilePrompt);
 
   log.confirmShared = false;
   EXPECT_TRUE(run());
   EXPECT_EQ(log.questions, std::vector<std::string>{"C:\\App\\asked.dll"});
   EXPECT_TRUE(sys.exists("C:\\App\\three.dll"));
-  EXPECT_EQ(sys.sharedCounts["c:\\app\\three.dll"], 2);
+  EXPECT_EQ(sys.sharedCount(TRegView::View32, "C:\\App\\three.dll"), 2);
   EXPECT_TRUE(sys.exists("C:\\App\\asked.dll"));
   EXPECT_FALSE(sys.exists("C:\\App\\silent.dll"));
   // The refused file keeps its registration too.
@@ -336,11 +342,11 @@ TEST_F(Undo, AsksAboutASharedFileOnlyWhenNothingElseDecides) {
   EXPECT_FALSE(logged.has("Deleting file: C:\\App\\gone.dll"));
 
   log.confirmShared = true;
-  sys.sharedCounts["c:\\app\\asked.dll"] = 1;
+  sys.setSharedCount(TRegView::View32, "C:\\App\\asked.dll", 1);
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\asked.dll", "", "", ""},
                    InstalledFileFlag::SharedFile | InstalledFileFlag::TypeLib | InstalledFileFlag::NoRedirection |
                        InstalledFileFlag::SharedCount64);
-  sys.sharedCounts64["c:\\app\\asked.dll"] = 1;
+  sys.setSharedCount(TRegView::View64, "C:\\App\\asked.dll", 1);
   EXPECT_TRUE(run());
   EXPECT_FALSE(sys.exists("C:\\App\\asked.dll"));
   EXPECT_EQ(sys.callsStartingWith("unregister"), std::vector<std::string>{"unregister-typelib64 c:\\app\\asked.dll"});
@@ -352,14 +358,21 @@ TEST_F(Undo, UnregistersAServerOnceAndRemovesFonts) {
   sys.addDir("C:\\App");
   install.file("C:\\App\\srv.dll", InstalledFileFlag::ComServer);
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\srv.dll", "", "", ""}, InstalledFileFlag::ComServer);
+  const char* const fontsKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+  sys.addDir("C:\\Windows\\Fonts");
   sys.addFile("C:\\Windows\\Fonts\\zelk.ttf");
+  sys.setValue(TRegView::View32, kHKLM, fontsKey, "Zelk Sans (TrueType)", "zelk.ttf");
+  sys.setValue(TRegView::View32, kHKLM, fontsKey, "Other (TrueType)", "other.ttf");
+  sys.fonts = {"zelk.ttf", "other.ttf"};
   log.AppendRecord(utDeleteInstalledFile, {"C:\\Windows\\Fonts\\zelk.ttf", "", "Zelk Sans (TrueType)", "zelk.ttf"},
                    InstalledFileFlag::Font);
   EXPECT_TRUE(run());
   EXPECT_EQ(sys.callsStartingWith("unregister"), std::vector<std::string>{"unregister-server c:\\app\\srv.dll"});
   EXPECT_TRUE(logged.has("Not unregistering DLL/OCX again: C:\\App\\srv.dll"));
-  EXPECT_EQ(sys.callsStartingWith("remove-font"),
-            std::vector<std::string>{"remove-font Zelk Sans (TrueType),zelk.ttf"});
+  EXPECT_FALSE(sys.valueText(TRegView::View32, kHKLM, fontsKey, "Zelk Sans (TrueType)"));
+  EXPECT_EQ(sys.valueText(TRegView::View32, kHKLM, fontsKey, "Other (TrueType)"), "other.ttf");
+  EXPECT_EQ(sys.fonts, std::set<std::string>{"other.ttf"});
+  EXPECT_EQ(sys.callsStartingWith("broadcast-fonts").size(), 1u);
   EXPECT_TRUE(logged.has("Unregistering font: Zelk Sans (TrueType)"));
   EXPECT_FALSE(sys.exists("C:\\Windows\\Fonts\\zelk.ttf"));
 }
@@ -367,7 +380,7 @@ TEST_F(Undo, UnregistersAServerOnceAndRemovesFonts) {
 TEST_F(Undo, AFailedUnregistrationIsLoggedAndTheFileStillGoes) {
   sys.addDir("C:\\App");
   install.file("C:\\App\\bad.ocx", InstalledFileFlag::ComServer);
-  sys.failingUnregistrations = {"c:\\app\\bad.ocx"};
+  services.failingUnregistrations = {"c:\\app\\bad.ocx"};
   EXPECT_TRUE(run());
   EXPECT_TRUE(logged.has("Unregistration failed:\r\nDllUnregisterServer failed; code 0x80004005."));
   EXPECT_FALSE(sys.exists("C:\\App\\bad.ocx"));
@@ -386,7 +399,7 @@ TEST_F(Undo, DeletesHelpIndexFilesWithTheHelpFile) {
 
 // What a run left of an installation: nodes, keys and values that were not
 // there before it, as "file ...", "key ..." and "value key,name".
-std::set<std::string> leftOver(const FakeUndoSystem::Snapshot& before, const FakeUndoSystem& after) {
+std::set<std::string> leftOver(const FakeSystemApi::Snapshot& before, const FakeSystemApi& after) {
   std::set<std::string> left;
   for (const auto& [name, node] : after.nodes) {
     if (before.nodes.count(name) == 0) left.insert(std::string(node.isDir ? "dir " : "file ") + name);
@@ -398,9 +411,6 @@ std::set<std::string> leftOver(const FakeUndoSystem::Snapshot& before, const Fak
       if (old == before.keys.end() || old->second.values.count(v) == 0) left.insert("value " + name + "," + v);
     }
   }
-  for (const auto& [file, count] : after.sharedCounts) {
-    if (before.sharedCounts.count(file) == 0) left.insert("shared " + file);
-  }
   return left;
 }
 
@@ -408,53 +418,59 @@ std::set<std::string> leftOver(const FakeUndoSystem::Snapshot& before, const Fak
 // tells what was left, and nothing the log did not create is touched.
 TEST(UndoFaults, EveryFailingStepLeavesOnlyItsOwnRecordUndone) {
   LoadMarkedMessages();
-  const std::string victimKey = FakeUndoSystem::regName(TRegView::View32, kHKCU, "Software\\Victim");
-  const std::string lockedKey = FakeUndoSystem::regName(TRegView::View32, kHKCU, "Software\\Victim\\Locked");
-  const std::string valuesKey = FakeUndoSystem::regName(TRegView::View32, kHKCU, "Software\\Values");
+  const std::string victimKey = FakeSystemApi::RegName(TRegView::View32, kHKCU, "Software\\Victim");
+  const std::string lockedKey = FakeSystemApi::RegName(TRegView::View32, kHKCU, "Software\\Victim\\Locked");
+  const std::string valuesKey = FakeSystemApi::RegName(TRegView::View32, kHKCU, "Software\\Values");
   struct Case {
     const char* what;
-    std::function<void(FakeUndoSystem&, TUninstallLog&)> fault;
+    std::function<void(FakeSystemApi&, TUninstallLog&)> fault;
     bool removedAll;
     std::set<std::string> left;
     const char* logLine;
   };
   const Case cases[] = {
-      {"nothing fails", [](FakeUndoSystem&, TUninstallLog&) {}, true, {}, nullptr},
-      {"locked file", [](FakeUndoSystem& s, TUninstallLog&) { s.lockedFiles = {"c:\\app\\victim.dll"}; }, false,
+      {"nothing fails", [](FakeSystemApi&, TUninstallLog&) {}, true, {}, nullptr},
+      {"locked file", [](FakeSystemApi& s, TUninstallLog&) { s.lockedFiles = {"c:\\app\\victim.dll"}; }, false,
        {"file c:\\app\\victim.dll", "dir c:\\app"}, "Failed to delete the file; it may be in use (32)."},
       {"access denied on the file",
-       [](FakeUndoSystem& s, TUninstallLog&) { s.deniedFiles = {"c:\\app\\victim.dll"}; }, false,
+       [](FakeSystemApi& s, TUninstallLog&) { s.deniedFiles = {"c:\\app\\victim.dll"}; }, false,
        {"file c:\\app\\victim.dll", "dir c:\\app"}, "Failed to delete the file; it may be in use (5)."},
       {"read-only file",
-       [](FakeUndoSystem& s, TUninstallLog&) { s.nodes["c:\\app\\victim.dll"].attributes |= kFileAttributeReadOnly; },
+       [](FakeSystemApi& s, TUninstallLog&) { s.nodes["c:\\app\\victim.dll"].attributes |= kFileAttributeReadOnly; },
        false, {"file c:\\app\\victim.dll", "dir c:\\app"}, "Failed to delete the file; it may be in use (5)."},
-      {"key access denied", [&](FakeUndoSystem& s, TUninstallLog&) { s.deniedKeys = {victimKey}; }, false,
+      {"key access denied", [&](FakeSystemApi& s, TUninstallLog&) { s.deniedKeys = {victimKey}; }, false,
        {"key " + victimKey}, nullptr},
       {"subkey access denied",
-       [&](FakeUndoSystem& s, TUninstallLog&) {
+       [&](FakeSystemApi& s, TUninstallLog&) {
          s.keys[lockedKey];
          s.deniedKeys = {lockedKey};
        },
        false, {"key " + victimKey, "key " + lockedKey}, nullptr},
-      {"value access denied", [&](FakeUndoSystem& s, TUninstallLog&) { s.deniedKeys = {valuesKey}; }, false,
+      {"value access denied", [&](FakeSystemApi& s, TUninstallLog&) { s.deniedKeys = {valuesKey}; }, false,
        {"value " + valuesKey + ",Ours"}, nullptr},
-      {"key already missing", [&](FakeUndoSystem& s, TUninstallLog&) { s.keys.erase(victimKey); }, true, {}, nullptr},
+      {"key already missing", [&](FakeSystemApi& s, TUninstallLog&) { s.keys.erase(victimKey); }, true, {}, nullptr},
       {"value already missing",
-       [&](FakeUndoSystem& s, TUninstallLog&) { s.keys[valuesKey].values.erase("Ours"); }, true, {}, nullptr},
-      {"file already missing", [](FakeUndoSystem& s, TUninstallLog&) { s.nodes.erase("c:\\app\\victim.dll"); },
+       [&](FakeSystemApi& s, TUninstallLog&) { s.keys[valuesKey].values.erase("Ours"); }, true, {}, nullptr},
+      {"file already missing", [](FakeSystemApi& s, TUninstallLog&) { s.nodes.erase("c:\\app\\victim.dll"); },
        true, {}, nullptr},
       {"shared count unreadable",
-       [](FakeUndoSystem& s, TUninstallLog&) { s.failingSharedKeys = {"c:\\app\\shared.dll"}; }, false,
-       {"file c:\\app\\shared.dll", "dir c:\\app", "shared c:\\app\\shared.dll"}, nullptr},
-      {"folder cannot be removed", [](FakeUndoSystem& s, TUninstallLog&) { s.deniedDirs = {"c:\\app\\data"}; },
+       [](FakeSystemApi& s, TUninstallLog&) {
+         s.unopenableKeys = {FakeSystemApi::SharedDllsKeyName(TRegView::View32)};
+       },
+       false,
+       {"file c:\\app\\shared.dll", "dir c:\\app",
+        "value " + FakeSystemApi::SharedDllsKeyName(TRegView::View32) + ",C:\\App\\shared.dll"},
+       nullptr},
+      {"folder cannot be removed", [](FakeSystemApi& s, TUninstallLog&) { s.deniedDirs = {"c:\\app\\data"}; },
        true, {"dir c:\\app\\data", "dir c:\\app"}, "Failed to delete directory (5)."},
       {"unknown record",
-       [](FakeUndoSystem&, TUninstallLog& l) { l.AppendRecord(0x99, std::initializer_list<std::string>{}, 0); },
+       [](FakeSystemApi&, TUninstallLog& l) { l.AppendRecord(0x99, std::initializer_list<std::string>{}, 0); },
        false, {}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeUndoSystem s;
+    FakeSystemApi s;
+    FakeUndoServices services(s);
     TestLog l;
     Installer in(s, l);
     LogCapture lines;
@@ -475,7 +491,7 @@ TEST(UndoFaults, EveryFailingStepLeavesOnlyItsOwnRecordUndone) {
     in.file("C:\\App\\z.txt");
     c.fault(s, l);
 
-    EXPECT_EQ(RunUninstallRecords(l, s, true), c.removedAll) << lines.all();
+    EXPECT_EQ(RunUninstallRecords(l, s.api(), services, true), c.removedAll) << lines.all();
     if (c.logLine != nullptr) {
       EXPECT_TRUE(lines.has(c.logLine)) << lines.all();
     }
@@ -512,7 +528,7 @@ TEST_F(Undo, AnAbortInARecordFailsTheRunWithoutAReport) {
   sys.addDir("C:\\App");
   install.sharedFile("C:\\App\\s.dll", 1);
   install.file("C:\\App\\b.txt");
-  sys.abortingSharedKeys = {"c:\\app\\s.dll"};
+  log.abortQuestion = true;
   EXPECT_FALSE(run());
   EXPECT_TRUE(log.errors.empty());
   EXPECT_FALSE(sys.exists("C:\\App\\b.txt"));
@@ -527,7 +543,7 @@ TEST_F(Undo, PassesOverRecordsWithoutActions) {
   log.AppendRecord(utInstallEnded, {std::string(16, '\0')}, 0);
   EXPECT_TRUE(run());
   EXPECT_TRUE(log.errors.empty());
-  EXPECT_EQ(sys.calls, std::vector<std::string>{"chdir system"});
+  EXPECT_EQ(sys.calls, std::vector<std::string>{"chdir c:\\windows\\system32"});
 }
 
 TEST_F(Undo, SchedulesAFileInUseForDeletionAtRestartOnlyWhenUninstalling) {
@@ -536,24 +552,24 @@ TEST_F(Undo, SchedulesAFileInUseForDeletionAtRestartOnlyWhenUninstalling) {
   sys.lockedFiles = {"c:\\app\\busy.dll"};
   EXPECT_TRUE(run(true)) << logged.all();
   EXPECT_TRUE(log.RestartNeeded);
-  EXPECT_EQ(sys.restartDeletes, std::vector<std::string>{"c:\\app\\busy.dll"});
+  EXPECT_EQ(services.restartDeletes, std::vector<std::string>{"c:\\app\\busy.dll"});
   EXPECT_TRUE(logged.has("The file appears to be in use (32). Will delete on restart."));
 
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\busy.dll", "", "", ""}, InstalledFileFlag::RestartDelete);
-  sys.restartDeletes.clear();
+  services.restartDeletes.clear();
   EXPECT_FALSE(run(false));
   EXPECT_FALSE(log.RestartNeeded);
-  EXPECT_TRUE(sys.restartDeletes.empty());
+  EXPECT_TRUE(services.restartDeletes.empty());
 
   // A read-only file is not taken for one in use; a refused schedule fails.
   sys.lockedFiles.clear();
   sys.nodes["c:\\app\\busy.dll"].attributes |= kFileAttributeReadOnly;
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\busy.dll", "", "", ""}, InstalledFileFlag::RestartDelete);
   EXPECT_FALSE(run(true));
-  EXPECT_TRUE(sys.restartDeletes.empty());
+  EXPECT_TRUE(services.restartDeletes.empty());
   sys.nodes["c:\\app\\busy.dll"].attributes &= ~kFileAttributeReadOnly;
   sys.lockedFiles = {"c:\\app\\busy.dll"};
-  sys.scheduleFails = true;
+  services.scheduleFails = true;
   log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\busy.dll", "", "", ""}, InstalledFileFlag::RestartDelete);
   EXPECT_FALSE(run(true));
   EXPECT_TRUE(logged.has("Exception message:\r\nMoveFileEx failed; code 5."));
@@ -599,19 +615,19 @@ TEST_F(Undo, RetriesFoldersAfterTheDataFilesAndSchedulesThoseHoldingRestartDelet
   bool callbackRan = false;
   EXPECT_TRUE(run(true, [&] {
     callbackRan = true;
-    EXPECT_TRUE(sys.restartDeletedFolders.empty());
-    sys.DeleteFile(false, "C:\\App\\unins000.dat");
+    EXPECT_TRUE(services.restartDeletedFolders.empty());
+    sys.api().files.DeleteFile(false, "C:\\App\\unins000.dat");
   })) << logged.all();
   EXPECT_TRUE(callbackRan);
   EXPECT_TRUE(logged.has("Failed to delete directory (145). Will retry later."));
   EXPECT_TRUE(logged.has("Failed to delete directory (145). Will delete on restart (if empty)."));
-  EXPECT_EQ(sys.restartDeletedFolders, (std::vector<std::string>{"c:\\app\\bin", "c:\\app"}));
+  EXPECT_EQ(services.restartDeletedFolders, (std::vector<std::string>{"c:\\app\\bin", "c:\\app"}));
 
   // Without the callback (a rollback) there is no retry and no scheduling.
   log.AppendRecord(utDeleteTree, {"C:\\App"}, DeleteTreeFlag::IsFolder);
-  sys.restartDeletedFolders.clear();
+  services.restartDeletedFolders.clear();
   EXPECT_TRUE(run(false));
-  EXPECT_TRUE(sys.restartDeletedFolders.empty());
+  EXPECT_TRUE(services.restartDeletedFolders.empty());
   EXPECT_TRUE(logged.has("Failed to delete directory (145)."));
 }
 
@@ -620,7 +636,7 @@ TEST_F(Undo, ASchedulingRefusalForAFolderIsLogged) {
   log.AppendRecord(utDeleteTree, {"C:\\App"}, DeleteTreeFlag::IsFolder);
   install.file("C:\\App\\busy.dll", InstalledFileFlag::RestartDelete);
   sys.lockedFiles = {"c:\\app\\busy.dll"};
-  EXPECT_TRUE(run(true, [&] { sys.scheduleFails = true; }));
+  EXPECT_TRUE(run(true, [&] { services.scheduleFails = true; }));
   EXPECT_TRUE(logged.has("MoveFileEx failed (5)."));
 }
 
@@ -630,14 +646,14 @@ TEST_F(Undo, RestartDeletionOfAFolderFollowsOnlyFilesOfTheSameBitness) {
   install.file("C:\\App64\\busy32.dll", InstalledFileFlag::RestartDelete);
   sys.lockedFiles = {"c:\\app64\\busy32.dll"};
   EXPECT_TRUE(run(true, [] {}));
-  EXPECT_EQ(sys.restartDeletes, std::vector<std::string>{"c:\\app64\\busy32.dll"});
-  EXPECT_TRUE(sys.restartDeletedFolders.empty());
+  EXPECT_EQ(services.restartDeletes, std::vector<std::string>{"c:\\app64\\busy32.dll"});
+  EXPECT_TRUE(services.restartDeletedFolders.empty());
 
   log.AppendRecord(utDeleteTree, {"C:\\App64"}, DeleteTreeFlag::IsFolder | DeleteTreeFlag::NoRedirection);
   install.file("C:\\App64\\busy64.dll", InstalledFileFlag::RestartDelete | InstalledFileFlag::NoRedirection);
   sys.lockedFiles.insert("c:\\app64\\busy64.dll");
   EXPECT_TRUE(run(true, [] {}));
-  EXPECT_EQ(sys.restartDeletedFolders, std::vector<std::string>{"c:\\app64"});
+  EXPECT_EQ(services.restartDeletedFolders, std::vector<std::string>{"c:\\app64"});
 }
 
 TEST_F(Undo, AFailingCallbackStillRefreshesTheShellAndPassesTheErrorOn) {
@@ -782,28 +798,6 @@ TEST_F(Undo, AllowsOneNamedFileInASystemFolder) {
   EXPECT_FALSE(sys.exists("C:\\Windows\\zelk.ini"));
   EXPECT_FALSE(sys.exists("C:\\zelk.log"));
   EXPECT_TRUE(sys.exists("C:\\Windows\\System32\\kernel32.dll"));
-}
-
-TEST(ProcessCommandLine, QuotesTheFileAndRunsBatchFilesThroughTheInterpreter) {
-  struct Case {
-    const char* file;
-    const char* parameters;
-    bool isNT;
-    const char* commandLine;
-  };
-  const Case cases[] = {
-      {"C:\\App\\a.exe", "", true, "\"C:\\App\\a.exe\""},
-      {"C:\\App\\a.exe", "/q x", true, "\"C:\\App\\a.exe\" /q x"},
-      {"C:\\App\\clean.BAT", "/q", true, "\"C:\\Windows\\System32\\cmd.exe\" /C \"\"C:\\App\\clean.BAT\" /q\""},
-      {"C:\\App\\clean.cmd", "", true, "\"C:\\Windows\\System32\\cmd.exe\" /C \"\"C:\\App\\clean.cmd\"\""},
-      {"C:\\App\\clean.bat", "/q", false, "\"C:\\Windows\\COMMAND.COM\" /C \"C:\\App\\clean.bat\" /q"},
-      {"C:\\App.bat\\a.exe", "", true, "\"C:\\App.bat\\a.exe\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    EXPECT_EQ(ProcessCommandLine(c.file, c.parameters, c.isNT, "C:\\Windows\\System32", "C:\\Windows\\"),
-              c.commandLine);
-  }
 }
 
 TEST(SharedFileQuestion, AsksUntilAnAnswerForAllAndLogsEveryAnswer) {

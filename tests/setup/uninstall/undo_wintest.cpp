@@ -12,7 +12,9 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/uninstall/undo.h"
+#include "setup/uninstall/undo_win32.h"
 #include "tests/common/saved_pending_renames_win32.h"
 #include "tests/common/system_snapshot_win32.h"
 #include "tests/common/test_paths.h"
@@ -148,7 +150,7 @@ TEST_F(UndoOnTheSystem, UninstallLeavesNoDifferenceInTreeRegistryAndIni) {
   ASSERT_FALSE(Differences(before, snapshot()).empty());
 
   bool callbackRan = false;
-  const bool removedAll = log.RunUninstallRecords(true, [&] {
+  const bool removedAll = RunUninstallRecords(log, RealSystemApi(), RealUndoServices(), true, [&] {
     callbackRan = true;
     DeleteFileA((tree + "\\App\\unins000.dat").c_str());
   });
@@ -173,7 +175,7 @@ TEST_F(UndoOnTheSystem, RollbackLeavesNoDifferenceExceptUninstallOnlyDeletions) 
   in.registryEntry(key + "\\Ours", "Setting", true, false, false);
   in.iniEntry(ini, "Ours", "one", true);
 
-  EXPECT_TRUE(log.RunUninstallRecords(false));
+  EXPECT_TRUE(RunUninstallRecords(log, RealSystemApi(), RealUndoServices(), false));
   // A rollback leaves what only a real uninstall deletes, and so the folder.
   const std::vector<std::string> diff = Differences(before, snapshot());
   EXPECT_EQ(diff, (std::vector<std::string>{"left tree\\App", "left tree\\App\\kept.log"}));
@@ -190,7 +192,7 @@ TEST_F(UndoOnTheSystem, AFileHeldOpenIsDeletedAtRestartWithItsFolder) {
   HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(handle, INVALID_HANDLE_VALUE);
 
-  const bool removedAll = log.RunUninstallRecords(true, [] {});
+  const bool removedAll = RunUninstallRecords(log, RealSystemApi(), RealUndoServices(), true, [] {});
   CloseHandle(handle);
 
   EXPECT_TRUE(removedAll);
@@ -226,12 +228,12 @@ TEST(UndoPrograms, RunsBatchFilesAndProgramsAndWaitsForThem) {
   log.AppendRecord(utRunProgram, {script, "exec \"" + dir.file("exec.txt") + "\"", dir.path(), ""},
                    RunFlag::ShowHidden);
   log.AppendRecord(utRunProgram, {dir.file("missing.exe"), "", "", ""}, RunFlag::SkipIfMissing);
-  EXPECT_TRUE(log.RunUninstallRecords(true));
+  EXPECT_TRUE(RunUninstallRecords(log, RealSystemApi(), RealUndoServices(), true));
   EXPECT_EQ(ReadWholeFile(dir.file("exec.txt")), "exec\r\n");
   EXPECT_EQ(ReadWholeFile(dir.file("shell.txt")), "shell\r\n");
 
   log.AppendRecord(utRunProgram, {dir.file("missing.exe"), "", "", ""}, 0);
-  EXPECT_FALSE(log.RunUninstallRecords(true));
+  EXPECT_FALSE(RunUninstallRecords(log, RealSystemApi(), RealUndoServices(), true));
 }
 
 // HKLM\Software is split between the views on 64-bit Windows: a record of
@@ -261,7 +263,7 @@ TEST(UndoRegistryViews, EachRecordActsInItsOwnView) {
   log.AppendRegRecord(utRegDeleteTree, TRegView::View64, kHKLM, {key + "\\Tree"});
   log.AppendRegRecord(utRegRemoveValue, TRegView::View64, kHKLM, {key + "\\Values", "Gone"});
   log.AppendRegRecord(utRegBlankValue, TRegView::View64, kHKLM, {key + "\\Values", "Blank"});
-  EXPECT_TRUE(log.RunUninstallRecords(false));
+  EXPECT_TRUE(RunUninstallRecords(log, RealSystemApi(), RealUndoServices(), false));
 
   const auto exists = [&](REGSAM view, const std::string& path) {
     HKEY opened;

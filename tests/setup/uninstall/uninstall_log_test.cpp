@@ -15,6 +15,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
 #include "setup/uninstall/uninstall_log.h"
+#include "tests/common/fault_sweep.h"
 #include "tests/common/test_paths.h"
 #ifndef _WIN32
 #include "setup/foundation/file_faults.h"
@@ -664,50 +665,45 @@ TEST_F(UninstallLogFile, ACrashAtAnyByteLeavesNoFileThatLooksComplete) {
 #ifndef _WIN32
 // The file class's fault hook fails the n-th open, read or write; for every n
 // the file is either written completely or reads as before.
-class FaultSweep {
- public:
-  explicit FaultSweep(std::function<void()> write) : write_(std::move(write)) {}
-  // Runs the write with a fault at every call until it succeeds; check runs
-  // after every failed attempt.
-  int run(const std::function<void()>& reset, const std::function<void()>& check) {
-    for (int n = 1; n < 100; ++n) {
-      reset();
-      SetFileFaultInjection(n, 112);
-      bool failed = false;
-      try {
-        write_();
-      } catch (const EFileError& e) {
-        EXPECT_EQ(e.code(), 112u);
-        failed = true;
-      }
-      SetFileFaultInjection(0, 0);
-      if (!failed) return n;
-      SCOPED_TRACE("fault at call " + std::to_string(n));
-      check();
-    }
-    ADD_FAILURE() << "the write never succeeded";
-    return 0;
-  }
+FaultSource fileFaults() {
+  return FaultSource{
+      [](uint64_t call) { SetFileFaultInjection(static_cast<int>(call), kErrorDiskFull); },
+      [] { SetFileFaultInjection(0, 0); },
+      [] { return FileFaultInjectionFired(); },
+      nullptr,
+  };
+}
 
- private:
-  std::function<void()> write_;
-};
+// The write failed with the injected error, not another one.
+void expectTheInjectedError(const FaultAttempt& attempt) {
+  try {
+    if (attempt.thrown) std::rethrow_exception(attempt.thrown);
+    ADD_FAILURE() << "the failed write raised nothing";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.code(), kErrorDiskFull);
+  }
+}
 
 TEST_F(UninstallLogFile, AFailedWriteOfANewFileLeavesNoReadableLog) {
   const std::string name = dir.file("new.dat");
   TestLog log;
   smallLog(log);
   for (int i = 0; i < 30; ++i) log.AppendRecord(utDeleteTree, {std::string(400, 'q')}, 0);
-  FaultSweep sweep([&] { log.WriteLogFile(name, false, false); });
-  const int calls = sweep.run([&] { std::remove(name.c_str()); },
-                              [&] {
-                                const std::string outcome = readOutcome(name);
-                                EXPECT_TRUE(outcome == corrupted(name) || outcome == "file error 2") << outcome;
-                              });
-  EXPECT_GE(calls, 5) << "open, zero header, at least two blocks, header";
-  TestLog back;
-  readInto(back, name);
-  expectSameRecords(log, back);
+  FaultSweep sweep;
+  sweep.setUp = [&] { std::remove(name.c_str()); };
+  sweep.operation = [&] { log.WriteLogFile(name, false, false); };
+  sweep.afterFailure = [&](const FaultAttempt& attempt) {
+    expectTheInjectedError(attempt);
+    const std::string outcome = readOutcome(name);
+    EXPECT_TRUE(outcome == corrupted(name) || outcome == "file error 2") << outcome;
+  };
+  sweep.afterSuccess = [&] {
+    TestLog back;
+    readInto(back, name);
+    expectSameRecords(log, back);
+  };
+  const uint64_t failures = RunFaultSweep(fileFaults(), sweep);
+  EXPECT_GE(failures, 4u) << "open, zero header, at least two blocks, header";
 }
 
 TEST_F(UninstallLogFile, AFailedAppendLeavesTheOldLogReadable) {
@@ -718,23 +714,27 @@ TEST_F(UninstallLogFile, AFailedAppendLeavesTheOldLogReadable) {
   TestLog log;
   smallLog(log);
   for (int i = 0; i < 30; ++i) log.AppendRecord(utDeleteTree, {std::string(400, 'q')}, 0);
-  FaultSweep sweep([&] { log.WriteLogFile(name, true, true); });
   // Each attempt starts from what the failed one before it left, as a second
   // installation after a failed one would.
   WriteWholeFile(name, old);
-  const int calls = sweep.run([] {},
-                              [&] {
-                                TestLog back;
-                                readInto(back, name);
-                                expectSameRecords(oldLog, back);
-                                EXPECT_EQ(back.AppName, oldLog.AppName);
-                              });
-  EXPECT_GE(calls, 5);
-  TestLog back;
-  readInto(back, name);
-  EXPECT_EQ(back.Count(), oldLog.Count() + log.Count());
-  EXPECT_EQ(back.AppName, log.AppName);
-  EXPECT_EQ(back.Records().back().Typ, log.Records().back().Typ);
+  FaultSweep sweep;
+  sweep.operation = [&] { log.WriteLogFile(name, true, true); };
+  sweep.afterFailure = [&](const FaultAttempt& attempt) {
+    expectTheInjectedError(attempt);
+    TestLog back;
+    readInto(back, name);
+    expectSameRecords(oldLog, back);
+    EXPECT_EQ(back.AppName, oldLog.AppName);
+  };
+  sweep.afterSuccess = [&] {
+    TestLog back;
+    readInto(back, name);
+    EXPECT_EQ(back.Count(), oldLog.Count() + log.Count());
+    EXPECT_EQ(back.AppName, log.AppName);
+    EXPECT_EQ(back.Records().back().Typ, log.Records().back().Typ);
+  };
+  const uint64_t failures = RunFaultSweep(fileFaults(), sweep);
+  EXPECT_GE(failures, 4u);
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "setup/uninstall/uninstall_log.h"
+#include "setup/uninstall/uninstall_log_win32.h"
 
 namespace {
 

@@ -1,0 +1,51 @@
+// The files facet's path calls, each the file_ops.h function of its name.
+#include "setup/foundation/file_ops_files.h"
+
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/system_services.h"
+
+uint32_t TFileOpsFiles::GetAttributes(bool redirectionOff, const std::string& name) {
+  return GetFileAttributesRedir(redirectionOff, name);
+}
+
+bool TFileOpsFiles::SetAttributes(bool redirectionOff, const std::string& name, uint32_t attributes) {
+  return SetFileAttributesRedir(redirectionOff, name, attributes);
+}
+
+bool TFileOpsFiles::CreateFolder(bool redirectionOff, const std::string& dir) {
+  return CreateDirectoryRedir(redirectionOff, dir);
+}
+
+bool TFileOpsFiles::RemoveFolder(bool redirectionOff, const std::string& dir) {
+  return RemoveDirectoryRedir(redirectionOff, dir);
+}
+
+bool TFileOpsFiles::CopyFile(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
+                             bool failIfExists) {
+  return CopyFileRedir(redirectionOff, existingFile, newFile, failIfExists);
+}
+
+bool TFileOpsFiles::MoveFile(bool redirectionOff, const std::string& existingFile, const std::string& newFile) {
+  return MoveFileRedir(redirectionOff, existingFile, newFile);
+}
+
+bool TFileOpsFiles::MoveFileEx(bool redirectionOff, const std::string& existingFile, const std::string* newFile,
+                               uint32_t flags) {
+  return MoveFileExRedir(redirectionOff, existingFile, newFile != nullptr ? newFile->c_str() : nullptr, flags);
+}
+
+bool TFileOpsFiles::DeleteFile(bool redirectionOff, const std::string& file) {
+  return DeleteFileRedir(redirectionOff, file);
+}
+
+bool TFileOpsFiles::FindFiles(bool redirectionOff, const std::string& pattern,
+                              const std::function<bool(const FoundFile&)>& each) {
+  return FindFilesRedir(redirectionOff, pattern, each);
+}
+
+std::string TFileOpsFiles::ExpandName(const std::string& name) { return ExpandFileName(name); }
+
+bool TFileOpsFiles::DiskSpace(bool redirectionOff, const std::string& path, uint64_t& freeBytes,
+                              uint64_t& totalBytes) {
+  return GetSpaceOnDisk(redirectionOff, path, freeBytes, totalBytes);
+}

@@ -1,0 +1,8 @@
+// The C heap as the memory facet.
+#include "setup/foundation/system_memory.h"
+
+#include <cstdlib>
+
+void* HeapMemory::Alloc(size_t size) { return std::malloc(size); }
+
+void HeapMemory::Free(void* address) { std::free(address); }

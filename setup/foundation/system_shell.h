@@ -1,0 +1,42 @@
+// The shell: shortcuts, font resources, and the notifications and broadcasts
+// that tell other programs what changed. Notifications cannot fail; other
+// calls return false and leave a Windows error code (a COM failure's HRESULT)
+// in LastError().
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "setup/foundation/system_codes.h"
+
+struct TShortcut {
+  std::string target;
+  std::string parameters;
+  std::string workingDir;
+  std::string description;
+  std::string iconFile;  // empty: the target's own icon
+  int iconIndex = 0;
+  int showCommand = kShowNormal;
+  uint16_t hotKey = 0;  // virtual key in the low byte, modifiers in the high one
+
+  bool operator==(const TShortcut&) const = default;
+};
+
+class SystemShell {
+ public:
+  virtual ~SystemShell() = default;
+
+  virtual uint32_t LastError() = 0;
+  // Writes linkFile (a ".lnk" name), replacing one that is there. The calling
+  // thread has COM initialised.
+  virtual bool CreateShortcut(const std::string& linkFile, const TShortcut& shortcut) = 0;
+  virtual bool AddFontResource(const std::string& fontFile) = 0;
+  virtual bool RemoveFontResource(const std::string& fontFile) = 0;
+
+  virtual void BroadcastFontChange() = 0;
+  virtual void BroadcastEnvironmentChange() = 0;
+  virtual void NotifyFileDeleted(const std::string& file) = 0;
+  virtual void NotifyFolderRemoved(const std::string& dir) = 0;
+  virtual void NotifyFolderChanged(const std::string& dir) = 0;
+  virtual void NotifyAssociationsChanged() = 0;
+};

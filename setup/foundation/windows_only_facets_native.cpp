@@ -1,0 +1,108 @@
+// The facets that only Windows has, natively: there is no registry, no
+// profile, no shell and no way to start a Windows program here, so every
+// call fails with error 1 (ERROR_INVALID_FUNCTION), as the file operations do
+// for restart-time moves. The current folder is the process's own.
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "setup/foundation/posix_errors.h"
+#include "setup/foundation/real_system_api.h"
+
+namespace {
+
+constexpr int32_t kNoSuchFunction = static_cast<int32_t>(kErrorInvalidFunction);
+
+class AbsentRegistry final : public SystemRegistry {
+ public:
+  int32_t OpenKey(TRegView, RegKey, const std::string&, uint32_t, RegKey&) override { return kNoSuchFunction; }
+  int32_t CreateKey(TRegView, RegKey, const std::string&, uint32_t, RegKey&) override { return kNoSuchFunction; }
+  void CloseKey(RegKey) override {}
+  int32_t QueryValue(RegKey, const std::string&, uint32_t&, std::vector<uint8_t>&) override {
+    return kNoSuchFunction;
+  }
+  int32_t SetValue(RegKey, const std::string&, uint32_t, std::span<const uint8_t>) override {
+    return kNoSuchFunction;
+  }
+  int32_t DeleteValue(RegKey, const std::string&) override { return kNoSuchFunction; }
+  int32_t EnumKey(RegKey, uint32_t, std::string&) override { return kNoSuchFunction; }
+  int32_t EnumValue(RegKey, uint32_t, std::string&) override { return kNoSuchFunction; }
+  int32_t QueryKeyInfo(RegKey, uint32_t&, uint32_t&) override { return kNoSuchFunction; }
+  int32_t DeleteKey(TRegView, RegKey, const std::string&) override { return kNoSuchFunction; }
+  int32_t DeleteKeyTree(TRegView, RegKey, const std::string&) override { return kNoSuchFunction; }
+};
+
+class AbsentIni final : public SystemIni {
+ public:
+  uint32_t LastError() override { return kErrorInvalidFunction; }
+  bool ReadString(const std::string&, const std::string&, const std::string&, std::string&) override {
+    return false;
+  }
+  bool WriteString(const std::string&, const std::string&, const std::string&, const std::string&) override {
+    return false;
+  }
+  bool DeleteKey(const std::string&, const std::string&, const std::string&) override { return false; }
+  bool SectionHasKeys(const std::string&, const std::string&) override { return false; }
+  bool RemoveSection(const std::string&, const std::string&) override { return false; }
+};
+
+class AbsentShell final : public SystemShell {
+ public:
+  uint32_t LastError() override { return kErrorInvalidFunction; }
+  bool CreateShortcut(const std::string&, const TShortcut&) override { return false; }
+  bool AddFontResource(const std::string&) override { return false; }
+  bool RemoveFontResource(const std::string&) override { return false; }
+  void BroadcastFontChange() override {}
+  void BroadcastEnvironmentChange() override {}
+  void NotifyFileDeleted(const std::string&) override {}
+  void NotifyFolderRemoved(const std::string&) override {}
+  void NotifyFolderChanged(const std::string&) override {}
+  void NotifyAssociationsChanged() override {}
+};
+
+class PosixProcesses final : public SystemProcesses {
+ public:
+  uint32_t LastError() override { return lastError_; }
+  bool ShellExecuteOpen(const TProcessStart&, uint32_t&) override { return fail(kErrorInvalidFunction); }
+  bool CreateProcessRun(bool, const TProcessStart&, uint32_t&) override { return fail(kErrorInvalidFunction); }
+  std::string CurrentFolder() override {
+    std::vector<char> buffer(4096);
+    return getcwd(buffer.data(), buffer.size()) != nullptr ? std::string(buffer.data()) : std::string();
+  }
+  bool SetCurrentFolder(const std::string& dir) override {
+    if (chdir(dir.c_str()) != 0) return fail(WindowsErrorFromErrno(errno));
+    return true;
+  }
+  bool EnableShutdownPrivilege() override { return fail(kErrorInvalidFunction); }
+  bool RequestRestart() override { return fail(kErrorInvalidFunction); }
+
+ private:
+  bool fail(uint32_t code) {
+    lastError_ = code;
+    return false;
+  }
+  uint32_t lastError_ = 0;
+};
+
+}  // namespace
+
+SystemRegistry& RealSystemRegistry() {
+  static AbsentRegistry registry;
+  return registry;
+}
+
+SystemIni& RealSystemIni() {
+  static AbsentIni ini;
+  return ini;
+}
+
+SystemShell& RealSystemShell() {
+  static AbsentShell shell;
+  return shell;
+}
+
+SystemProcesses& RealSystemProcesses() {
+  static PosixProcesses processes;
+  return processes;
+}
