@@ -20,21 +20,21 @@ bool TFileOpsFiles::RemoveFolder(bool redirectionOff, const std::string& dir) {
   return RemoveDirectoryRedir(redirectionOff, dir);
 }
 
-bool TFileOpsFiles::CopyFile(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
+bool TFileOpsFiles::Copy(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
                              bool failIfExists) {
   return CopyFileRedir(redirectionOff, existingFile, newFile, failIfExists);
 }
 
-bool TFileOpsFiles::MoveFile(bool redirectionOff, const std::string& existingFile, const std::string& newFile) {
+bool TFileOpsFiles::Move(bool redirectionOff, const std::string& existingFile, const std::string& newFile) {
   return MoveFileRedir(redirectionOff, existingFile, newFile);
 }
 
-bool TFileOpsFiles::MoveFileEx(bool redirectionOff, const std::string& existingFile, const std::string* newFile,
+bool TFileOpsFiles::MoveWithFlags(bool redirectionOff, const std::string& existingFile, const std::string* newFile,
                                uint32_t flags) {
   return MoveFileExRedir(redirectionOff, existingFile, newFile != nullptr ? newFile->c_str() : nullptr, flags);
 }
 
-bool TFileOpsFiles::DeleteFile(bool redirectionOff, const std::string& file) {
+bool TFileOpsFiles::Delete(bool redirectionOff, const std::string& file) {
   return DeleteFileRedir(redirectionOff, file);
 }
 

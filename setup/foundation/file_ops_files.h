@@ -10,12 +10,12 @@ class TFileOpsFiles : public SystemFiles {
   bool SetAttributes(bool redirectionOff, const std::string& name, uint32_t attributes) override;
   bool CreateFolder(bool redirectionOff, const std::string& dir) override;
   bool RemoveFolder(bool redirectionOff, const std::string& dir) override;
-  bool CopyFile(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
+  bool Copy(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
                 bool failIfExists) override;
-  bool MoveFile(bool redirectionOff, const std::string& existingFile, const std::string& newFile) override;
-  bool MoveFileEx(bool redirectionOff, const std::string& existingFile, const std::string* newFile,
+  bool Move(bool redirectionOff, const std::string& existingFile, const std::string& newFile) override;
+  bool MoveWithFlags(bool redirectionOff, const std::string& existingFile, const std::string* newFile,
                   uint32_t flags) override;
-  bool DeleteFile(bool redirectionOff, const std::string& file) override;
+  bool Delete(bool redirectionOff, const std::string& file) override;
   bool FindFiles(bool redirectionOff, const std::string& pattern,
                  const std::function<bool(const FoundFile&)>& each) override;
   std::string ExpandName(const std::string& name) override;

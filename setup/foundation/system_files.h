@@ -24,6 +24,9 @@ struct FoundFile {
 // An open file of one SystemFiles; 0 is none.
 using SystemFileHandle = uintptr_t;
 
+// The calls are not named as the Win32 functions are (CopyFile, DeleteFile):
+// windows.h makes those names macros, which would rename the calls in some
+// files and not in others.
 class SystemFiles {
  public:
   virtual ~SystemFiles() = default;
@@ -36,15 +39,15 @@ class SystemFiles {
   virtual bool SetAttributes(bool redirectionOff, const std::string& name, uint32_t attributes) = 0;
   virtual bool CreateFolder(bool redirectionOff, const std::string& dir) = 0;
   virtual bool RemoveFolder(bool redirectionOff, const std::string& dir) = 0;
-  virtual bool CopyFile(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
+  virtual bool Copy(bool redirectionOff, const std::string& existingFile, const std::string& newFile,
                         bool failIfExists) = 0;
   // Never replaces an existing newFile.
-  virtual bool MoveFile(bool redirectionOff, const std::string& existingFile, const std::string& newFile) = 0;
+  virtual bool Move(bool redirectionOff, const std::string& existingFile, const std::string& newFile) = 0;
   // MoveFileEx: newFile null deletes; kMoveFileDelayUntilReboot leaves the
   // move to the next restart (natively there is none: error 1).
-  virtual bool MoveFileEx(bool redirectionOff, const std::string& existingFile, const std::string* newFile,
+  virtual bool MoveWithFlags(bool redirectionOff, const std::string& existingFile, const std::string* newFile,
                           uint32_t flags) = 0;
-  virtual bool DeleteFile(bool redirectionOff, const std::string& file) = 0;
+  virtual bool Delete(bool redirectionOff, const std::string& file) = 0;
   // Calls `each` for every match of a pattern ("folder\*" or "folder\name*"),
   // "." and ".." included, until it returns false. False when the search could
   // not start; "no match" is not a failure.

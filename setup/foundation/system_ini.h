@@ -17,7 +17,9 @@ class SystemIni {
   virtual bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                            const std::string& value) = 0;
   virtual bool DeleteKey(const std::string& file, const std::string& section, const std::string& key) = 0;
-  // False also when the file or the section cannot be read.
-  virtual bool SectionHasKeys(const std::string& file, const std::string& section) = 0;
+  // hasKeys tells whether the section has keys (a missing file or section
+  // has none); false when that cannot be read, so that a caller removing
+  // empty sections can keep one it knows nothing of.
+  virtual bool SectionHasKeys(const std::string& file, const std::string& section, bool& hasKeys) = 0;
   virtual bool RemoveSection(const std::string& file, const std::string& section) = 0;
 };

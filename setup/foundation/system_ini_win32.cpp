@@ -43,12 +43,18 @@ class Win32Ini final : public SystemIni {
   bool DeleteKey(const std::string& file, const std::string& section, const std::string& key) override {
     return writeProfile(file, section.c_str(), key.c_str(), nullptr);
   }
-  bool SectionHasKeys(const std::string& file, const std::string& section) override {
+  bool SectionHasKeys(const std::string& file, const std::string& section, bool& hasKeys) override {
     char keys[256];
+    // Nothing read is no keys only when the system says nothing failed or
+    // that there is no such file.
+    SetLastError(ERROR_SUCCESS);
     const DWORD length = file.empty()
                              ? GetProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys)
                              : GetPrivateProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys, file.c_str());
-    return length > 0;
+    const DWORD error = GetLastError();
+    if (length == 0 && error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return false;
+    hasKeys = length > 0;
+    return true;
   }
   bool RemoveSection(const std::string& file, const std::string& section) override {
     return writeProfile(file, section.c_str(), nullptr, nullptr);

@@ -30,8 +30,9 @@ class SystemShell {
   // Writes linkFile (a ".lnk" name), replacing one that is there. The calling
   // thread has COM initialised.
   virtual bool CreateShortcut(const std::string& linkFile, const TShortcut& shortcut) = 0;
-  virtual bool AddFontResource(const std::string& fontFile) = 0;
-  virtual bool RemoveFontResource(const std::string& fontFile) = 0;
+  // The font resource of a file, for this session (AddFontResource).
+  virtual bool AddFont(const std::string& fontFile) = 0;
+  virtual bool RemoveFont(const std::string& fontFile) = 0;
 
   virtual void BroadcastFontChange() = 0;
   virtual void BroadcastEnvironmentChange() = 0;

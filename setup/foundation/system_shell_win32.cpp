@@ -56,8 +56,8 @@ class Win32Shell final : public SystemShell {
     return true;
   }
 
-  bool AddFontResource(const std::string& fontFile) override { return AddFontResourceA(fontFile.c_str()) != 0; }
-  bool RemoveFontResource(const std::string& fontFile) override {
+  bool AddFont(const std::string& fontFile) override { return AddFontResourceA(fontFile.c_str()) != 0; }
+  bool RemoveFont(const std::string& fontFile) override {
     return RemoveFontResourceA(fontFile.c_str()) != FALSE;
   }
 

@@ -43,7 +43,7 @@ class AbsentIni final : public SystemIni {
     return false;
   }
   bool DeleteKey(const std::string&, const std::string&, const std::string&) override { return false; }
-  bool SectionHasKeys(const std::string&, const std::string&) override { return false; }
+  bool SectionHasKeys(const std::string&, const std::string&, bool&) override { return false; }
   bool RemoveSection(const std::string&, const std::string&) override { return false; }
 };
 
@@ -51,8 +51,8 @@ class AbsentShell final : public SystemShell {
  public:
   uint32_t LastError() override { return kErrorInvalidFunction; }
   bool CreateShortcut(const std::string&, const TShortcut&) override { return false; }
-  bool AddFontResource(const std::string&) override { return false; }
-  bool RemoveFontResource(const std::string&) override { return false; }
+  bool AddFont(const std::string&) override { return false; }
+  bool RemoveFont(const std::string&) override { return false; }
   void BroadcastFontChange() override {}
   void BroadcastEnvironmentChange() override {}
   void NotifyFileDeleted(const std::string&) override {}

@@ -412,7 +412,7 @@ void TReverseRun::removeFont(const std::string& fontName, const std::string& fon
     registry_.DeleteValue(opened, fontName);
     registry_.CloseKey(opened);
   }
-  if (shell_.RemoveFontResource(fontFile)) shell_.BroadcastFontChange();
+  if (shell_.RemoveFont(fontFile)) shell_.BroadcastFontChange();
 }
 
 // --- Pass 3: everything else --------------------------------------------------
@@ -481,7 +481,15 @@ void TReverseRun::undoRecord(const TUninstallRecord& record) {
     }
     case utIniRemoveSection: {
       const std::vector<std::string> s = stringsOf(record, 2);
-      if ((extra & kIniSectionOnlyIfEmpty) != 0 && ini_.SectionHasKeys(s[0], s[1])) break;
+      if ((extra & kIniSectionOnlyIfEmpty) != 0) {
+        bool hasKeys = false;
+        // A section that could not be read may hold others' keys: it stays.
+        if (!ini_.SectionHasKeys(s[0], s[1], hasKeys)) {
+          result_ = false;
+          break;
+        }
+        if (hasKeys) break;
+      }
       ini_.RemoveSection(s[0], s[1]);
       break;
     }
@@ -547,8 +555,8 @@ bool TReverseRun::deleteInstalledFile(const std::string& file, bool redirectionO
                                       bool removeReadOnly, bool restartDelete) {
   // Help files leave their index files beside them.
   if (lowerExtension(file) == ".hlp") {
-    files_.DeleteFile(redirectionOff, changeExtension(file, ".GID"));
-    files_.DeleteFile(redirectionOff, changeExtension(file, ".FTS"));
+    files_.Delete(redirectionOff, changeExtension(file, ".GID"));
+    files_.Delete(redirectionOff, changeExtension(file, ".FTS"));
   }
   if (!fileExists(redirectionOff, file)) return true;
   LogLineFmt("Deleting file: %s", file.c_str());
@@ -558,7 +566,7 @@ bool TReverseRun::deleteInstalledFile(const std::string& file, bool redirectionO
       stripReadOnly(redirectionOff, file, attributes);
     }
   }
-  if (files_.DeleteFile(redirectionOff, file)) {
+  if (files_.Delete(redirectionOff, file)) {
     if (notifyShell) {
       shell_.NotifyFileDeleted(file);
       addIfMissing(refreshDirs_, folderOf(file));
@@ -601,7 +609,7 @@ bool TReverseRun::deleteTree(const TUninstallRecord& record, const std::string& 
         // Only what the walk will delete next; the callbacks check the rest.
         return isInside(name, walk.root) && files_.SetAttributes(redirectionOff, name, attributes);
       },
-      [&](const std::string& file) { return isInside(file, walk.root) && files_.DeleteFile(redirectionOff, file); },
+      [&](const std::string& file) { return isInside(file, walk.root) && files_.Delete(redirectionOff, file); },
       [&](const std::string& dir) { return files_.RemoveFolder(redirectionOff, dir); },
   };
   return DeleteFilesAndFoldersWith(ops, redirectionOff, path, isFolder, (flags & DeleteTreeFlag::DeleteFiles) != 0,
@@ -617,7 +625,7 @@ bool TReverseRun::walkFile(bool redirectionOff, const std::string& file, void* c
     return false;
   }
   LogLineFmt("Deleting file: %s", file.c_str());
-  if (run.files_.DeleteFile(redirectionOff, file)) return true;
+  if (run.files_.Delete(redirectionOff, file)) return true;
   LogLineFmt("Failed to delete the file; it may be in use (%u).", run.files_.LastError());
   return false;
 }

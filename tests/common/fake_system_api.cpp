@@ -102,8 +102,8 @@ class FakeSystemApi::Files final : public SystemFiles {
     s_.calls.push_back("rmdir " + n);
     return true;
   }
-  bool CopyFile(bool, const std::string& existingFile, const std::string& newFile, bool failIfExists) override {
-    if (uint32_t e = s_.enter(FakeFacet::Files, "CopyFile")) return fail(e);
+  bool Copy(bool, const std::string& existingFile, const std::string& newFile, bool failIfExists) override {
+    if (uint32_t e = s_.enter(FakeFacet::Files, "Copy")) return fail(e);
     const std::string from = Norm(existingFile);
     const std::string to = Norm(newFile);
     const auto source = s_.nodes.find(from);
@@ -122,12 +122,12 @@ class FakeSystemApi::Files final : public SystemFiles {
     s_.calls.push_back("copy " + from + "," + to);
     return true;
   }
-  bool MoveFile(bool, const std::string& existingFile, const std::string& newFile) override {
-    if (uint32_t e = s_.enter(FakeFacet::Files, "MoveFile")) return fail(e);
+  bool Move(bool, const std::string& existingFile, const std::string& newFile) override {
+    if (uint32_t e = s_.enter(FakeFacet::Files, "Move")) return fail(e);
     return move(Norm(existingFile), Norm(newFile), false);
   }
-  bool MoveFileEx(bool, const std::string& existingFile, const std::string* newFile, uint32_t flags) override {
-    if (uint32_t e = s_.enter(FakeFacet::Files, "MoveFileEx")) return fail(e);
+  bool MoveWithFlags(bool, const std::string& existingFile, const std::string* newFile, uint32_t flags) override {
+    if (uint32_t e = s_.enter(FakeFacet::Files, "MoveWithFlags")) return fail(e);
     const std::string from = Norm(existingFile);
     const std::string to = newFile != nullptr ? Norm(*newFile) : std::string();
     if ((flags & kMoveFileDelayUntilReboot) != 0) {
@@ -138,8 +138,8 @@ class FakeSystemApi::Files final : public SystemFiles {
     if (newFile == nullptr) return remove(from);
     return move(from, to, (flags & kMoveFileReplaceExisting) != 0);
   }
-  bool DeleteFile(bool, const std::string& file) override {
-    if (uint32_t e = s_.enter(FakeFacet::Files, "DeleteFile")) return fail(e);
+  bool Delete(bool, const std::string& file) override {
+    if (uint32_t e = s_.enter(FakeFacet::Files, "Delete")) return fail(e);
     return remove(Norm(file));
   }
   bool FindFiles(bool, const std::string& pattern, const std::function<bool(const FoundFile&)>& each) override {
@@ -552,10 +552,11 @@ class FakeSystemApi::IniFiles final : public SystemIni {
     s_.calls.push_back("inidelete " + IniName(file) + "," + section + "," + key);
     return true;
   }
-  bool SectionHasKeys(const std::string& file, const std::string& section) override {
+  bool SectionHasKeys(const std::string& file, const std::string& section, bool& hasKeys) override {
     if (uint32_t e = s_.enter(FakeFacet::Ini, "SectionHasKeys")) return fail(e);
     const IniSection* entries = sectionOf(file, section);
-    return entries != nullptr && !entries->empty();
+    hasKeys = entries != nullptr && !entries->empty();
+    return true;
   }
   bool RemoveSection(const std::string& file, const std::string& section) override {
     if (uint32_t e = s_.enter(FakeFacet::Ini, "RemoveSection")) return fail(e);
@@ -605,16 +606,16 @@ class FakeSystemApi::Shell final : public SystemShell {
     s_.calls.push_back("shortcut " + n);
     return true;
   }
-  bool AddFontResource(const std::string& fontFile) override {
-    if (uint32_t e = s_.enter(FakeFacet::Shell, "AddFontResource")) return fail(e);
+  bool AddFont(const std::string& fontFile) override {
+    if (uint32_t e = s_.enter(FakeFacet::Shell, "AddFont")) return fail(e);
     const std::string n = Norm(fontFile);
     if (s_.nodes.count(n) == 0) return fail(kErrorFileNotFound);
     s_.fonts.insert(n);
     s_.calls.push_back("add-font " + n);
     return true;
   }
-  bool RemoveFontResource(const std::string& fontFile) override {
-    if (uint32_t e = s_.enter(FakeFacet::Shell, "RemoveFontResource")) return fail(e);
+  bool RemoveFont(const std::string& fontFile) override {
+    if (uint32_t e = s_.enter(FakeFacet::Shell, "RemoveFont")) return fail(e);
     if (s_.fonts.erase(Norm(fontFile)) == 0) return fail(kErrorFileNotFound);
     s_.calls.push_back("remove-font-resource " + Norm(fontFile));
     return true;

@@ -80,17 +80,17 @@ std::vector<std::string> runScript(SystemFiles& files, const std::string& folder
   note("read it all", ok, " " + std::string(buffer, done));
   files.Close(file);
 
-  ok = files.CopyFile(false, at("a.txt"), at("b.txt"), true);
+  ok = files.Copy(false, at("a.txt"), at("b.txt"), true);
   note("copy", ok);
-  ok = files.CopyFile(false, at("a.txt"), at("b.txt"), true);
+  ok = files.Copy(false, at("a.txt"), at("b.txt"), true);
   note("copy onto it", ok);
-  ok = files.MoveFile(false, at("a.txt"), at("b.txt"));
+  ok = files.Move(false, at("a.txt"), at("b.txt"));
   note("move onto a file", ok);
-  ok = files.MoveFile(false, at("b.txt"), at("sub\\b.txt"));
+  ok = files.Move(false, at("b.txt"), at("sub\\b.txt"));
   note("move into the folder", ok);
   ok = files.RemoveFolder(false, at("sub"));
   note("remove a full folder", ok);
-  ok = files.DeleteFile(false, at("sub"));
+  ok = files.Delete(false, at("sub"));
   note("delete a folder as a file", ok);
   uint32_t attributes = files.GetAttributes(false, at("sub"));
   note("folder attributes", attributes != kInvalidFileAttributes,
@@ -112,11 +112,11 @@ std::vector<std::string> runScript(SystemFiles& files, const std::string& folder
   note("find", ok, number(found));
   ok = files.FindFiles(false, at("gone\\*"), [](const FoundFile&) { return true; });
   note("find in a missing folder", ok);
-  ok = files.DeleteFile(false, at("a.txt"));
+  ok = files.Delete(false, at("a.txt"));
   note("delete", ok);
-  ok = files.DeleteFile(false, at("a.txt"));
+  ok = files.Delete(false, at("a.txt"));
   note("delete again", ok);
-  ok = files.DeleteFile(false, at("sub\\b.txt"));
+  ok = files.Delete(false, at("sub\\b.txt"));
   note("delete in the folder", ok);
   ok = files.RemoveFolder(false, at("sub"));
   note("remove the empty folder", ok);
@@ -147,17 +147,17 @@ TEST(FilesFacet, TheFakeAnswersAsTheRealSystem) {
     }
     bool CreateFolder(bool r, const std::string& d) override { return real_.CreateFolder(r, forThisSystem(d)); }
     bool RemoveFolder(bool r, const std::string& d) override { return real_.RemoveFolder(r, forThisSystem(d)); }
-    bool CopyFile(bool r, const std::string& a, const std::string& b, bool f) override {
-      return real_.CopyFile(r, forThisSystem(a), forThisSystem(b), f);
+    bool Copy(bool r, const std::string& a, const std::string& b, bool f) override {
+      return real_.Copy(r, forThisSystem(a), forThisSystem(b), f);
     }
-    bool MoveFile(bool r, const std::string& a, const std::string& b) override {
-      return real_.MoveFile(r, forThisSystem(a), forThisSystem(b));
+    bool Move(bool r, const std::string& a, const std::string& b) override {
+      return real_.Move(r, forThisSystem(a), forThisSystem(b));
     }
-    bool MoveFileEx(bool r, const std::string& a, const std::string* b, uint32_t f) override {
+    bool MoveWithFlags(bool r, const std::string& a, const std::string* b, uint32_t f) override {
       const std::string to = b != nullptr ? forThisSystem(*b) : std::string();
-      return real_.MoveFileEx(r, forThisSystem(a), b != nullptr ? &to : nullptr, f);
+      return real_.MoveWithFlags(r, forThisSystem(a), b != nullptr ? &to : nullptr, f);
     }
-    bool DeleteFile(bool r, const std::string& f) override { return real_.DeleteFile(r, forThisSystem(f)); }
+    bool Delete(bool r, const std::string& f) override { return real_.Delete(r, forThisSystem(f)); }
     bool FindFiles(bool r, const std::string& p, const std::function<bool(const FoundFile&)>& each) override {
       return real_.FindFiles(r, forThisSystem(p), each);
     }

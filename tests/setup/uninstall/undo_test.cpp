@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
+#include "tests/common/fault_sweep.h"
 #include "tests/setup/foundation/marked_messages.h"
 #include "tests/setup/uninstall/fake_undo_services.h"
 
@@ -509,6 +511,82 @@ TEST(UndoFaults, EveryFailingStepLeavesOnlyItsOwnRecordUndone) {
   }
 }
 
+// Whichever call of the system fails, once or from then on, the run goes on
+// to its end: every record leaves the log, nothing that was there before the
+// installation is lost or changed (a shared count the installation raised
+// is released or kept), nothing is left open, and a run that meets no fault
+// brings back the state from before the installation.
+TEST(UndoFaults, EveryFailingSystemCallLosesNothingThatWasThereBefore) {
+  LoadMarkedMessages();
+  const std::string common = "C:\\Common\\common.dll";
+  std::unique_ptr<FakeSystemApi> sys;
+  std::unique_ptr<FakeUndoServices> services;
+  std::unique_ptr<TestLog> log;
+  FakeSystemApi::Snapshot before;
+  FaultSweep sweep;
+  sweep.setUp = [&] {
+    sys = std::make_unique<FakeSystemApi>();
+    services = std::make_unique<FakeUndoServices>(*sys);
+    log = std::make_unique<TestLog>();
+    sys->addDir("C:\\Other");
+    sys->addFile("C:\\Other\\keep.txt", "theirs");
+    sys->addDir("C:\\Common");
+    sys->addFile(common, "shared");
+    sys->setValue(TRegView::View32, kHKCU, "Software\\Values", "Theirs", "1");
+    sys->ini["c:\\app.ini"]["Keep"]["other"] = "1";
+    sys->setSharedCount(TRegView::View32, common, 2);
+    before = sys->snapshot();
+
+    Installer in(*sys, *log);
+    log->AppendRecord(utRunProgram, {"C:\\App\\cleanup.exe", "/quiet", "", ""}, RunFlag::NoWait);
+    in.dir("C:\\App");
+    in.dir("C:\\App\\Data");
+    in.file("C:\\App\\Data\\a.txt");
+    in.file("C:\\App\\b.dll", InstalledFileFlag::NotifyShell | InstalledFileFlag::RestartDelete);
+    in.sharedFile("C:\\App\\s.dll", 1, InstalledFileFlag::NoSharedFilePrompt);
+    in.key(kHKCU, "Software\\ZelkApp");
+    in.value(kHKCU, "Software\\Values", "Ours");
+    in.iniEntry("C:\\app.ini", "Keep", "ours");
+    sys->setSharedCount(TRegView::View32, common, 3);
+    log->AppendRecord(utSharedCountRelease, {common}, 0);
+    log->AppendRecord(utAssocChanged, {""}, 0);
+  };
+  sweep.operation = [&] { RunUninstallRecords(*log, sys->api(), *services, true); };
+  sweep.afterFailure = [&](const FaultAttempt& attempt) {
+    EXPECT_FALSE(attempt.thrown);
+    EXPECT_EQ(log->Count(), 0);
+    for (const auto& [name, node] : before.nodes) {
+      const auto now = sys->nodes.find(name);
+      ASSERT_TRUE(now != sys->nodes.end()) << "lost " << name;
+      EXPECT_TRUE(now->second == node) << "changed " << name;
+    }
+    for (const auto& [name, key] : before.keys) {
+      ASSERT_TRUE(sys->keys.count(name) != 0) << "lost " << name;
+      for (const auto& [valueName, value] : key.values) {
+        if (name == FakeSystemApi::SharedDllsKeyName(TRegView::View32) && valueName == common) continue;
+        const auto& values = sys->keys[name].values;
+        ASSERT_TRUE(values.count(valueName) != 0) << "lost " << name << "," << valueName;
+        EXPECT_TRUE(values.at(valueName) == value) << "changed " << name << "," << valueName;
+      }
+    }
+    const std::optional<int32_t> count = sys->sharedCount(TRegView::View32, common);
+    EXPECT_TRUE(count == 2 || count == 3) << count.value_or(-1);
+    EXPECT_EQ(sys->ini["c:\\app.ini"]["Keep"]["other"], "1");
+    EXPECT_EQ(sys->OpenKeys(), 0u);
+    EXPECT_EQ(sys->OpenFiles(), 0u);
+  };
+  sweep.afterSuccess = [&] {
+    EXPECT_TRUE(sys->snapshot() == before) << sys->describe();
+    EXPECT_EQ(log->Count(), 0);
+  };
+  const auto current = [&]() -> FakeSystemApi& { return *sys; };
+  for (const FaultRepeat repeat : {FaultRepeat::Once, FaultRepeat::FromThenOn}) {
+    SCOPED_TRACE(repeat == FaultRepeat::Once ? "one call fails" : "every call fails from then on");
+    const uint64_t failures = RunFaultSweep(FakeSystemFaults(current, kErrorAccessDenied, std::nullopt, repeat), sweep);
+    EXPECT_GE(failures, 20u) << "a call for every step of every record";
+  }
+}
+
 TEST_F(Undo, AnExceptionInARecordIsReportedAndTheRunGoesOn) {
   sys.addDir("C:\\App");
   install.file("C:\\App\\a.txt");
@@ -616,7 +694,7 @@ TEST_F(Undo, RetriesFoldersAfterTheDataFilesAndSchedulesThoseHoldingRestartDelet
   EXPECT_TRUE(run(true, [&] {
     callbackRan = true;
     EXPECT_TRUE(services.restartDeletedFolders.empty());
-    sys.api().files.DeleteFile(false, "C:\\App\\unins000.dat");
+    sys.api().files.Delete(false, "C:\\App\\unins000.dat");
   })) << logged.all();
   EXPECT_TRUE(callbackRan);
   EXPECT_TRUE(logged.has("Failed to delete directory (145). Will retry later."));
