@@ -9,7 +9,7 @@
 
 #include "setup/foundation/system_codes.h"
 
-struct TShortcut {
+struct TShortcutSpec {
   std::string target;
   std::string parameters;
   std::string workingDir;
@@ -19,7 +19,7 @@ struct TShortcut {
   int showCommand = kShowNormal;
   uint16_t hotKey = 0;  // virtual key in the low byte, modifiers in the high one
 
-  bool operator==(const TShortcut&) const = default;
+  bool operator==(const TShortcutSpec&) const = default;
 };
 
 class SystemShell {
@@ -29,7 +29,7 @@ class SystemShell {
   virtual uint32_t LastError() = 0;
   // Writes linkFile (a ".lnk" name), replacing one that is there. The calling
   // thread has COM initialised.
-  virtual bool CreateShortcut(const std::string& linkFile, const TShortcut& shortcut) = 0;
+  virtual bool CreateShortcut(const std::string& linkFile, const TShortcutSpec& shortcut) = 0;
   // The font resource of a file, for this session (AddFontResource).
   virtual bool AddFont(const std::string& fontFile) = 0;
   virtual bool RemoveFont(const std::string& fontFile) = 0;

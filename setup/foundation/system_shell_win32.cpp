@@ -30,7 +30,7 @@ class Win32Shell final : public SystemShell {
  public:
   uint32_t LastError() override { return GetLastError(); }
 
-  bool CreateShortcut(const std::string& linkFile, const TShortcut& shortcut) override {
+  bool CreateShortcut(const std::string& linkFile, const TShortcutSpec& shortcut) override {
     ComRef<IShellLinkA> link;
     HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                       reinterpret_cast<void**>(link.put()));

@@ -50,7 +50,7 @@ class AbsentIni final : public SystemIni {
 class AbsentShell final : public SystemShell {
  public:
   uint32_t LastError() override { return kErrorInvalidFunction; }
-  bool CreateShortcut(const std::string&, const TShortcut&) override { return false; }
+  bool CreateShortcut(const std::string&, const TShortcutSpec&) override { return false; }
   bool AddFont(const std::string&) override { return false; }
   bool RemoveFont(const std::string&) override { return false; }
   void BroadcastFontChange() override {}

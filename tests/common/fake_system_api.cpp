@@ -591,7 +591,7 @@ class FakeSystemApi::Shell final : public SystemShell {
   explicit Shell(FakeSystemApi& s) : s_(s) {}
 
   uint32_t LastError() override { return s_.lastError_; }
-  bool CreateShortcut(const std::string& linkFile, const TShortcut& shortcut) override {
+  bool CreateShortcut(const std::string& linkFile, const TShortcutSpec& shortcut) override {
     if (uint32_t e = s_.enter(FakeFacet::Shell, "CreateShortcut")) return fail(e);
     const std::string n = Norm(linkFile);
     const auto folder = s_.nodes.find(folderPart(n));

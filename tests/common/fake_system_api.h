@@ -63,7 +63,7 @@ class FakeSystemApi {
   std::map<std::string, Node> nodes;  // by Norm
   std::map<std::string, Key> keys;    // by RegName
   std::map<std::string, IniFile> ini;  // by IniName
-  std::map<std::string, TShortcut> shortcuts;  // by Norm of the link file
+  std::map<std::string, TShortcutSpec> shortcuts;  // by Norm of the link file
   std::set<std::string> fonts;                 // loaded font resources, by Norm
   std::map<std::string, std::pair<uint32_t, uint32_t>> fileVersions;  // by Norm
   std::map<std::string, uint32_t> exitCodes;  // of programs, by the file as started
@@ -135,7 +135,7 @@ class FakeSystemApi {
     std::map<std::string, Node> nodes;
     std::map<std::string, Key> keys;
     std::map<std::string, IniFile> ini;
-    std::map<std::string, TShortcut> shortcuts;
+    std::map<std::string, TShortcutSpec> shortcuts;
     std::set<std::string> fonts;
     bool operator==(const Snapshot&) const = default;
   };

@@ -128,7 +128,7 @@ TEST(ShellFacet, AShortcutReadsBackThroughTheShell) {
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   ScratchDir dir;
   const std::string link = dir.file("App.lnk");
-  TShortcut shortcut;
+  TShortcutSpec shortcut;
   shortcut.target = dir.file("app.exe");
   shortcut.parameters = "/start here";
   shortcut.workingDir = dir.path();
