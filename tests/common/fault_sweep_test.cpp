@@ -89,6 +89,25 @@ TEST(FakeSystemFaults, NamesTheFirstFailedCallAndCountsEveryCall) {
   EXPECT_FALSE(sys.exists("C:\\c"));
 }
 
+TEST(FakeSystemFaults, AFailedAllocationGivesNothingAndTheOthersAreTracked) {
+  FakeSystemApi sys;
+  SystemMemory& memory = sys.api().memory;
+  sys.FailCall(FakeFacet::Memory, 2, kErrorNotEnoughMemory);
+  void* first = memory.Alloc(16);
+  void* second = memory.Alloc(16);
+  void* third = memory.Alloc(0);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr) << "an empty block is still a block";
+  EXPECT_EQ(sys.OutstandingAllocations(), 2u);
+  memory.Free(first);
+  memory.Free(nullptr);
+  EXPECT_EQ(sys.OutstandingAllocations(), 1u);
+  memory.Free(third);
+  EXPECT_EQ(sys.OutstandingAllocations(), 0u);
+  EXPECT_EQ(sys.CallCount(FakeFacet::Memory), 6u);
+}
+
 // Makes the folders in turn; stops at the first that fails, as a careful
 // caller would, and leaves no folder of a failed attempt.
 void makeFolders(SystemFiles& files) {
