@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ const char kToolName[] = "setuptool";
 #endif
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The names in a folder but the run's captured output: a run that leaves a
+// half-written file under any name shows as a name more.
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  names.erase("output.txt");
+  return names;
+}
 
 // The modules' images: the real DLLs in a Windows tree; natively any bytes
 // do, since they are only carried.
@@ -269,6 +279,7 @@ TEST_F(SetuptoolOneFile, AGivenFileThatCannotBeReadLeavesTheEarlierSetup) {
     WriteWholeFile(out, earlier);
     WriteWholeFile(dir.file("setup.exe"), earlier);
     WriteWholeFile(data, earlier);
+    const std::set<std::string> before = Listing(dir.path());
     std::vector<std::string> args = {"data", "pack", tree};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ToolRun run = RunTool(dir, tool, args);
@@ -277,10 +288,7 @@ TEST_F(SetuptoolOneFile, AGivenFileThatCannotBeReadLeavesTheEarlierSetup) {
     EXPECT_EQ(ReadWholeFile(out), earlier);
     EXPECT_EQ(ReadWholeFile(dir.file("setup.exe")), earlier);
     EXPECT_EQ(ReadWholeFile(data), earlier);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("setup-1.bin")));
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      EXPECT_EQ(entry.path().string().find(".zsetup-part"), std::string::npos) << entry.path().string();
-    }
+    EXPECT_EQ(Listing(dir.path()), before);
   }
 }
 
@@ -295,6 +303,7 @@ TEST_F(SetuptoolOneFile, APackThatFailsOnTheWayLeavesTheEarlierSetup) {
       ToolAlone(dir.file("tool"), {{"SetupLoader.exe", kLoaderBeside}, {"Setup.exe", kEngineBeside}});
   const std::string earlier = "the setup of an earlier run";
   WriteWholeFile(out, earlier);
+  const std::set<std::string> before = Listing(dir.path());
   ToolRun run;
   {
     const THeldFile hold(tree + kSep + "readme.txt");
@@ -302,7 +311,7 @@ TEST_F(SetuptoolOneFile, APackThatFailsOnTheWayLeavesTheEarlierSetup) {
   }
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_EQ(ReadWholeFile(out), earlier);
-  EXPECT_FALSE(std::filesystem::exists(out + ".zsetup-part"));
+  EXPECT_EQ(Listing(dir.path()), before);
 }
 
 }  // namespace
