@@ -1,6 +1,6 @@
 // The property bag the window hands the movie control: what a control reading
 // its stored settings gets back for the names and types it asks for.
-#include "host/window/control_settings.h"
+#include "host/window/control_settings_win32.h"
 
 #include <gtest/gtest.h>
 

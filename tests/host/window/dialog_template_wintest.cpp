@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window/dialog_template.h"
-#include "tests/host/window/tesvel_session.h"
+#include "host/window/dialog_template_win32.h"
+#include "tests/host/window/tesvel_session_win32.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/window/tesvel_session.h"
+#include "tests/host/window/tesvel_session_win32.h"
 #include "tests/common/gui_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/window/file_dialogs.h"
-#include "tests/host/window/tesvel_session.h"
+#include "tests/host/window/file_dialogs_win32.h"
+#include "tests/host/window/tesvel_session_win32.h"
 #include "tests/common/gui_support.h"
 #include "tools/testdriver/gui_driver_win32.h"
 

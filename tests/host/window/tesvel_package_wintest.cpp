@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tests/host/lecture/scorm_manifest_checks.h"
-#include "tests/host/window/native_tools.h"
-#include "tests/host/window/tesvel_session.h"
+#include "tests/host/window/native_tools_win32.h"
+#include "tests/host/window/tesvel_session_win32.h"
 #include "tests/common/gui_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/host/window/tesvel_session.h"
+#include "tests/host/window/tesvel_session_win32.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Calls into the control by the dispatch ids of its type library, so the
 // host needs neither the type library nor the control's headers.
-#include "host/window/flash_movie.h"
+#include "host/window/flash_movie_win32.h"
 
-#include "host/window/ansi_text.h"
+#include "host/window/ansi_text_win32.h"
 
 const CLSID kShockwaveFlashClass = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const IID kShockwaveFlashEvents = {0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};

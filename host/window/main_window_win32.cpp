@@ -1,13 +1,13 @@
 // The main window on plain Win32. The dialog manager cannot create an item
 // whose class is a class id, so the template is handed to it without item
 // 1000 and the window puts its control site at that item's place itself.
-#include "host/window/main_window.h"
+#include "host/window/main_window_win32.h"
 
 #include <shellapi.h>
 
 #include <vector>
 
-#include "host/window/dialog_template.h"
+#include "host/window/dialog_template_win32.h"
 #include "host/window/resource_ids.h"
 
 MainWindow::MainWindow(HINSTANCE instance)

@@ -1,6 +1,6 @@
 // Native programs beside Wine: paths through wine_get_unix_file_name, scripts
 // that report their status through a file moved into place when complete.
-#include "tests/host/window/native_tools.h"
+#include "tests/host/window/native_tools_win32.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // Starting Tesvel.exe with the test movie control and reading its trace.
-#include "tests/host/window/tesvel_session.h"
+#include "tests/host/window/tesvel_session_win32.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/window/tesvel_session.h"
+#include "tests/host/window/tesvel_session_win32.h"
 
 // The file dialog of the session's program with this title, once it is up.
 HWND WaitForFileDialog(TesvelSession& session, const std::string& title);

@@ -1,5 +1,5 @@
 // Driving the program's file dialogs for the end-to-end tests.
-#include "tests/host/window/file_dialogs.h"
+#include "tests/host/window/file_dialogs_win32.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Walks a DLGTEMPLATEEX: a header with menu, class, title and font, then
 // DWORD-aligned items, each with class, title and creation data.
-#include "host/window/dialog_template.h"
+#include "host/window/dialog_template_win32.h"
 
 #include <cstring>
 

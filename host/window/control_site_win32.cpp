@@ -1,13 +1,13 @@
 // Hosting one ActiveX control in place: the control asks its site for the
 // window and rectangles, the site answers from the main window; events come
 // in through a dispatch sink advised on the control's connection point.
-#include "host/window/control_site.h"
+#include "host/window/control_site_win32.h"
 
 #include <ocidl.h>
 
 #include <vector>
 
-#include "host/window/ansi_text.h"
+#include "host/window/ansi_text_win32.h"
 
 class ControlSite::EventSink final : public IDispatch {
  public:

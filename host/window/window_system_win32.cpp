@@ -1,6 +1,6 @@
 // The window's part of the system interface: file dialogs and the message
 // box. Paths are ANSI, as the program keeps them, and never cut short.
-#include "host/window/win32_system.h"
+#include "host/window/window_system_win32.h"
 
 #include <commdlg.h>
 

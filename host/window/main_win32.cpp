@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include "host/window/main_window.h"
+#include "host/window/main_window_win32.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   // In-place activation and the control's drag and drop need OLE, not just COM.

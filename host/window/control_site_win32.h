@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "host/window/control_settings.h"
+#include "host/window/control_settings_win32.h"
 
 class ControlSite : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
  public:

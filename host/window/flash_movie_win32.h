@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/core/movie.h"
-#include "host/window/control_settings.h"
+#include "host/window/control_settings_win32.h"
 
 // The control's class and its event interface.
 extern const CLSID kShockwaveFlashClass;

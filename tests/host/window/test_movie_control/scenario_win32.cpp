@@ -1,5 +1,5 @@
 // Reading the test movie's scenario file.
-#include "tests/host/window/test_movie_control/scenario.h"
+#include "tests/host/window/test_movie_control/scenario_win32.h"
 
 #include <stdexcept>
 #include <string>

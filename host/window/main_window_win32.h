@@ -12,11 +12,11 @@
 #include "host/bridge/host_bridge.h"
 #include "host/bridge/host_window.h"
 #include "host/window/clipboard_services_win32.h"
-#include "host/window/control_site.h"
+#include "host/window/control_site_win32.h"
 #include "host/window/conversion_services_win32.h"
-#include "host/window/flash_movie.h"
+#include "host/window/flash_movie_win32.h"
 #include "host/window/shell_services_win32.h"
-#include "host/window/win32_system.h"
+#include "host/window/window_system_win32.h"
 
 class MainWindow : public HostWindow {
  public:

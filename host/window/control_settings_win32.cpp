@@ -1,7 +1,7 @@
 // A control is initialised once, by whichever persistence it offers; the
 // property bag comes first because only it carries the settings themselves,
 // where InitNew leaves the control at its defaults until the puts arrive.
-#include "host/window/control_settings.h"
+#include "host/window/control_settings_win32.h"
 
 #include <string>
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/host/window/test_movie_control/scenario.h"
+#include "tests/host/window/test_movie_control/scenario_win32.h"
 
 namespace {
 
