@@ -21,11 +21,6 @@ class ChildProcess {
  public:
   // argv[0] is the program; throws std::runtime_error when it cannot start.
   static ChildProcess Start(const std::vector<std::string>& argv, const ProcessOptions& options = {});
-#ifdef _WIN32
-  // A command line as CreateProcess takes it, quoted by the caller.
-  static ChildProcess StartCommandLine(const std::string& commandLine, const ProcessOptions& options = {});
-  void* handle() const { return process_; }  // the process HANDLE
-#endif
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;
   ChildProcess(const ChildProcess&) = delete;
@@ -42,6 +37,9 @@ class ChildProcess {
  private:
   ChildProcess() = default;
   void release();
+  // Windows only (process_support_win32.h).
+  friend ChildProcess StartCommandLine(const std::string& commandLine, const ProcessOptions& options);
+  friend void* ProcessHandle(const ChildProcess& child);
   unsigned long pid_ = 0;
   std::optional<int> exitCode_;
   void* process_ = nullptr;  // Windows: the process HANDLE

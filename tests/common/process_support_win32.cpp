@@ -1,5 +1,5 @@
 // Child processes on Windows: CreateProcess, and waits on the process handle.
-#include "tests/common/process_support.h"
+#include "tests/common/process_support_win32.h"
 
 #include <windows.h>
 
@@ -32,7 +32,7 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& argv, const Pro
   return StartCommandLine(WindowsCommandLine(argv), options);
 }
 
-ChildProcess ChildProcess::StartCommandLine(const std::string& commandLine, const ProcessOptions& options) {
+ChildProcess StartCommandLine(const std::string& commandLine, const ProcessOptions& options) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   HANDLE output = INVALID_HANDLE_VALUE;
@@ -94,3 +94,5 @@ std::string ProgramBeside(const std::string& name) {
   const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   return PathExtractPath(std::string_view(path, n), SystemLeadBytes()) + name + ".exe";
 }
+
+void* ProcessHandle(const ChildProcess& child) { return child.process_; }

@@ -1,6 +1,6 @@
 // The tests' child-process support on Windows: a child still running when
 // its object goes is killed, as its process handle shows.
-#include "tests/common/process_support.h"
+#include "tests/common/process_support_win32.h"
 
 #include <windows.h>
 
@@ -15,7 +15,7 @@ TEST(ProcessSupport, DestroyingARunningChildKillsIt) {
   HANDLE watch = nullptr;
   {
     ChildProcess child = ChildProcess::Start({ProgramBeside("process_child"), "sleep", "60000"});
-    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), child.handle(), GetCurrentProcess(), &watch, SYNCHRONIZE,
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), ProcessHandle(child), GetCurrentProcess(), &watch, SYNCHRONIZE,
                                 FALSE, 0));
   }
   EXPECT_EQ(WaitForSingleObject(watch, 0), WAIT_OBJECT_0);

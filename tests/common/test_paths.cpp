@@ -38,6 +38,8 @@ std::string BuildDir() {
 
 std::string SourceDir() { return PlatformPath(ZELK_SOURCE_DIR); }
 
+std::string SourceFile(const std::string& relative) { return PlatformPath(ZELK_SOURCE_DIR "/" + relative); }
+
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};
   const unsigned long pid = CurrentProcessId();

@@ -7,6 +7,9 @@
 std::string BuildDir();
 // The source tree's root, in the platform's path form.
 std::string SourceDir();
+// A file of the source tree by its "/"-separated relative path, in the
+// platform's path form.
+std::string SourceFile(const std::string& relative);
 // A new empty folder for one test, removed by the caller's ScratchDir.
 class ScratchDir {
  public:

@@ -37,7 +37,7 @@ class Pack : public ::testing::Test {
     system.files[kProgram + "\\Lecture\\pic.jpg"] = "JPG";
     system.files["D:\\Media\\clip.flv"] = "FLV";
     system.files[kScorm12 + "imsmanifest.xml"] = ReadWholeFile(
-        scorm_checks::SourcePath("host/lecture/scorm_templates/Scorm12/imsmanifest.xml"));
+        SourceFile("host/lecture/scorm_templates/Scorm12/imsmanifest.xml"));
     system.files[kScorm12 + "Scorm.html"] = "<h1>{Application Title}</h1>";
     system.files[kScorm12 + "imscp.xsd"] = "XSD";
     system.files[kScorm12 + "types.dtd"] = "DTD";

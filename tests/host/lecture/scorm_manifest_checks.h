@@ -13,18 +13,6 @@
 
 namespace scorm_checks {
 
-// A file of the source tree, as the platform's programs read it.
-inline std::string SourcePath(const std::string& relative) {
-#ifdef _WIN32
-  const char separator = '\\';
-#else
-  const char separator = '/';
-#endif
-  std::string path = SourceDir() + separator;
-  for (char c : relative) path += c == '/' ? separator : c;
-  return path;
-}
-
 // The build's SCORM schema validator (set up by tests/CMakeLists.txt), or
 // nothing outside a test run.
 inline std::string ValidatorPath() {

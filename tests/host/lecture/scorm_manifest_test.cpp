@@ -205,7 +205,7 @@ TEST(ShippedManifestTemplates, ValidWithAwkwardTexts) {
   for (const ShippedVersion& v : kShipped) {
     SCOPED_TRACE(v.folder);
     std::string manifestTemplate = ReadWholeFile(
-        scorm_checks::SourcePath("host/lecture/scorm_templates/" + v.folder + "/imsmanifest.xml"));
+        SourceFile("host/lecture/scorm_templates/" + v.folder + "/imsmanifest.xml"));
     ASSERT_FALSE(manifestTemplate.empty());
     ManifestValues values;
     values.appName = "R&D <Lab> \"caf\xE9\"";

@@ -41,7 +41,7 @@ TEST(ScormValidator, RejectsWhatTheSchemasForbid) {
   for (const Version& v : kVersions) {
     SCOPED_TRACE(v.folder);
     const std::string manifestTemplate = ReadWholeFile(
-        scorm_checks::SourcePath("host/lecture/scorm_templates/" + std::string(v.folder) + "/imsmanifest.xml"));
+        SourceFile("host/lecture/scorm_templates/" + std::string(v.folder) + "/imsmanifest.xml"));
     ASSERT_FALSE(manifestTemplate.empty());
     ManifestValues values;
     values.appName = "App";

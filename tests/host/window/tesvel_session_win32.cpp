@@ -53,7 +53,7 @@ void TesvelSession::Start(const std::string& arguments, const std::string& worki
   ProcessOptions options;
   options.workingDir = workingDir.empty() ? programFolder_ : workingDir;
   std::string commandLine = "\"" + program_ + "\"" + (arguments.empty() ? "" : " " + arguments);
-  process_.emplace(ChildProcess::StartCommandLine(commandLine, options));
+  process_.emplace(StartCommandLine(commandLine, options));
 }
 
 std::vector<std::string> TesvelSession::Trace() const {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/process_support.h"
+#include "tests/common/process_support_win32.h"
 #include "tests/common/test_paths.h"
 
 class TesvelSession {

@@ -43,7 +43,7 @@ std::string MakeSetupCopy(const std::string& path, const CopySpec& spec) {
 }
 
 ChildProcess StartCopy(const std::string& path, const std::string& tail) {
-  return ChildProcess::StartCommandLine("\"" + path + "\" " + tail);
+  return StartCommandLine("\"" + path + "\" " + tail);
 }
 
 HWND WaitForMessageBox(DWORD processId, DWORD timeoutMs) {

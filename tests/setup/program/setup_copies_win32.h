@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/process_support.h"
+#include "tests/common/process_support_win32.h"
 
 std::string BuiltSetupExe();
 // The English messages as the build compiles them.

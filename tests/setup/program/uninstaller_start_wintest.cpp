@@ -246,7 +246,7 @@ TEST_F(UninstallerStart, DebuggerGetsHelloEveryLogLineAndGoodbye) {
   ChildProcess child = StartCopy(copy, tail);
   // The engine's SendMessage calls need this thread to take them.
   const DWORD deadline = GetTickCount() + kExitTimeoutMs;
-  HANDLE process = child.handle();
+  HANDLE process = ProcessHandle(child);
   for (;;) {
     DWORD waited = MsgWaitForMultipleObjects(1, &process, FALSE, 200, QS_ALLINPUT);
     MSG msg;

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "tests/common/gui_support.h"
-#include "tests/common/process_support.h"
+#include "tests/common/process_support_win32.h"
 #include "tests/common/test_paths.h"
 
 using namespace testdriver;
@@ -103,7 +103,7 @@ TEST_F(FixtureApp, TypedTextShowsInTheMessageBoxAndOkEndsTheProgram) {
   ClickButton(box, "OK");
 
   EXPECT_TRUE(WaitWindowClosed(window_, kAppearMs));
-  EXPECT_EQ(WaitProcessExit(process_->handle(), kAppearMs), std::optional<DWORD>(3));
+  EXPECT_EQ(WaitProcessExit(ProcessHandle(*process_), kAppearMs), std::optional<DWORD>(3));
 }
 
 TEST_F(FixtureApp, EnterPressesTheDefaultButtonAndEscapeCancelsTheBox) {
@@ -119,7 +119,7 @@ TEST_F(FixtureApp, EnterPressesTheDefaultButtonAndEscapeCancelsTheBox) {
   EXPECT_TRUE(Running()) << "Cancel must keep the program open";
 
   ClickButtonById(window_, kQuitId);
-  EXPECT_EQ(WaitProcessExit(process_->handle(), kAppearMs), std::optional<DWORD>(4));
+  EXPECT_EQ(WaitProcessExit(ProcessHandle(*process_), kAppearMs), std::optional<DWORD>(4));
 }
 
 TEST_F(FixtureApp, ClicksTheDefaultButtonOfTheWindowAndOfItsMessageBox) {
@@ -128,7 +128,7 @@ TEST_F(FixtureApp, ClicksTheDefaultButtonOfTheWindowAndOfItsMessageBox) {
   HWND box = WaitForGreeting();
   ASSERT_NE(box, nullptr) << "the default button is Greet";
   ClickDefaultButton(box);  // OK, which ends the program
-  EXPECT_EQ(WaitProcessExit(process_->handle(), kAppearMs), std::optional<DWORD>(3));
+  EXPECT_EQ(WaitProcessExit(ProcessHandle(*process_), kAppearMs), std::optional<DWORD>(3));
 }
 
 TEST_F(FixtureApp, RefusesButtonsThatCannotBeClicked) {
@@ -138,7 +138,7 @@ TEST_F(FixtureApp, RefusesButtonsThatCannotBeClicked) {
   EXPECT_THROW(ClickButtonById(window_, 999), GuiDriverError);
   EXPECT_THROW(MessageBoxText(window_), GuiDriverError) << "not a message box";
   EXPECT_THROW(ClickDefaultButton(edit_), GuiDriverError) << "an edit has no default button";
-  EXPECT_EQ(WaitProcessExit(process_->handle(), 300), std::nullopt);
+  EXPECT_EQ(WaitProcessExit(ProcessHandle(*process_), 300), std::nullopt);
   EXPECT_TRUE(Running());
 }
 
