@@ -9,31 +9,30 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/install/constants.h"
+#include "tests/common/fake_system_api.h"
 
 namespace {
-class Lookups : public SystemLookups {
- public:
-  std::string ShellFolderPath(int csidl) override {
-    return csidl % 3 == 0 ? "" : "C:\\Shell\\" + std::to_string(csidl) + "\\";
+// A system whose lookups find something for some shell folders, registry
+// values, INI files and variables, and nothing for the rest.
+void fillSystem(FakeSystemApi& system) {
+  for (int csidl = 0; csidl < 0x40; ++csidl) {
+    if (csidl % 3 != 0) system.shellFolders[csidl] = "C:\\Shell\\" + std::to_string(csidl) + "\\";
   }
-  bool ReadRegistryString(TRegView, uint32_t, const std::string& subkey, const std::string&,
-                          std::string& value) override {
-    if (subkey.size() % 2 == 0) return false;
-    value = "{reg value}";
-    return true;
+  for (uint32_t root : {kHKeyClassesRoot, kHKeyCurrentUser, kHKeyLocalMachine, kHKeyUsers}) {
+    for (TRegView view : {TRegView::View32, TRegView::View64}) {
+      for (const char* key : {"Software", "Software\\A", "Software\\C:\\App"}) {
+        system.setValue(view, root, key, "", "{reg value}");
+        system.setValue(view, root, key, "Name", "{reg value}");
+      }
+    }
   }
-  bool ReadIniString(const std::string& file, const std::string&, const std::string&, std::string& value) override {
-    if (file.empty()) return false;
-    value = file;
-    return true;
-  }
-  std::string EnvironmentVariable(const std::string& name) override { return name == "PATH" ? "C:\\bin\\" : ""; }
-  std::string ComputerName() override { return "PC"; }
-  std::string UserName() override { return "user"; }
-  std::string WindowsDir() override { return "C:\\WINDOWS"; }
-  std::string SystemDir() override { return "C:\\WINDOWS\\system32"; }
-  std::string SysWow64Dir() override { return ""; }
-};
+  system.ini[FakeSystemApi::IniName("C:\\App\\a.ini")]["S"]["K"] = "C:\\App\\a.ini";
+  system.environment["PATH"] = "C:\\bin\\";
+  system.computerName = "PC";
+  system.userName = "user";
+  system.windowsFolder = "C:\\WINDOWS";
+  system.systemFolder = "C:\\WINDOWS\\system32";
+}
 
 class Script : public ScriptCalls {
  public:
@@ -53,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  Lookups lookups;
+  static FakeSystemApi system;
+  static const bool filled = (fillSystem(system), true);
+  (void)filled;
+  SystemLookups lookups(system.api());
   Script script;
   TConstantValues values;
   values.IsUninstaller = flags & 1;

@@ -2,7 +2,6 @@
 #include "setup/foundation/file_ops_files.h"
 
 #include "setup/foundation/file_ops.h"
-#include "setup/foundation/system_services.h"
 
 uint32_t TFileOpsFiles::GetAttributes(bool redirectionOff, const std::string& name) {
   return GetFileAttributesRedir(redirectionOff, name);
@@ -44,8 +43,3 @@ bool TFileOpsFiles::FindFiles(bool redirectionOff, const std::string& pattern,
 }
 
 std::string TFileOpsFiles::ExpandName(const std::string& name) { return ExpandFileName(name); }
-
-bool TFileOpsFiles::DiskSpace(bool redirectionOff, const std::string& path, uint64_t& freeBytes,
-                              uint64_t& totalBytes) {
-  return GetSpaceOnDisk(redirectionOff, path, freeBytes, totalBytes);
-}

@@ -19,5 +19,4 @@ class TFileOpsFiles : public SystemFiles {
   bool FindFiles(bool redirectionOff, const std::string& pattern,
                  const std::function<bool(const FoundFile&)>& each) override;
   std::string ExpandName(const std::string& name) override;
-  bool DiskSpace(bool redirectionOff, const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) override;
 };

@@ -2,7 +2,8 @@
 // and for glue that is itself tied to the platform; the core is handed its
 // facets instead. Natively, files, clock and memory are real (POSIX), and
 // the registry, INI files, shell and processes fail every call with error 1,
-// the current folder excepted.
+// reading an INI value, the environment, the names and the current folder
+// excepted.
 #pragma once
 
 #include "setup/foundation/system_api.h"

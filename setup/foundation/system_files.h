@@ -67,6 +67,8 @@ class SystemFiles {
   // Without a trailing separator; empty when the system has no such folder.
   virtual std::string WindowsFolder() = 0;
   virtual std::string SystemFolder() = 0;
+  // The 32-bit system folder of 64-bit Windows.
+  virtual std::string SysWow64Folder() = 0;
 
   // Open files. Read gives fewer bytes only at the end (a pipe: what it
   // has; a pipe whose writer has gone reads as its end). Writes report the

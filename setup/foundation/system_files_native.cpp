@@ -3,6 +3,7 @@
 // sharing modes have no POSIX counterpart and are ignored.
 #include <errno.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "setup/foundation/file_ops.h"
@@ -39,8 +40,19 @@ class PosixFiles final : public TFileOpsFiles {
   bool VersionNumbers(bool, const std::string&, uint32_t&, uint32_t&) override {
     return failWith(kErrorInvalidFunction);
   }
+  bool DiskSpace(bool redirectionOff, const std::string& path, uint64_t& freeBytes,
+                 uint64_t& totalBytes) override {
+    TRedirectionScope scope(redirectionOff);
+    if (scope.Failed()) return false;
+    struct statvfs st;
+    if (statvfs(path.c_str(), &st) != 0) return failWith(kErrorPathNotFound);
+    freeBytes = uint64_t(st.f_bavail) * st.f_frsize;
+    totalBytes = uint64_t(st.f_blocks) * st.f_frsize;
+    return true;
+  }
   std::string WindowsFolder() override { return {}; }
   std::string SystemFolder() override { return {}; }
+  std::string SysWow64Folder() override { return {}; }
 
   bool Open(bool redirectionOff, const std::string& name, FileCreateDisposition disposition, FileAccess access,
             FileSharing /*sharing*/, SystemFileHandle& file) override {

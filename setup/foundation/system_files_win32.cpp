@@ -6,10 +6,20 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/file_ops_files.h"
 #include "setup/foundation/file_ops_win32.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/real_system_api.h"
 #include "setup/foundation/redirection.h"
+#include "setup/foundation/system_text.h"
 
 namespace {
+
+using GetDiskFreeSpaceExFunc = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+
+// "C:\" or "\\server\share\" of a path; a path with neither as it is.
+std::string driveRoot(const std::string& path) {
+  const std::string drive = PathExtractDrive(path, SystemLeadBytes());
+  return AddPathSeparator(drive.empty() ? path : drive);
+}
 
 HANDLE handleOf(SystemFileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
@@ -24,8 +34,42 @@ class Win32Files final : public TFileOpsFiles {
                       uint32_t& versionLS) override {
     return GetVersionNumbersRedir(redirectionOff, file, versionMS, versionLS);
   }
+  bool DiskSpace(bool redirectionOff, const std::string& path, uint64_t& freeBytes,
+                 uint64_t& totalBytes) override {
+    static const GetDiskFreeSpaceExFunc getDiskFreeSpaceEx = reinterpret_cast<GetDiskFreeSpaceExFunc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+    TRedirectionScope scope(redirectionOff);
+    if (scope.Failed()) return false;
+    if (getDiskFreeSpaceEx != nullptr) {
+      ULARGE_INTEGER freeAvailable, total, totalFree;
+      if (!getDiskFreeSpaceEx(AddPathSeparator(path).c_str(), &freeAvailable, &total, &totalFree)) return false;
+      freeBytes = freeAvailable.QuadPart;
+      totalBytes = total.QuadPart;
+      return true;
+    }
+    DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
+    if (!GetDiskFreeSpaceA(driveRoot(path).c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                           &totalClusters)) {
+      return false;
+    }
+    const uint64_t clusterSize = uint64_t(sectorsPerCluster) * bytesPerSector;
+    freeBytes = clusterSize * freeClusters;
+    totalBytes = clusterSize * totalClusters;
+    return true;
+  }
   std::string WindowsFolder() override { return GetWinDir(); }
   std::string SystemFolder() override { return GetSystemDir(); }
+
+  std::string SysWow64Folder() override {
+    using Function = UINT(WINAPI*)(LPSTR, UINT);
+    const auto function = reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemWow64DirectoryA")));
+    if (function == nullptr) return {};
+    char path[MAX_PATH];
+    const UINT n = function(path, sizeof path);
+    if (n == 0 || n >= sizeof path) return {};
+    return RemovePathSeparator(std::string(path, n));
+  }
 
   bool Open(bool redirectionOff, const std::string& name, FileCreateDisposition disposition, FileAccess access,
             FileSharing sharing, SystemFileHandle& file) override {

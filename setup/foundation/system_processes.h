@@ -1,5 +1,5 @@
-// Programs started and waited for, the current folder, and the restart of
-// the computer. A failing call returns false and leaves its Windows error
+// Programs started and waited for, the process's environment, folder, user
+// and computer, and the restart of the computer. A failing call returns false and leaves its Windows error
 // code in LastError().
 #pragma once
 
@@ -32,6 +32,13 @@ class SystemProcesses {
 
   virtual std::string CurrentFolder() = 0;
   virtual bool SetCurrentFolder(const std::string& dir) = 0;
+
+  // Empty when the variable is not set.
+  virtual std::string EnvironmentVariable(const std::string& name) = 0;
+  // The names of the computer and of the user the process runs as; empty
+  // when the system cannot tell.
+  virtual std::string ComputerName() = 0;
+  virtual std::string UserName() = 0;
 
   // The two steps of a restart, apart so that a refusal can be told from a
   // failed request: the shutdown privilege (nothing to do before NT), then

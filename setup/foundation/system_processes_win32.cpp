@@ -1,5 +1,6 @@
 // The processes facet on Win32: ShellExecuteEx and CreateProcess with waits
-// that keep the window responsive, the current folder, and the restart.
+// that keep the window responsive, the environment, the current folder, the
+// computer and user names, and the restart.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -96,6 +97,29 @@ class Win32Processes final : public SystemProcesses {
   }
 
   bool SetCurrentFolder(const std::string& dir) override { return SetCurrentDirectoryA(dir.c_str()) != FALSE; }
+
+  std::string EnvironmentVariable(const std::string& name) override {
+    std::vector<char> buffer(256);
+    for (;;) {
+      const DWORD n = GetEnvironmentVariableA(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (n == 0) return {};
+      if (n < buffer.size()) return std::string(buffer.data(), n);
+      buffer.resize(n + 1);
+    }
+  }
+
+  std::string ComputerName() override {
+    char name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+  }
+
+  std::string UserName() override {
+    char name[257];
+    DWORD size = sizeof name;
+    if (!GetUserNameA(name, &size) || size == 0) return {};
+    return std::string(name, size - 1);  // size counts the terminating zero
+  }
 
   bool EnableShutdownPrivilege() override {
     if (!isNT()) return true;

@@ -3,8 +3,8 @@
 
 #include "setup/foundation/messages.h"
 
-void RestartComputerWith(const TRestartSteps& steps) {
-  if (steps.enableShutdownPrivilege() && steps.requestReboot()) return;
+void RestartComputerWith(SystemProcesses& processes, const TRestartWarning& warn) {
+  if (processes.EnableShutdownPrivilege() && processes.RequestRestart()) return;
   const Messages& messages = ActiveMessages();
-  steps.warn(messages.Text(Msg::ErrorRestartingComputer), messages.Text(Msg::ErrorTitle));
+  warn(messages.Text(Msg::ErrorRestartingComputer), messages.Text(Msg::ErrorTitle));
 }

@@ -1,35 +1,18 @@
-// Restarting Windows, asking Windows file protection, and free disk space.
+// Restarting Windows and asking Windows file protection.
 #include <windows.h>
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/file_ops_win32.h"
-#include "setup/foundation/path_text.h"
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/real_system_api.h"
-#include "setup/foundation/redirection.h"
 #include "setup/foundation/system_services.h"
+#include "setup/foundation/system_services_win32.h"
 #include "setup/foundation/system_text.h"
 
-namespace {
-
-// "C:\" or "\\server\share\" of a path; a path with neither as it is.
-std::string driveRoot(const std::string& path) {
-  const std::string drive = PathExtractDrive(path, SystemLeadBytes());
-  return AddPathSeparator(drive.empty() ? path : drive);
-}
-
-using GetDiskFreeSpaceExFunc = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-}  // namespace
-
 void RestartComputer() {
-  SystemProcesses& processes = RealSystemProcesses();
-  RestartComputerWith(TRestartSteps{
-      [&] { return processes.EnableShutdownPrivilege(); },
-      [&] { return processes.RequestRestart(); },
-      [](const std::u16string& text, const std::u16string& caption) {
-        MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(caption.c_str()),
-                    MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
-      },
+  RestartComputerWith(RealSystemProcesses(), [](const std::u16string& text, const std::u16string& caption) {
+    MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(caption.c_str()),
+                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
   });
 }
 
@@ -53,27 +36,4 @@ bool IsProtectedSystemFileAsking(TSfcIsFileProtected sfcIsFileProtected, bool re
   // Cutting a longer path would ask about another file.
   if (wide.size() > 4095) return false;
   return sfcIsFileProtected(nullptr, reinterpret_cast<LPCWSTR>(wide.c_str())) != FALSE;
-}
-
-bool GetSpaceOnDisk(bool redirectionOff, const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes) {
-  static const GetDiskFreeSpaceExFunc getDiskFreeSpaceEx = reinterpret_cast<GetDiskFreeSpaceExFunc>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
-  TRedirectionScope scope(redirectionOff);
-  if (scope.Failed()) return false;
-  if (getDiskFreeSpaceEx != nullptr) {
-    ULARGE_INTEGER freeAvailable, total, totalFree;
-    if (!getDiskFreeSpaceEx(AddPathSeparator(path).c_str(), &freeAvailable, &total, &totalFree)) return false;
-    freeBytes = freeAvailable.QuadPart;
-    totalBytes = total.QuadPart;
-    return true;
-  }
-  DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
-  if (!GetDiskFreeSpaceA(driveRoot(path).c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
-                         &totalClusters)) {
-    return false;
-  }
-  const uint64_t clusterSize = uint64_t(sectorsPerCluster) * bytesPerSector;
-  freeBytes = clusterSize * freeClusters;
-  totalBytes = clusterSize * totalClusters;
-  return true;
 }

@@ -1,4 +1,4 @@
-// The shell: shortcuts, font resources, and the notifications and broadcasts
+// The shell: its folders, shortcuts, font resources, and the notifications and broadcasts
 // that tell other programs what changed. Notifications cannot fail; other
 // calls return false and leave a Windows error code (a COM failure's HRESULT)
 // in LastError().
@@ -27,6 +27,9 @@ class SystemShell {
   virtual ~SystemShell() = default;
 
   virtual uint32_t LastError() = 0;
+  // The folder of a CSIDL as the system has it, created when missing, as a
+  // full path; empty when the system has none.
+  virtual std::string FolderPath(int csidl) = 0;
   // Writes linkFile (a ".lnk" name), replacing one that is there. The calling
   // thread has COM initialised.
   virtual bool CreateShortcut(const std::string& linkFile, const TShortcutSpec& shortcut) = 0;

@@ -1,13 +1,38 @@
-// The shell facet on Win32: shortcuts through the shell's link object, font
-// resources, and the change notifications and broadcasts.
+// The shell facet on Win32: its folders through SHGetFolderPathA, shortcuts
+// through the shell's link object, font resources, and the change
+// notifications and broadcasts.
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <atomic>
+
+#include "setup/foundation/file_ops.h"
 #include "setup/foundation/real_system_api.h"
+#include "setup/foundation/system_shell_win32.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
+
+constexpr int kCsidlFlagCreate = 0x8000;
+using ShGetFolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+
+std::atomic<ShGetFolderPathFunction> g_chosenShGetFolderPath{nullptr};
+
+ShGetFolderPathFunction shGetFolderPath() {
+  if (const ShGetFolderPathFunction chosen = g_chosenShGetFolderPath.load()) return chosen;
+  static const ShGetFolderPathFunction function = [] {
+    for (const char* module : {"shell32.dll", "shfolder.dll"}) {
+      if (HMODULE handle = LoadLibraryA(module)) {
+        if (FARPROC address = GetProcAddress(handle, "SHGetFolderPathA")) {
+          return reinterpret_cast<ShGetFolderPathFunction>(reinterpret_cast<void*>(address));
+        }
+      }
+    }
+    return ShGetFolderPathFunction(nullptr);
+  }();
+  return function;
+}
 
 // Releases a COM interface when it goes out of scope.
 template <typename Interface>
@@ -29,6 +54,16 @@ class ComRef {
 class Win32Shell final : public SystemShell {
  public:
   uint32_t LastError() override { return GetLastError(); }
+
+  std::string FolderPath(int csidl) override {
+    const ShGetFolderPathFunction function = shGetFolderPath();
+    if (function == nullptr) return {};
+    char path[MAX_PATH + 1] = {};
+    if (FAILED(function(nullptr, csidl | kCsidlFlagCreate, nullptr, 0, path))) return {};
+    path[MAX_PATH] = '\0';
+    if (path[0] == '\0') return {};
+    return ExpandFileName(path);
+  }
 
   bool CreateShortcut(const std::string& linkFile, const TShortcutSpec& shortcut) override {
     ComRef<IShellLinkA> link;
@@ -80,6 +115,10 @@ class Win32Shell final : public SystemShell {
 };
 
 }  // namespace
+
+void SetShGetFolderPathFunction(void* function) {
+  g_chosenShGetFolderPath = reinterpret_cast<ShGetFolderPathFunction>(function);
+}
 
 SystemShell& RealSystemShell() {
   static Win32Shell shell;

@@ -1,16 +1,28 @@
 // The facets that only Windows has, natively: there is no registry, no
 // profile, no shell and no way to start a Windows program here, so every
 // call fails with error 1 (ERROR_INVALID_FUNCTION), as the file operations do
-// for restart-time moves. The current folder is the process's own.
+// for restart-time moves. An INI file is still read as plain text; the
+// current folder, the environment and the names are the process's own.
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
+#include "setup/foundation/file_class.h"
+#include "setup/foundation/path_text.h"
 #include "setup/foundation/posix_errors.h"
 #include "setup/foundation/real_system_api.h"
 
 namespace {
+
+std::string trimmed(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  return std::string(text.substr(begin, end - begin));
+}
 
 constexpr int32_t kNoSuchFunction = static_cast<int32_t>(kErrorInvalidFunction);
 
@@ -33,23 +45,56 @@ class AbsentRegistry final : public SystemRegistry {
   int32_t DeleteKeyTree(TRegView, RegKey, const std::string&) override { return kNoSuchFunction; }
 };
 
-class AbsentIni final : public SystemIni {
+class PlainTextIni final : public SystemIni {
  public:
-  uint32_t LastError() override { return kErrorInvalidFunction; }
-  bool ReadString(const std::string&, const std::string&, const std::string&, std::string&) override {
+  uint32_t LastError() override { return lastError_; }
+  // The first "key=value" of the first matching "[section]", read line by
+  // line; names compare without regard to case, as Windows compares them.
+  bool ReadString(const std::string& fileName, const std::string& section, const std::string& key,
+                  std::string& value) override {
+    lastError_ = kErrorFileNotFound;
+    try {
+      TTextFileReader reader(fileName);
+      bool inSection = false;
+      while (!reader.Eof()) {
+        const std::string line = trimmed(reader.ReadLine());
+        if (!line.empty() && line.front() == '[') {
+          const size_t close = line.find(']');
+          inSection = close != std::string::npos && SameTextAscii(trimmed(line.substr(1, close - 1)), trimmed(section));
+          continue;
+        }
+        const size_t equals = line.find('=');
+        if (inSection && equals != std::string::npos && SameTextAscii(trimmed(line.substr(0, equals)), trimmed(key))) {
+          value = trimmed(line.substr(equals + 1));
+          if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'')) {
+            value = value.substr(1, value.size() - 2);
+          }
+          return true;
+        }
+      }
+    } catch (const EFileError&) {
+    }
     return false;
   }
   bool WriteString(const std::string&, const std::string&, const std::string&, const std::string&) override {
+    return absent();
+  }
+  bool DeleteKey(const std::string&, const std::string&, const std::string&) override { return absent(); }
+  bool SectionHasKeys(const std::string&, const std::string&, bool&) override { return absent(); }
+  bool RemoveSection(const std::string&, const std::string&) override { return absent(); }
+
+ private:
+  bool absent() {
+    lastError_ = kErrorInvalidFunction;
     return false;
   }
-  bool DeleteKey(const std::string&, const std::string&, const std::string&) override { return false; }
-  bool SectionHasKeys(const std::string&, const std::string&, bool&) override { return false; }
-  bool RemoveSection(const std::string&, const std::string&) override { return false; }
+  uint32_t lastError_ = kErrorInvalidFunction;
 };
 
 class AbsentShell final : public SystemShell {
  public:
   uint32_t LastError() override { return kErrorInvalidFunction; }
+  std::string FolderPath(int) override { return {}; }
   bool CreateShortcut(const std::string&, const TShortcutSpec&) override { return false; }
   bool AddFont(const std::string&) override { return false; }
   bool RemoveFont(const std::string&) override { return false; }
@@ -74,6 +119,15 @@ class PosixProcesses final : public SystemProcesses {
     if (chdir(dir.c_str()) != 0) return fail(WindowsErrorFromErrno(errno));
     return true;
   }
+  std::string EnvironmentVariable(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
+  }
+  std::string ComputerName() override {
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "";
+  }
+  std::string UserName() override { return EnvironmentVariable("USER"); }
   bool EnableShutdownPrivilege() override { return fail(kErrorInvalidFunction); }
   bool RequestRestart() override { return fail(kErrorInvalidFunction); }
 
@@ -93,7 +147,7 @@ SystemRegistry& RealSystemRegistry() {
 }
 
 SystemIni& RealSystemIni() {
-  static AbsentIni ini;
+  static PlainTextIni ini;
   return ini;
 }
 

@@ -1,42 +1,38 @@
 // The facts of the target system that constants read: shell folders, registry
-// and INI values, the environment, names and system folders. Windows asks the
-// system; the native stand-in answers from the environment only.
+// and INI values, the environment, names and system folders, each asked of
+// the facet that has it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "setup/foundation/registry_view.h"
-#include "setup/foundation/system_codes.h"
+#include "setup/foundation/system_api.h"
 
 class SystemLookups {
  public:
-  virtual ~SystemLookups() = default;
+  explicit SystemLookups(const SystemApi& system) : system_(system) {}
+
   // The folder of a CSIDL as the system has it (created when missing), as a
   // full path; empty when the system has none.
-  virtual std::string ShellFolderPath(int csidl) = 0;
+  std::string ShellFolderPath(int csidl) { return system_.shell.FolderPath(csidl); }
   // True when the key opens for reading and the value is a string
   // (REG_SZ or REG_EXPAND_SZ, taken unexpanded).
-  virtual bool ReadRegistryString(TRegView view, uint32_t rootKey, const std::string& subkey,
-                                  const std::string& valueName, std::string& value) = 0;
+  bool ReadRegistryString(TRegView view, uint32_t rootKey, const std::string& subkey, const std::string& valueName,
+                          std::string& value);
   // True when the file's section has the key; value is then its text.
-  virtual bool ReadIniString(const std::string& fileName, const std::string& section, const std::string& key,
-                             std::string& value) = 0;
-  virtual std::string EnvironmentVariable(const std::string& name) = 0;  // empty when not set
-  virtual std::string ComputerName() = 0;
-  virtual std::string UserName() = 0;
+  bool ReadIniString(const std::string& fileName, const std::string& section, const std::string& key,
+                     std::string& value) {
+    return system_.ini.ReadString(fileName, section, key, value);
+  }
+  std::string EnvironmentVariable(const std::string& name) { return system_.processes.EnvironmentVariable(name); }
+  std::string ComputerName() { return system_.processes.ComputerName(); }
+  std::string UserName() { return system_.processes.UserName(); }
   // Without a trailing backslash; SysWow64Dir is empty where there is none.
-  virtual std::string WindowsDir() = 0;
-  virtual std::string SystemDir() = 0;
-  virtual std::string SysWow64Dir() = 0;
+  std::string WindowsDir() { return system_.files.WindowsFolder(); }
+  std::string SystemDir() { return system_.files.SystemFolder(); }
+  std::string SysWow64Dir() { return system_.files.SysWow64Folder(); }
+
+ private:
+  SystemApi system_;
 };
-
-// The running system's lookups (one per process).
-SystemLookups& PlatformLookups();
-
-#ifdef _WIN32
-// The SHGetFolderPathA that the driver bound from the shell-folder module it
-// chose; until it sets one (or after it sets null), shell32's or
-// shfolder.dll's own.
-void SetShGetFolderPathFunction(void* function);
-#endif

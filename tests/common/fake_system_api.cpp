@@ -199,6 +199,10 @@ class FakeSystemApi::Files final : public SystemFiles {
     if (uint32_t e = s_.enter(FakeFacet::Files, "SystemFolder")) return fail(e), std::string();
     return s_.systemFolder;
   }
+  std::string SysWow64Folder() override {
+    if (uint32_t e = s_.enter(FakeFacet::Files, "SysWow64Folder")) return fail(e), std::string();
+    return s_.sysWow64Folder;
+  }
 
   bool Open(bool, const std::string& name, FileCreateDisposition disposition, FileAccess access, FileSharing,
             SystemFileHandle& file) override {
@@ -591,6 +595,12 @@ class FakeSystemApi::Shell final : public SystemShell {
   explicit Shell(FakeSystemApi& s) : s_(s) {}
 
   uint32_t LastError() override { return s_.lastError_; }
+  std::string FolderPath(int csidl) override {
+    ++s_.shellFolderAsks[csidl];
+    if (uint32_t e = s_.enter(FakeFacet::Shell, "FolderPath")) return fail(e), std::string();
+    const auto it = s_.shellFolders.find(csidl);
+    return it == s_.shellFolders.end() ? std::string() : it->second;
+  }
   bool CreateShortcut(const std::string& linkFile, const TShortcutSpec& shortcut) override {
     if (uint32_t e = s_.enter(FakeFacet::Shell, "CreateShortcut")) return fail(e);
     const std::string n = Norm(linkFile);
@@ -667,6 +677,19 @@ class FakeSystemApi::Processes final : public SystemProcesses {
     s_.currentFolder = dir;
     s_.calls.push_back("chdir " + Norm(dir));
     return true;
+  }
+  std::string EnvironmentVariable(const std::string& name) override {
+    if (uint32_t e = s_.enter(FakeFacet::Processes, "EnvironmentVariable")) return fail(e), std::string();
+    const auto it = s_.environment.find(name);
+    return it == s_.environment.end() ? std::string() : it->second;
+  }
+  std::string ComputerName() override {
+    if (uint32_t e = s_.enter(FakeFacet::Processes, "ComputerName")) return fail(e), std::string();
+    return s_.computerName;
+  }
+  std::string UserName() override {
+    if (uint32_t e = s_.enter(FakeFacet::Processes, "UserName")) return fail(e), std::string();
+    return s_.userName;
   }
   bool EnableShutdownPrivilege() override {
     if (uint32_t e = s_.enter(FakeFacet::Processes, "EnableShutdownPrivilege")) return fail(e);

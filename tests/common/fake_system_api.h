@@ -1,6 +1,7 @@
 // An in-memory system behind every facet of SystemApi: files and folders with
 // attributes and contents, open files, registry keys and values in two
-// views, INI files, shortcuts, fonts, programs started and notifications.
+// views, INI files, shell folders, shortcuts, fonts, programs started and
+// notifications, the environment and the names of user and computer.
 // Names compare as Windows compares them (any case, '/' as '\\'). Every call
 // is counted; a test can fail the n-th call of one facet or of all, once or
 // from then on, with the error code it chooses, and can fail calls on named
@@ -71,6 +72,12 @@ class FakeSystemApi {
   std::string currentFolder = "C:\\";
   std::string windowsFolder = "C:\\Windows";
   std::string systemFolder = "C:\\Windows\\System32";
+  std::string sysWow64Folder;  // empty: 32-bit Windows
+  std::map<int, std::string> shellFolders;  // by CSIDL; a missing one has no folder
+  std::map<int, int> shellFolderAsks;       // by CSIDL
+  std::map<std::string, std::string, CaseLess> environment;
+  std::string computerName = "BUILDBOX";
+  std::string userName = "alice";
   uint64_t diskFree = uint64_t(1) << 30;
   uint64_t diskTotal = uint64_t(1) << 34;
   LogTime localTime{2026, 1, 2, 3, 4, 5};

@@ -8,6 +8,7 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/real_system_api.h"
+#include "setup/foundation/redirection.h"
 #include "tests/common/fake_system_api.h"
 #include "tests/common/test_paths.h"
 
@@ -171,6 +172,7 @@ TEST(FilesFacet, TheFakeAnswersAsTheRealSystem) {
     }
     std::string WindowsFolder() override { return real_.WindowsFolder(); }
     std::string SystemFolder() override { return real_.SystemFolder(); }
+    std::string SysWow64Folder() override { return real_.SysWow64Folder(); }
     bool Open(bool r, const std::string& n, FileCreateDisposition d, FileAccess a, FileSharing s,
               SystemFileHandle& f) override {
       return real_.Open(r, forThisSystem(n), d, a, s, f);
@@ -234,6 +236,20 @@ TEST(FilesFacet, TheFakeAnswersAsTheRealSystem) {
       "remove the empty folder: ok",
   };
   EXPECT_EQ(onTheFake, expected);
+}
+
+TEST(FilesFacet, ReportsTheDiskOfAFolder) {
+  ScratchDir dir;
+  SystemFiles& files = RealSystemFiles();
+  uint64_t freeBytes = 0, totalBytes = 0;
+  ASSERT_TRUE(files.DiskSpace(false, dir.path(), freeBytes, totalBytes));
+  EXPECT_GT(totalBytes, 0u);
+  EXPECT_LE(freeBytes, totalBytes);
+  EXPECT_FALSE(files.DiskSpace(false, dir.file("missing") + PathSeparator() + "deeper", freeBytes, totalBytes));
+  if (!RedirectionSwitchAvailable()) {
+    EXPECT_FALSE(files.DiskSpace(true, dir.path(), freeBytes, totalBytes));
+    EXPECT_EQ(files.LastError(), kErrorInvalidFunction);
+  }
 }
 
 }  // namespace

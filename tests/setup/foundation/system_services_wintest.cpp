@@ -12,7 +12,7 @@
 #include "setup/foundation/pending_renames.h"
 #include "setup/foundation/system_text.h"
 
-#include "setup/foundation/system_services.h"
+#include "setup/foundation/system_services_win32.h"
 #include "tests/common/test_paths.h"
 
 TEST(FileProtection, OrdinaryAndEmptyPathsAreNotProtected) {

@@ -1,4 +1,4 @@
-// Constant expansion against table lookups: every constant, the escapes and
+// Constant expansion against the fake system: every constant, the escapes and
 // nesting, the prefixed forms with their parts, the errors, the uninstaller.
 #include "setup/install/constants.h"
 
@@ -22,7 +22,7 @@ class ConstantsTest : public ::testing::Test {
   static void SetUpTestSuite() { LoadEnglishMessages(); }
 
   ConstantsTest() {
-    lookups.shellFolders = {
+    system.shellFolders = {
         {kCsidlPrograms, "C:\\Users\\alice\\Start Menu\\Programs\\"},
         {kCsidlCommonPrograms, "C:\\ProgramData\\Start Menu\\Programs"},
         {kCsidlPersonal, "C:\\Users\\alice\\Documents"},
@@ -33,14 +33,14 @@ class ConstantsTest : public ::testing::Test {
         {kCsidlCommonAppData, "C:\\ProgramData"},
         {kCsidlSendTo, "C:\\Users\\alice\\SendTo"},
     };
-    lookups.environment = {{"PATH", "C:\\bin"}, {"HOMEDRIVE", "D:"}};
-    lookups.registry[{TRegView::View32, kHKeyLocalMachine, "Software\\Maker\\App", "Path"}] = "C:\\Maker";
-    lookups.registry[{TRegView::View32, kHKeyCurrentUser, "Software\\Maker\\App", ""}] = "default data";
-    lookups.registry[{TRegView::View32, kHKeyCurrentUser, "Soft,ware", "Na|me"}] = "escaped";
-    lookups.registry[{TRegView::View64, kHKeyLocalMachine, "Software\\Maker\\App", "Path"}] = "C:\\Maker64";
-    lookups.registry[{TRegView::View32, kHKeyClassesRoot, "C:\\Apps\\My App", "V"}] = "nested key";
-    lookups.ini[{"C:\\Apps\\My App\\app.ini", "Options", "Color"}] = "blue";
-    lookups.ini[{"C:\\Apps\\My App\\app.ini", "Options", "Empty"}] = "";
+    system.environment = {{"PATH", "C:\\bin"}, {"HOMEDRIVE", "D:"}};
+    system.setValue(TRegView::View32, kHKeyLocalMachine, "Software\\Maker\\App", "Path", "C:\\Maker");
+    system.setValue(TRegView::View32, kHKeyCurrentUser, "Software\\Maker\\App", "", "default data");
+    system.setValue(TRegView::View32, kHKeyCurrentUser, "Soft,ware", "Na|me", "escaped");
+    system.setValue(TRegView::View64, kHKeyLocalMachine, "Software\\Maker\\App", "Path", "C:\\Maker64");
+    system.setValue(TRegView::View32, kHKeyClassesRoot, "C:\\Apps\\My App", "V", "nested key");
+    fake.setIni("C:\\Apps\\My App\\app.ini", "Options", "Color", "blue");
+    fake.setIni("C:\\Apps\\My App\\app.ini", "Options", "Empty", "");
 
     values.Folders.WinDir = "C:\\WINDOWS";
     values.Folders.SystemDir = "C:\\WINDOWS\\system32";
@@ -70,7 +70,9 @@ class ConstantsTest : public ::testing::Test {
 
   TConstants make() { return TConstants(values, lookups, &script); }
 
-  FakeLookups lookups;
+  FakeLookupSystem fake;
+  FakeSystemApi& system = fake.system;
+  SystemLookups& lookups = fake.lookups;
   FakeScript script;
   TConstantValues values;
 };
@@ -257,8 +259,8 @@ TEST_F(ConstantsTest, ValuesNotYetKnownRaise) {
 }
 
 TEST_F(ConstantsTest, MissingShellFoldersRaise) {
-  lookups.shellFolders.erase(kCsidlPrograms);
-  lookups.shellFolders.erase(kCsidlCommonPrograms);
+  system.shellFolders.erase(kCsidlPrograms);
+  system.shellFolders.erase(kCsidlCommonPrograms);
   TConstants constants = make();
   EXPECT_EQ(SetupErrorText([&] { constants.ExpandConst("{userfavorites}"); }),
             Internal("Failed to expand shell folder constant \"userfavorites\""));
@@ -267,7 +269,7 @@ TEST_F(ConstantsTest, MissingShellFoldersRaise) {
 
 TEST_F(ConstantsTest, AdministratorsGetTheCommonFoldersUnlessEmpty) {
   values.IsAdmin = true;
-  lookups.shellFolders.erase(kCsidlCommonDesktop);
+  system.shellFolders.erase(kCsidlCommonDesktop);
   TConstants constants = make();
   EXPECT_EQ(constants.ExpandConst("{group}"), "C:\\ProgramData\\Start Menu\\Programs\\My Group");
   EXPECT_EQ(constants.ExpandConst("{commonprograms}"), "C:\\ProgramData\\Start Menu\\Programs");
@@ -284,12 +286,12 @@ TEST_F(ConstantsTest, AdministratorsGetTheCommonFoldersUnlessEmpty) {
 }
 
 TEST_F(ConstantsTest, ShellFoldersAreAskedOnceAndKeepRoots) {
-  lookups.shellFolders[kCsidlPersonal] = "D:\\";
-  lookups.shellFolders.erase(kCsidlCommonDocuments);
+  system.shellFolders[kCsidlPersonal] = "D:\\";
+  system.shellFolders.erase(kCsidlCommonDocuments);
   TConstants constants = make();
   EXPECT_EQ(constants.ExpandConst("{userdocs}|{userdocs}|{commondocs}"), "D:\\|D:\\|D:\\");
-  EXPECT_EQ(lookups.shellFolderAsks[kCsidlPersonal], 1);
-  EXPECT_EQ(lookups.shellFolderAsks[kCsidlCommonDocuments], 1);
+  EXPECT_EQ(system.shellFolderAsks[kCsidlPersonal], 1);
+  EXPECT_EQ(system.shellFolderAsks[kCsidlCommonDocuments], 1);
 }
 
 TEST_F(ConstantsTest, SixtyFourBitWindowsAndInstallMode) {

@@ -1,4 +1,4 @@
-// Constants on a real system: the folders resolve to existing folders, and
+// Constants on the real facets: the folders resolve to existing folders, and
 // registry, INI and environment constants read what the test wrote.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -6,6 +6,8 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/file_ops_win32.h"
 #include "setup/foundation/helper64_win32.h"
+#include "setup/foundation/real_system_api.h"
+#include "setup/foundation/system_shell_win32.h"
 #include "setup/install/constants.h"
 #include "tests/setup/install/install_fakes.h"
 
@@ -17,7 +19,7 @@ class RealConstantsTest : public ::testing::Test {
   RealConstantsTest() : keyName("Software\\ZelkConstantsTest" + std::to_string(GetCurrentProcessId())) {
     values.IsWin64 = IsWin64();
     values.Is64BitInstallMode = false;
-    values.Folders = PrepareFolderValues(PlatformLookups(), true, values.IsWin64);
+    values.Folders = PrepareFolderValues(lookups, true, values.IsWin64);
     values.AppDir = dir.path();
     values.GroupName = "Zelk Test Group";
   }
@@ -44,13 +46,14 @@ class RealConstantsTest : public ::testing::Test {
     writeValue(root, view, name, REG_SZ, value.c_str(), DWORD(value.size() + 1));
   }
 
+  SystemLookups lookups{RealSystemApi()};
   ScratchDir dir;
   std::string keyName;
   TConstantValues values;
 };
 
 TEST_F(RealConstantsTest, FolderConstantsNameExistingFolders) {
-  TConstants constants(values, PlatformLookups());
+  TConstants constants(values, lookups);
   std::vector<std::string> folders = {"{win}",
                                       "{sys}",
                                       "{syswow64}",
@@ -95,13 +98,13 @@ HRESULT WINAPI fixedFolder(HWND, int csidl, HANDLE, DWORD, LPSTR path) {
 
 TEST_F(RealConstantsTest, TheDriversShellFolderFunctionIsUsed) {
   SetShGetFolderPathFunction(reinterpret_cast<void*>(&fixedFolder));
-  TConstants constants(values, PlatformLookups());
+  TConstants constants(values, lookups);
   const std::string docs = constants.ExpandConst("{userdocs}");
   const std::string error = SetupErrorText([&] { constants.ExpandConst("{userdesktop}"); });
   SetShGetFolderPathFunction(nullptr);
   EXPECT_EQ(docs, "C:\\Chosen\\Documents");
   EXPECT_EQ(error, Internal("Failed to expand shell folder constant \"userdesktop\""));
-  TConstants afterwards(values, PlatformLookups());
+  TConstants afterwards(values, lookups);
   EXPECT_TRUE(DirExistsRedir(false, afterwards.ExpandConst("{userdesktop}")));
 }
 
@@ -116,7 +119,7 @@ TEST_F(RealConstantsTest, RegistryConstantsReadStringValues) {
   const std::string longValue(5000, 'L');
   writeString(HKEY_CURRENT_USER, 0, "Long", longValue);
 
-  TConstants constants(values, PlatformLookups());
+  TConstants constants(values, lookups);
   const std::string key = "{reg:HKCU\\" + keyName;
   EXPECT_EQ(constants.ExpandConst(key + ",Name|Default}"), "written value");
   EXPECT_EQ(constants.ExpandConst(key + ",|Default}"), "default value");
@@ -132,7 +135,7 @@ TEST_F(RealConstantsTest, RegistryViewsOnSixtyFourBitWindows) {
   if (!values.IsWin64) GTEST_SKIP() << "32-bit Windows has one view";
   writeString(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "View", "thirty-two");
   writeString(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "View", "sixty-four");
-  TConstants constants(values, PlatformLookups());
+  TConstants constants(values, lookups);
   const std::string name = "\\" + keyName + ",View}";
   EXPECT_EQ(constants.ExpandConst("{reg:HKLM32" + name), "thirty-two");
   EXPECT_EQ(constants.ExpandConst("{reg:HKLM64" + name), "sixty-four");
@@ -144,7 +147,7 @@ TEST_F(RealConstantsTest, RegistryViewsOnSixtyFourBitWindows) {
 TEST_F(RealConstantsTest, IniAndEnvironmentConstants) {
   WriteWholeFile(dir.file("setup.ini"), "[Setup]\r\nColor=green\r\nBlank=\r\n");
   ASSERT_TRUE(SetEnvironmentVariableA("ZELK_CONSTANTS_TEST", "from environment"));
-  TConstants constants(values, PlatformLookups());
+  TConstants constants(values, lookups);
   EXPECT_EQ(constants.ExpandConst("{ini:{app}\\setup.ini,Setup,Color|red}"), "green");
   EXPECT_EQ(constants.ExpandConst("{ini:{app}\\setup.ini,setup,BLANK|red}"), "");
   EXPECT_EQ(constants.ExpandConst("{ini:{app}\\setup.ini,Setup,Size|{%ZELK_CONSTANTS_TEST}}"), "from environment");

@@ -14,14 +14,16 @@ class FolderValuesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadEnglishMessages(); }
   void reg(TRegView view, const char* key, const char* name, const char* value) {
-    lookups.registry[{view, kHKeyLocalMachine, key, name}] = value;
+    system.setValue(view, kHKeyLocalMachine, key, name, value);
   }
-  FakeLookups lookups;
+  FakeLookupSystem fake;
+  FakeSystemApi& system = fake.system;
+  SystemLookups& lookups = fake.lookups;
 };
 
 TEST_F(FolderValuesTest, ReadsTheRegistryOnNT) {
-  lookups.environment["SystemDrive"] = "D:";
-  lookups.sysWow64Dir = "C:\\WINDOWS\\SysWOW64";
+  system.environment["SystemDrive"] = "D:";
+  system.sysWow64Folder = "C:\\WINDOWS\\SysWOW64";
   reg(TRegView::View32, kKey, "ProgramFilesDir", "D:\\Programs\\");
   reg(TRegView::View32, kKey, "CommonFilesDir", "D:\\Programs\\Shared");
   reg(TRegView::View32, kNTKey, "RegisteredOwner", "Owner");
@@ -41,21 +43,21 @@ TEST_F(FolderValuesTest, ReadsTheRegistryOnNT) {
 }
 
 TEST_F(FolderValuesTest, FallsBackWhenValuesAreMissing) {
-  lookups.winDir = "E:\\WIN";
+  system.windowsFolder = "E:\\WIN";
   const TFolderValues nt = PrepareFolderValues(lookups, true, false);
   EXPECT_EQ(nt.SystemDrive, "E:");  // no SystemDrive variable: the Windows folder's drive
   EXPECT_EQ(nt.ProgramFiles32Dir, "E:\\Program Files");
   EXPECT_EQ(nt.CommonFiles32Dir, "E:\\Program Files\\Common Files");
 
   // The 9x family ignores the variable and takes COMMAND.COM.
-  lookups.environment["SystemDrive"] = "D:";
+  system.environment["SystemDrive"] = "D:";
   reg(TRegView::View32, kKey, "RegisteredOwner", "Old Owner");
   const TFolderValues old = PrepareFolderValues(lookups, false, false);
   EXPECT_EQ(old.SystemDrive, "E:");
   EXPECT_EQ(old.CmdFilename, "E:\\WIN\\COMMAND.COM");
   EXPECT_EQ(old.RegisteredOwner, "Old Owner");
 
-  lookups.winDir = "WIN";
+  system.windowsFolder = "WIN";
   EXPECT_EQ(PrepareFolderValues(lookups, false, false).SystemDrive, "C:");
 }
 
@@ -69,10 +71,10 @@ TEST_F(FolderValuesTest, SixtyFourBitFoldersComeFromTheSixtyFourBitView) {
   EXPECT_EQ(v.ProgramFiles32Dir, "C:\\Program Files (x86)");
   EXPECT_EQ(v.CommonFiles32Dir, "C:\\Program Files (x86)\\Common Files");
 
-  lookups.registry.erase({TRegView::View64, kHKeyLocalMachine, kKey, "CommonFilesDir"});
+  fake.eraseValue(TRegView::View64, kHKeyLocalMachine, kKey, "CommonFilesDir");
   EXPECT_EQ(SetupErrorText([&] { PrepareFolderValues(lookups, true, true); }),
             Internal("Failed to get path of 64-bit Common Files directory"));
-  lookups.registry.erase({TRegView::View64, kHKeyLocalMachine, kKey, "ProgramFilesDir"});
+  fake.eraseValue(TRegView::View64, kHKeyLocalMachine, kKey, "ProgramFilesDir");
   EXPECT_EQ(SetupErrorText([&] { PrepareFolderValues(lookups, true, true); }),
             Internal("Failed to get path of 64-bit Program Files directory"));
 }

@@ -1,4 +1,4 @@
-// Fakes for the install engine's tests: system lookups from tables, a script
+// Fakes for the install engine's tests: system lookups over the fake system, a script
 // that records its calls, and the English messages the errors are built from.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "setup/foundation/messages_source.h"
 #include "setup/install/script_calls.h"
 #include "setup/install/system_lookups.h"
+#include "tests/common/fake_system_api.h"
 #include "tests/common/test_paths.h"
 
 inline void LoadEnglishMessages() {
@@ -26,53 +27,22 @@ inline void LoadEnglishMessages() {
 
 inline std::string Internal(const std::string& text) { return "Internal error: " + text; }
 
-class FakeLookups : public SystemLookups {
- public:
-  std::map<int, std::string> shellFolders;
-  std::map<int, int> shellFolderAsks;
-  // (view, root, subkey, value name) -> data
-  std::map<std::tuple<TRegView, uint32_t, std::string, std::string>, std::string> registry;
-  std::vector<std::tuple<TRegView, uint32_t, std::string, std::string>> registryAsks;
-  // (file, section, key) -> value
-  std::map<std::tuple<std::string, std::string, std::string>, std::string> ini;
-  std::map<std::string, std::string> environment;
-  std::vector<std::string> environmentAsks;
-  std::string computerName = "BUILDBOX";
-  std::string userName = "alice";
-  std::string winDir = "C:\\WINDOWS";
-  std::string systemDir = "C:\\WINDOWS\\system32";
-  std::string sysWow64Dir;
+// The lookups over a fake system whose folders are those the tests' tables
+// expect.
+struct FakeLookupSystem {
+  FakeLookupSystem() {
+    system.windowsFolder = "C:\\WINDOWS";
+    system.systemFolder = "C:\\WINDOWS\\system32";
+  }
+  void setIni(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
+    system.ini[FakeSystemApi::IniName(file)][section][key] = value;
+  }
+  void eraseValue(TRegView view, uint32_t root, const std::string& key, const std::string& name) {
+    system.keys[FakeSystemApi::RegName(view, root, key)].values.erase(name);
+  }
 
-  std::string ShellFolderPath(int csidl) override {
-    ++shellFolderAsks[csidl];
-    auto it = shellFolders.find(csidl);
-    return it == shellFolders.end() ? std::string() : it->second;
-  }
-  bool ReadRegistryString(TRegView view, uint32_t root, const std::string& subkey, const std::string& name,
-                          std::string& value) override {
-    registryAsks.emplace_back(view, root, subkey, name);
-    auto it = registry.find({view, root, subkey, name});
-    if (it == registry.end()) return false;
-    value = it->second;
-    return true;
-  }
-  bool ReadIniString(const std::string& file, const std::string& section, const std::string& key,
-                     std::string& value) override {
-    auto it = ini.find({file, section, key});
-    if (it == ini.end()) return false;
-    value = it->second;
-    return true;
-  }
-  std::string EnvironmentVariable(const std::string& name) override {
-    environmentAsks.push_back(name);
-    auto it = environment.find(name);
-    return it == environment.end() ? std::string() : it->second;
-  }
-  std::string ComputerName() override { return computerName; }
-  std::string UserName() override { return userName; }
-  std::string WindowsDir() override { return winDir; }
-  std::string SystemDir() override { return systemDir; }
-  std::string SysWow64Dir() override { return sysWow64Dir; }
+  FakeSystemApi system;
+  SystemLookups lookups{system.api()};
 };
 
 struct ScriptCall {
