@@ -9,7 +9,7 @@
 
 #include "setup/foundation/command_line.h"
 #include "setup/foundation/helper64.h"
-#include "setup/foundation/permissions.h"
+#include "setup/foundation/permissions_win32.h"
 
 namespace {
 

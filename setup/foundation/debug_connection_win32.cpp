@@ -1,6 +1,6 @@
 // The debugger connection over window messages. The messages go out with
 // SendMessage, so the debugger sees each log line before the engine moves on.
-#include "setup/foundation/debug_connection.h"
+#include "setup/foundation/debug_connection_win32.h"
 
 #include <windows.h>
 

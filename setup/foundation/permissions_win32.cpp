@@ -1,7 +1,7 @@
 // Access-list changes through the named-security calls of advapi32. The
 // entries carry SIDs in their smallest form (an authority and at most two
 // sub-authorities), which covers the well-known groups installers name.
-#include "setup/foundation/permissions.h"
+#include "setup/foundation/permissions_win32.h"
 
 #include <windows.h>
 #include <aclapi.h>

@@ -19,8 +19,8 @@
 #include "setup/foundation/startup.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/task_windows_win32.h"
-#include "setup/foundation/temp_working_dir.h"
-#include "setup/foundation/user_rights.h"
+#include "setup/foundation/temp_working_dir_win32.h"
+#include "setup/foundation/user_rights_win32.h"
 
 namespace {
 

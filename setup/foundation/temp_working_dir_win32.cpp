@@ -1,5 +1,5 @@
 // Creating, filling and removing the temporary working folder.
-#include "setup/foundation/temp_working_dir.h"
+#include "setup/foundation/temp_working_dir_win32.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // Membership of the Administrators group, asked of the process token.
-#include "setup/foundation/user_rights.h"
+#include "setup/foundation/user_rights_win32.h"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@
 
 #include "setup/foundation/application_window_win32.h"
 #include "setup/foundation/command_line.h"
-#include "setup/foundation/debug_connection.h"
+#include "setup/foundation/debug_connection_win32.h"
 #include "setup/foundation/errors.h"
 #include "setup/foundation/exception_report.h"
 #include "setup/foundation/log_file.h"

@@ -1,7 +1,7 @@
 // The debugger's window messages: the hidden window's handler, synchronous
 // notifications, and the pause, during which only the engine's own message
 // loop runs and every other window of the engine is disabled.
-#include "setup/script/debug_client.h"
+#include "setup/script/debug_client_win32.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "setup/foundation/application_window_win32.h"
-#include "setup/foundation/debug_connection.h"
+#include "setup/foundation/debug_connection_win32.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/task_windows_win32.h"

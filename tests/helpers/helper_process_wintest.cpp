@@ -7,7 +7,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/helper64_win32.h"
-#include "setup/foundation/temp_working_dir.h"
+#include "setup/foundation/temp_working_dir_win32.h"
 #include "tests/helpers/registration_fixtures_win32.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "setup/foundation/helper64_win32.h"
-#include "setup/foundation/permissions.h"
-#include "setup/foundation/temp_working_dir.h"
+#include "setup/foundation/permissions_win32.h"
+#include "setup/foundation/temp_working_dir_win32.h"
 #include "tests/helpers/registration_fixtures_win32.h"
 #include "tests/common/test_paths.h"
 

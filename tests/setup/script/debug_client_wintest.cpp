@@ -1,7 +1,7 @@
 // The debugger protocol against a fake debugger window in the same thread:
 // hello and its data, pauses (title, disabled windows, step, run, detach,
 // quit), exceptions, evaluation requests, and data from other windows.
-#include "setup/script/debug_client.h"
+#include "setup/script/debug_client_win32.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "setup/foundation/application_window_win32.h"
-#include "setup/foundation/debug_connection.h"
+#include "setup/foundation/debug_connection_win32.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
 #include "setup/script/language/system_functions.h"

@@ -9,7 +9,7 @@
 #include "setup/foundation/helper64_win32.h"
 #include "setup/foundation/real_system_api.h"
 #include "setup/foundation/regsvr_win32.h"
-#include "setup/foundation/temp_working_dir.h"
+#include "setup/foundation/temp_working_dir_win32.h"
 #include "setup/uninstall/undo.h"
 #include "setup/uninstall/undo_win32.h"
 #include "tests/helpers/registration_fixtures_win32.h"

@@ -1,4 +1,4 @@
-// The rights of the user running the engine. Windows only.
+// The rights of the user running the engine.
 #pragma once
 
 // True when the process token is a member of the Administrators group (on

@@ -1,4 +1,4 @@
-// The script debugger's side of the debugger connection (Windows only):
+// The script debugger's side of the debugger connection:
 // notifications that may pause the engine, exceptions, evaluation requests,
 // and the compiled code and debug data the debugger sends.
 #pragma once

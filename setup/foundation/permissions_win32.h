@@ -1,6 +1,6 @@
 // Granting access to files, folders and registry keys: explicit entries
 // merged into an object's access list, in this process or, for 64-bit
-// objects, through the 64-bit helper. Windows only.
+// objects, through the 64-bit helper.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 // The run's temporary working folder: a new "zs-?????.tmp" folder under the
 // user's temporary folder whose "_zsetup" subfolder holds the registration
 // helper programs, extracted from the running program's own resources.
-// Windows only.
 #pragma once
 
 #include <string>

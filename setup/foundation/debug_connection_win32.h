@@ -1,6 +1,6 @@
 // The connection to an external debugger window ("/DEBUGWND="): a hello with
 // the engine's own hidden window, every log line passed on while connected,
-// and a goodbye at the end. Windows only.
+// and a goodbye at the end.
 #pragma once
 
 #include <cstdint>
