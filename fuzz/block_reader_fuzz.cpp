@@ -11,6 +11,7 @@
 
 #include "setup/data/compressed_block_reader.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t pieceSeed = size ? data[size - 1] : 0;
   for (int block = 0; block < 4; block++) {
     try {
-      TCompressedBlockReader reader(file, &CreateDecompressor<TLZMADecompressor>);
+      TCompressedBlockReader reader(file, &CreateDecompressor<TLZMADecompressor>, RealSystemApi().memory);
       uint32_t total = 0;
       while (total < kMaxPayloadPerBlock) {
         pieceSeed = pieceSeed * 1103515245u + 12345;

@@ -11,6 +11,7 @@
 
 #include "setup/data/call_optimizer.h"
 #include "setup/data/compress.h"
+#include "setup/foundation/real_system_api.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool filtered = data[0] & 4;
   const uint32_t pieceSeed = data[0] >> 3;
   auto& decompressor = decompressors[method];
-  if (!decompressor) decompressor = DecompressorClassForMethod(method)(&Source::Read, &source);
+  if (!decompressor) decompressor = DecompressorClassForMethod(method)(&Source::Read, &source, RealSystemApi().memory);
 
   source = Source{data + 1, size - 1, 0, data[0] & 0x80 ? 1u + data[0] % 7 : UINT32_MAX};
   decompressor->Reset();

@@ -16,6 +16,7 @@
 
 #include "setup/data/extract.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.SetupProgramPath = files.program;
   settings.SourceDir = "/tmp";
   settings.FileDataOffset = 1;
-  TFileExtractor extractor(settings);
+  TFileExtractor extractor(settings, RealSystemApi().memory);
   extractor.SetCryptKey(u"fuzz");
   TFile out(files.output, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
   // Twice: the second time backwards from the end of the file, so the chunk

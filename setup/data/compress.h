@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "setup/foundation/errors.h"
+#include "setup/foundation/system_memory.h"
 
 class ECompressError : public ESetupError {
  public:
@@ -96,7 +98,9 @@ class TBZDecompressor : public TCustomDecompressor {
 
 class TLZMADecompressor : public TCustomDecompressor {
  public:
-  TLZMADecompressor(TReadProc readProc, void* readData);
+  // The input buffer and the working area (the decoder's state and its
+  // dictionary) come from memory; one it cannot have raises std::bad_alloc.
+  TLZMADecompressor(TReadProc readProc, void* readData, SystemMemory& memory);
   ~TLZMADecompressor() override;
   void DecompressInto(void* buffer, uint32_t count) override;
   void Reset() override;
@@ -106,12 +110,18 @@ class TLZMADecompressor : public TCustomDecompressor {
   std::unique_ptr<State> state_;
 };
 
-// A class reference: creates a decompressor of one kind.
-using TDecompressorClass = std::unique_ptr<TCustomDecompressor> (*)(TReadProc readProc, void* readData);
+// A class reference: creates a decompressor of one kind, whose own memory
+// comes from the memory given.
+using TDecompressorClass = std::unique_ptr<TCustomDecompressor> (*)(TReadProc readProc, void* readData,
+                                                                    SystemMemory& memory);
 
 template <class T>
-std::unique_ptr<TCustomDecompressor> CreateDecompressor(TReadProc readProc, void* readData) {
-  return std::make_unique<T>(readProc, readData);
+std::unique_ptr<TCustomDecompressor> CreateDecompressor(TReadProc readProc, void* readData, SystemMemory& memory) {
+  if constexpr (std::is_constructible_v<T, TReadProc, void*, SystemMemory&>) {
+    return std::make_unique<T>(readProc, readData, memory);
+  } else {
+    return std::make_unique<T>(readProc, readData);
+  }
 }
 
 // Compression methods as the setup header stores them.

@@ -15,7 +15,8 @@ constexpr uint32_t kChunkSize = 4096;
 
 }  // namespace
 
-TCompressedBlockReader::TCompressedBlockReader(TFile& file, TDecompressorClass decompressorClass) : file_(file) {
+TCompressedBlockReader::TCompressedBlockReader(TFile& file, TDecompressorClass decompressorClass, SystemMemory& memory)
+    : file_(file) {
   uint8_t headerCrc[4];
   uint8_t header[5];  // stored size, compressed flag
   if (ReadUpTo(file_, headerCrc, 4) != 4 || ReadUpTo(file_, header, 5) != 5) Corrupted();
@@ -24,7 +25,7 @@ TCompressedBlockReader::TCompressedBlockReader(TFile& file, TDecompressorClass d
   if (file_.Position() + storedSize > file_.Size()) Corrupted();
   if (header[4] != 0) {
     if (!decompressorClass) throw ECompressInternalError("Compressed block without a decompressor class");
-    decompressor_ = decompressorClass(&TCompressedBlockReader::ReadProc, this);
+    decompressor_ = decompressorClass(&TCompressedBlockReader::ReadProc, this, memory);
   }
   inBytesLeft_ = storedSize;
 }

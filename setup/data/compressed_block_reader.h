@@ -12,8 +12,8 @@
 class TCompressedBlockReader {
  public:
   // Reads and checks the header at the file's position; every fault raises
-  // ECompressDataError.
-  TCompressedBlockReader(TFile& file, TDecompressorClass decompressorClass);
+  // ECompressDataError. The decompressor's memory comes from memory.
+  TCompressedBlockReader(TFile& file, TDecompressorClass decompressorClass, SystemMemory& memory);
   // Leaves the file at the block's end, ready for the next block.
   ~TCompressedBlockReader();
   TCompressedBlockReader(const TCompressedBlockReader&) = delete;

@@ -59,9 +59,10 @@ std::string& LastDiskFolder() {
   return folder;
 }
 
-TFileExtractor::TFileExtractor(TFileExtractorSettings settings) : settings_(std::move(settings)) {
+TFileExtractor::TFileExtractor(TFileExtractorSettings settings, SystemMemory& memory)
+    : settings_(std::move(settings)) {
   decompressors_[0] = std::make_unique<TStoredDecompressor>(&ReadProc, this);
-  decompressors_[1] = DecompressorClassForMethod(settings_.CompressMethod)(&ReadProc, this);
+  decompressors_[1] = DecompressorClassForMethod(settings_.CompressMethod)(&ReadProc, this, memory);
   buffer_ = std::make_unique<uint8_t[]>(kPieceSize);
   for (const TSetupFileLocationEntry& location : settings_.FileLocations) {
     // A size that overflows cannot be right; such a file fails on its own.
@@ -277,8 +278,8 @@ void TFileExtractor::DecompressFile(const TSetupFileLocationEntry& location, TFi
   if (verify && md5.Final() != location.MD5) SourceIsCorrupted();
 }
 
-TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings) {
-  if (!theExtractor) theExtractor = std::make_unique<TFileExtractor>(settings());
+TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings, SystemMemory& memory) {
+  if (!theExtractor) theExtractor = std::make_unique<TFileExtractor>(settings(), memory);
   return *theExtractor;
 }
 

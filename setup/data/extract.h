@@ -66,7 +66,8 @@ std::string& LastDiskFolder();
 
 class TFileExtractor {
  public:
-  explicit TFileExtractor(TFileExtractorSettings settings);
+  // The decompressors' memory comes from memory.
+  TFileExtractor(TFileExtractorSettings settings, SystemMemory& memory);
   ~TFileExtractor();
   TFileExtractor(const TFileExtractor&) = delete;
   TFileExtractor& operator=(const TFileExtractor&) = delete;
@@ -117,5 +118,5 @@ class TFileExtractor {
 
 // The run's single extractor, created at the first call from the settings the
 // function gives; FreeFileExtractor ends it at the end of setup.
-TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings);
+TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings, SystemMemory& memory);
 void FreeFileExtractor();

@@ -1,13 +1,14 @@
 // LZMA decompression of setup data blocks and file data. Each stream starts
 // with a properties byte and the dictionary size; the decoder's state and
-// dictionary share one working area that is kept while the size fits.
+// dictionary share one working area that is kept while the size fits. The
+// area and the input buffer come from the memory facet, as the LZMA sources
+// take their allocator.
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "setup/data/compress.h"
 #include "setup/data/lzma_decoder.h"
-#include "setup/data/virtual_memory.h"
 
 namespace {
 
@@ -22,15 +23,24 @@ constexpr uint32_t kMaxDictionarySize = 0x2000000;
 
 struct TLZMADecompressor::State {
   TLZMADecompressor* owner;
+  SystemMemory& memory;
   bool headerRead = false;
   bool inputEnded = false;
   int failure = 0;  // the code of a data error; the decoder is not touched again until Reset
   uint8_t* area = nullptr;
   size_t areaSize = 0;
-  uint8_t input[kInputBufferSize];
+  uint8_t* input;
 
-  explicit State(TLZMADecompressor* o) : owner(o) {}
-  ~State() { ReleaseAddressSpace(area, areaSize); }
+  State(TLZMADecompressor* o, SystemMemory& m)
+      : owner(o), memory(m), input(static_cast<uint8_t*>(m.Alloc(kInputBufferSize))) {
+    if (!input) throw std::bad_alloc();
+  }
+  ~State() {
+    memory.Free(area);
+    memory.Free(input);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
 
   static void Read(void* object, const uint8_t** buffer, size_t* size) {
     auto* self = static_cast<State*>(object);
@@ -59,10 +69,10 @@ struct TLZMADecompressor::State {
     const size_t dictionaryBytes = dictionarySize ? dictionarySize : 1;
     const size_t needed = stateSize + dictionaryBytes;
     if (needed != areaSize) {
-      ReleaseAddressSpace(area, areaSize);
+      memory.Free(area);
       area = nullptr;
       areaSize = 0;
-      area = static_cast<uint8_t*>(AllocateCommittedMemory(needed));
+      area = static_cast<uint8_t*>(memory.Alloc(needed));
       if (!area) throw std::bad_alloc();
       areaSize = needed;
     }
@@ -75,8 +85,8 @@ struct TLZMADecompressor::State {
   }
 };
 
-TLZMADecompressor::TLZMADecompressor(TReadProc readProc, void* readData)
-    : TCustomDecompressor(readProc, readData), state_(std::make_unique<State>(this)) {}
+TLZMADecompressor::TLZMADecompressor(TReadProc readProc, void* readData, SystemMemory& memory)
+    : TCustomDecompressor(readProc, readData), state_(std::make_unique<State>(this, memory)) {}
 
 TLZMADecompressor::~TLZMADecompressor() = default;
 

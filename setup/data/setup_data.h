@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/data/setup_struct.h"
+#include "setup/foundation/system_memory.h"
 
 class TFile;
 
@@ -77,5 +78,7 @@ struct TSetupDataReadOptions {
 // Reads the setup data at offset of the opened file into data. A wrong
 // identifier raises SetupFileCorruptOrWrongVer; bad blocks or damaged records
 // SetupFileCorrupt, and so does an entry whose index into the languages, permission sets or
-// file locations points past that list, or a SlicesPerDisk below 1.
-void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOptions& options, TSetupData& data);
+// file locations points past that list, or a SlicesPerDisk below 1. The
+// blocks' decompressor takes its memory from memory.
+void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOptions& options, SystemMemory& memory,
+                   TSetupData& data);

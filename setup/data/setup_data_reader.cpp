@@ -74,7 +74,8 @@ std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName) {
                                  FileSharing::Read);
 }
 
-void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOptions& options, TSetupData& data) {
+void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOptions& options, SystemMemory& memory,
+                   TSetupData& data) {
   file.Seek(setupDataOffset);
   uint8_t identifier[kSetupDataIdentifierSize];
   uint32_t got = 0;
@@ -95,7 +96,7 @@ void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOp
     std::unique_ptr<TCompressedBlockReader> block;
     std::unique_ptr<TBlockByteSource> source;
     ReadGuarded([&] {
-      block = std::make_unique<TCompressedBlockReader>(file, lzma);
+      block = std::make_unique<TCompressedBlockReader>(file, lzma, memory);
       source = std::make_unique<TBlockByteSource>(*block);
       ReadSetupRecord(*source, data.Header);
     });
@@ -125,7 +126,7 @@ void ReadSetupData(TFile& file, uint64_t setupDataOffset, const TSetupDataReadOp
   }
 
   ReadGuarded([&] {
-    TCompressedBlockReader block(file, lzma);
+    TCompressedBlockReader block(file, lzma, memory);
     TBlockByteSource source(block);
     ReadEntryList(source, data.Header.FileLocationEntryCount, data.FileLocations);
   });

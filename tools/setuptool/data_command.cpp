@@ -27,6 +27,7 @@
 #include "setup/foundation/messages_source.h"
 #include "setup/foundation/number_text.h"
 #include "setup/foundation/path_text.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 #include "setup/loader/loader_layout.h"
@@ -178,7 +179,7 @@ TSetupData readSetup(const SetupSource& source) {
   options.RunningWindows = kReferenceWindows;
   options.KeepStoredIndices = true;
   TSetupData data;
-  ReadSetupData(file, source.setupDataOffset, options, data);
+  ReadSetupData(file, source.setupDataOffset, options, RealSystemApi().memory, data);
   return data;
 }
 
@@ -193,7 +194,7 @@ StoredLists readStoredLists(const SetupSource& source) {
   TSetupDataReadOptions options;
   options.VersionFilter = false;
   StoredLists lists;
-  ReadSetupData(file, source.setupDataOffset, options, lists.all);
+  ReadSetupData(file, source.setupDataOffset, options, RealSystemApi().memory, lists.all);
   return lists;
 }
 
@@ -385,7 +386,7 @@ int extract(const std::vector<std::string>& args) {
     settings.FileDataOffset = source.fileDataOffset;
     settings.SlicesPerDisk = d.Header.SlicesPerDisk;
     settings.FileLocations = d.FileLocations;
-    TFileExtractor extractor(settings);
+    TFileExtractor extractor(settings, RealSystemApi().memory);
     extractor.SetCryptKey(AnsiToUtf16(password));
 
     for (const TSetupDirEntry& dir : d.Dirs) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "setup/data/compress.h"
+#include "setup/foundation/real_system_api.h"
 #include "tools/setupwriter/compressor.h"
 
 namespace codec_test {
@@ -87,7 +88,7 @@ inline std::string DecompressAll(TCustomDecompressor& decompressor, size_t size,
 }
 
 inline std::unique_ptr<TCustomDecompressor> MakeDecompressor(int method, MemorySource& source) {
-  return DecompressorClassForMethod(method)(&MemorySource::Read, &source);
+  return DecompressorClassForMethod(method)(&MemorySource::Read, &source, RealSystemApi().memory);
 }
 
 inline const char* MethodName(int method) {

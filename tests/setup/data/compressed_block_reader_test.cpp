@@ -9,6 +9,7 @@
 #include "codec_test_support.h"
 #include "setup/data/compressed_block_reader.h"
 #include "setup/foundation/crc32.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
 #include "tools/setupwriter/compressed_block_writer.h"
 
@@ -56,7 +57,7 @@ std::string ReadBlock(const ScratchDir& dir, const std::string& bytes, int metho
   WriteWholeFile(name, bytes);
   TFile file(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   file.Seek(offset);
-  TCompressedBlockReader reader(file, ClassFor(method));
+  TCompressedBlockReader reader(file, ClassFor(method), RealSystemApi().memory);
   std::string out(size, '\0');
   for (size_t at = 0; at < size; at += piece) {
     const size_t n = std::min(piece, size - at);
@@ -125,19 +126,19 @@ TEST(CompressedBlock, ClosingLeavesTheFileAtTheBlocksEnd) {
   file.Seek(2);
   {
     // Only part of the first block is read.
-    TCompressedBlockReader reader(file, &CreateDecompressor<TLZMADecompressor>);
+    TCompressedBlockReader reader(file, &CreateDecompressor<TLZMADecompressor>, RealSystemApi().memory);
     std::string part(100, '\0');
     reader.Read(part.data(), 100);
     EXPECT_EQ(part, first.substr(0, 100));
   }
   {
-    TCompressedBlockReader reader(file, &CreateDecompressor<TLZMADecompressor>);
+    TCompressedBlockReader reader(file, &CreateDecompressor<TLZMADecompressor>, RealSystemApi().memory);
     std::string out(second.size(), '\0');
     reader.Read(out.data(), uint32_t(out.size()));
     EXPECT_EQ(out, second);
   }
   {
-    TCompressedBlockReader reader(file, &CreateDecompressor<TLZMADecompressor>);
+    TCompressedBlockReader reader(file, &CreateDecompressor<TLZMADecompressor>, RealSystemApi().memory);
     std::string out(4, '\0');
     reader.Read(out.data(), 4);
     EXPECT_EQ(out, third);
@@ -192,7 +193,8 @@ TEST(CompressedBlock, StoredSizePastTheFileIsRejectedOnOpening) {
   const std::string name = dir.file("short.bin");
   WriteWholeFile(name, bytes.substr(0, bytes.size() - 1));
   TFile file(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
-  EXPECT_THROW(TCompressedBlockReader(file, &CreateDecompressor<TLZMADecompressor>), ECompressDataError);
+  EXPECT_THROW(TCompressedBlockReader(file, &CreateDecompressor<TLZMADecompressor>, RealSystemApi().memory),
+               ECompressDataError);
   EXPECT_EQ(file.Position(), 9u);  // the header only; no payload was read
 }
 

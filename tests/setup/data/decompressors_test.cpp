@@ -11,6 +11,7 @@
 #include "setup/data/call_optimizer.h"
 #include "setup/data/compress.h"
 #include "setup/data/decompressor_module.h"
+#include "setup/foundation/real_system_api.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ TEST(LzmaDecompressor, HeaderChecks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     MemorySource source{c.stream};
-    TLZMADecompressor decompressor(&MemorySource::Read, &source);
+    TLZMADecompressor decompressor(&MemorySource::Read, &source, RealSystemApi().memory);
     if (c.error) {
       EXPECT_EQ(Message([&] { DecompressAll(decompressor, data.size()); }), c.error);
     } else {
@@ -270,7 +271,7 @@ TEST(LzmaDecompressor, DecodesEveryLiteralSetting) {
     options.pb = s.pb;
     MemorySource source{CompressStream(kCompressLzma, data, options)};
     ASSERT_EQ(uint8_t(source.bytes[0]), (s.pb * 5 + s.lp) * 9 + s.lc);
-    TLZMADecompressor decompressor(&MemorySource::Read, &source);
+    TLZMADecompressor decompressor(&MemorySource::Read, &source, RealSystemApi().memory);
     EXPECT_TRUE(DecompressAll(decompressor, data.size(), 7777) == data);
   }
 }
@@ -280,7 +281,7 @@ TEST(LzmaDecompressor, StopsAskingForInputOnceItEnded) {
   std::string stream = CompressStream(kCompressLzma, data, SmallOptions());
   stream.resize(stream.size() / 2);
   MemorySource source{stream};
-  TLZMADecompressor decompressor(&MemorySource::Read, &source);
+  TLZMADecompressor decompressor(&MemorySource::Read, &source, RealSystemApi().memory);
   for (int i = 0; i < 3; i++)
     EXPECT_THROW(DecompressAll(decompressor, data.size()), ECompressDataError);
   EXPECT_EQ(source.callsAfterEnd, 1u);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "extract_test_support.h"
+#include "setup/foundation/real_system_api.h"
 
 using namespace extract_test;
 
@@ -62,7 +63,7 @@ class ExtractDamage : public ::testing::Test {
 
   // "ok" when every file came back right, else the error's text.
   std::string Outcome(const FileSet& set, const Layout& layout) {
-    TFileExtractor extractor(SettingsFor(set, layout));
+    TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
     extractor.SetCryptKey(layout.password);
     try {
       for (size_t i = 0; i < set.locations.size(); i++) {

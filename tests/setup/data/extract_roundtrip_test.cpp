@@ -6,6 +6,7 @@
 
 #include "extract_test_support.h"
 #include "setup/data/setup_password.h"
+#include "setup/foundation/real_system_api.h"
 
 using namespace extract_test;
 
@@ -57,7 +58,7 @@ TEST_F(ExtractRoundTrip, EveryMethodEncryptedOrNotInEveryLayout) {
     } else {
       EXPECT_EQ(set.sliceCount, 1u);
     }
-    TFileExtractor extractor(SettingsFor(set, c.layout));
+    TFileExtractor extractor(SettingsFor(set, c.layout), RealSystemApi().memory);
     extractor.SetCryptKey(c.layout.password);
     for (size_t i = 0; i < set.locations.size(); i++) {
       SCOPED_TRACE("file " + std::to_string(i));
@@ -79,7 +80,7 @@ TEST_F(ExtractRoundTrip, ChunkHeadersStayInOneSliceAndOffsetsCountTheSliceHeader
     EXPECT_GE(location.StartOffset, kSliceHeaderSize);
     EXPECT_LE(location.StartOffset + kChunkIdentifierSize + kChunkSaltSize, 40u);
   }
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   extractor.SetCryptKey(layout.password);
   for (size_t i = 0; i < set.locations.size(); i++) {
     EXPECT_EQ(Extract(extractor, set.locations[i], scratch.file("out")), set.contents[i]);
@@ -89,7 +90,7 @@ TEST_F(ExtractRoundTrip, ChunkHeadersStayInOneSliceAndOffsetsCountTheSliceHeader
 TEST_F(ExtractRoundTrip, FilesOfAChunkInStoredOrderNeedNoSkippingAndBackwardReopens) {
   Layout layout;
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   int skips = 0;
   auto countSkips = [&](uint32_t bytes) { skips += bytes == 0; };
 
@@ -111,7 +112,7 @@ TEST_F(ExtractRoundTrip, FilesOfAChunkInStoredOrderNeedNoSkippingAndBackwardReop
 TEST_F(ExtractRoundTrip, ProgressCountsEveryByteWritten) {
   Layout layout;
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   uint64_t written = 0;
   uint32_t largest = 0;
   Extract(extractor, set.locations[3], scratch.file("out"), true, [&](uint32_t n) {
@@ -125,7 +126,7 @@ TEST_F(ExtractRoundTrip, ProgressCountsEveryByteWritten) {
 TEST_F(ExtractRoundTrip, DestinationIsSizedToTheFileEvenWhenItWasLonger) {
   Layout layout;
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   WriteWholeFile(scratch.file("out"), std::string(300000, 'x'));
   {
     TFile out(scratch.file("out"), FileCreateDisposition::OpenExisting, FileAccess::ReadWrite, FileSharing::None);
@@ -139,7 +140,7 @@ TEST_F(ExtractRoundTrip, Md5MismatchIsCorruptUnlessVerificationIsOff) {
   Layout layout;
   FileSet set = WriteFileSet(scratch.path(), layout);
   set.locations[0].MD5[5] ^= 1;
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[0], scratch.file("out")); }), CorruptedText());
   EXPECT_EQ(Extract(extractor, set.locations[0], scratch.file("out"), false), set.contents[0]);
 }
@@ -152,7 +153,7 @@ TEST_F(ExtractRoundTrip, WrongPasswordIsCorruptForEveryMethod) {
     layout.method = method;
     layout.password = u"right";
     const FileSet set = WriteFileSet(dir.path(), layout);
-    TFileExtractor extractor(SettingsFor(set, layout));
+    TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
     extractor.SetCryptKey(u"wrong");
     EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[3], dir.file("out")); }), CorruptedText());
     // The same extractor with the right key starts the chunk afresh.
@@ -165,7 +166,7 @@ TEST_F(ExtractRoundTrip, EncryptedChunkWithoutKeyIsAnInternalError) {
   Layout layout;
   layout.password = u"secret";
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { extractor.SeekTo(set.locations[0], {}); }),
             Utf16ToUtf8(ActiveMessages().FormatMessageText(
                 Msg::ErrorInternal, {"Cannot read an encrypted file before the key has been set"})));
@@ -174,7 +175,7 @@ TEST_F(ExtractRoundTrip, EncryptedChunkWithoutKeyIsAnInternalError) {
 TEST_F(ExtractRoundTrip, DecompressFileRefusesWhenNotAtTheFilesData) {
   Layout layout;
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   const std::string expected = Utf16ToUtf8(ActiveMessages().FormatMessageText(
       Msg::ErrorInternal, {"DecompressFile: the extractor is not at the file's data"}));
   TFile out(scratch.file("out"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
@@ -207,7 +208,7 @@ TEST_F(ExtractRoundTrip, DecryptsThroughTheActiveArcFourTable) {
   counting.ArcFourCrypt = &CountingCrypt;
   SetActiveArcFourFunctions(&counting);
   cryptCalls = 0;
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   extractor.SetCryptKey(layout.password);
   const std::string first = Extract(extractor, set.locations[0], scratch.file("out"));
   SetActiveArcFourFunctions(nullptr);
@@ -221,11 +222,11 @@ TEST(FileExtractor, TheRunHasOneExtractor) {
     made++;
     return TFileExtractorSettings{};
   };
-  TFileExtractor& first = FileExtractor(settings);
-  EXPECT_EQ(&FileExtractor(settings), &first);
+  TFileExtractor& first = FileExtractor(settings, RealSystemApi().memory);
+  EXPECT_EQ(&FileExtractor(settings, RealSystemApi().memory), &first);
   EXPECT_EQ(made, 1);
   FreeFileExtractor();
-  FileExtractor(settings);
+  FileExtractor(settings, RealSystemApi().memory);
   EXPECT_EQ(made, 2);
   FreeFileExtractor();
 }

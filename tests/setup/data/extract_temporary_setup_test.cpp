@@ -6,6 +6,7 @@
 #include "extract_test_support.h"
 #include "setup/data/extract_temporary.h"
 #include "setup/data/setup_data.h"
+#include "setup/foundation/real_system_api.h"
 #include "tools/setupwriter/setup_data_writer.h"
 
 using namespace extract_test;
@@ -82,7 +83,7 @@ TEST(ExtractSetup, EveryFileOfAWrittenSetupComesOutByName) {
       TFile file(dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
       TSetupDataReadOptions options;
       options.RunningWindows = kRunning;
-      ReadSetupData(file, setupDataOffset, options, read);
+      ReadSetupData(file, setupDataOffset, options, RealSystemApi().memory, read);
     }
     ASSERT_EQ(read.FileLocations, set.locations);
     ASSERT_EQ(read.Files.size(), set.locations.size());
@@ -93,7 +94,7 @@ TEST(ExtractSetup, EveryFileOfAWrittenSetupComesOutByName) {
     settings.SourceDir = dir.path();
     settings.FileDataOffset = set.fileDataOffset;
     settings.SlicesPerDisk = read.Header.SlicesPerDisk;
-    TFileExtractor extractor(settings);
+    TFileExtractor extractor(settings, RealSystemApi().memory);
     if (read.Header.Options.Has(TSetupHeaderOption::EncryptionUsed)) extractor.SetCryptKey(c.password);
     // Backwards, so every chunk is also opened again.
     for (size_t i = set.contents.size(); i-- > 0;) {

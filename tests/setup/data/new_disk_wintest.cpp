@@ -18,6 +18,7 @@
 #include "setup/data/new_disk_win32.h"
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/gui_support.h"
 #include "tools/testdriver/gui_driver_win32.h"
 
@@ -307,7 +308,7 @@ TEST_F(NewDiskDialog, ExtractorFindsAMovedSliceThroughIt) {
   }
   TFileExtractorSettings settings = SettingsFor(set, layout);
   settings.NewDiskPrompt = NewDiskDialogPrompt({});
-  TFileExtractor extractor(settings);
+  TFileExtractor extractor(settings, RealSystemApi().memory);
   std::thread driver([&] {
     HWND dialog = td::FindTopWindow({"#32770", Marked(Msg::NewDiskTitle), false, GetCurrentProcessId()}, 10000);
     if (!dialog) return ADD_FAILURE() << "no dialog", void();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "setup/foundation/real_system_api.h"
 #include "setup_data_test_support.h"
 #include "setup/data/byte_source.h"
 #include "setup/data/compress.h"
@@ -158,7 +159,7 @@ std::string ReadDataFileError(const std::string& name, uint64_t offset = 0) {
     TSetupDataReadOptions options;
     options.RunningWindows = setup_data_test::kWindowsXPSP2;
     TSetupData data;
-    ReadSetupData(file, offset, options, data);
+    ReadSetupData(file, offset, options, RealSystemApi().memory, data);
   });
 }
 

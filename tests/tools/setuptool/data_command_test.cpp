@@ -13,6 +13,7 @@
 #include "setup/data/setup_data.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/process_support.h"
 #include "tests/common/test_paths.h"
 #include "tests/common/tool_run.h"
@@ -330,7 +331,7 @@ TEST(SetuptoolDataExtract, KeepsDoubleByteCharactersOfDestinationsWhole) {
       TFile in(data, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
       TSetupDataReadOptions options;
       options.RunningWindows = {0x0A004A61, 0, true};
-      ReadSetupData(in, 0, options, setup);
+      ReadSetupData(in, 0, options, RealSystemApi().memory, setup);
     }
     ASSERT_EQ(setup.Files.size(), 1u);
     setup.Files[0].DestName = c.destName;
@@ -389,7 +390,7 @@ TEST(SetuptoolDataExtract, AFileNamedLikeAnotherPlusASuffixSurvivesTheOther) {
     TFile in(data, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     TSetupDataReadOptions options;
     options.RunningWindows = {0x0A004A61, 0, true};
-    ReadSetupData(in, 0, options, setup);
+    ReadSetupData(in, 0, options, RealSystemApi().memory, setup);
   }
   ASSERT_EQ(setup.Files.size(), files.size());
   std::reverse(setup.Files.begin(), setup.Files.end());

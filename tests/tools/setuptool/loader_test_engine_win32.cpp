@@ -17,6 +17,7 @@
 #include "setup/data/setup_location.h"
 #include "setup/data/support_modules.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -103,7 +104,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TSetupDataReadOptions readOptions;
     readOptions.RunningWindows = {PackWindowsVersion(10, 0, 19045), 0, true};
     TSetupData data;
-    ReadSetupData(file, location.SetupDataOffset, readOptions, data);
+    ReadSetupData(file, location.SetupDataOffset, readOptions, RealSystemApi().memory, data);
     report += "app=" + data.Header.AppName + "\n";
     // The modules the setup carries, loaded as the engine loads them; the
     // extractor below then decompresses and decrypts through them.
@@ -118,7 +119,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     settings.SourceDir = location.SourceDir;
     settings.FileDataOffset = location.FileDataOffset;
     settings.SlicesPerDisk = data.Header.SlicesPerDisk;
-    auto extractor = std::make_unique<TFileExtractor>(settings);
+    auto extractor = std::make_unique<TFileExtractor>(settings, RealSystemApi().memory);
     extractor->SetCryptKey(AnsiToUtf16(valueOf(options, "/PASSWORD=")));
     const std::string scratch = std::string(ownPath) + ".out";
     for (const TSetupFileEntry& entry : data.Files) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "setup/foundation/real_system_api.h"
 #include "tests/setup/data/extract_test_support.h"
 
 using namespace extract_test;
@@ -59,7 +60,7 @@ TEST_F(ChunkWriter, ChunkEndingOnTheSliceEndLeavesNoEmptySlice) {
   EXPECT_EQ(set.sliceCount, 2u);
   EXPECT_EQ(set.locations[1].FirstSlice, 1u);
   EXPECT_EQ(set.locations[1].StartOffset, kSliceHeaderSize);
-  TFileExtractor extractor(SettingsFor(set, layout));
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   EXPECT_EQ(Extract(extractor, set.locations[0], scratch.file("out")), "0123456789");
   EXPECT_EQ(Extract(extractor, set.locations[1], scratch.file("out")), "abc");
 }
