@@ -26,6 +26,7 @@
 
 #include "setup/data/extract.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "tools/setupwriter/chunk_writer.h"
 #include "tools/setupwriter/slice_writer.h"
 
@@ -400,7 +401,8 @@ void ExtractOurs(const TOurSetup& setup, const std::vector<TTreeFile>& files, co
       fs::create_directories(folder);
       lastFolder = folder;
     }
-    TFile destination(path, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile destination(RealSystemFiles(), path, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+                      FileSharing::None);
     extractor.SeekTo(setup.locations[i], {});
     extractor.DecompressFile(setup.locations[i], destination, true, {});
   }

@@ -27,10 +27,12 @@ constexpr uint32_t kMaxPayloadPerBlock = 1 << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
-    TFile out(scratchFile(), FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+    TFile out(RealSystemFiles(), scratchFile(), FileCreateDisposition::CreateAlways, FileAccess::Write,
+              FileSharing::None);
     if (size) out.WriteBuffer(data, uint32_t(size));
   }
-  TFile file(scratchFile(), FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), scratchFile(), FileCreateDisposition::OpenExisting, FileAccess::Read,
+             FileSharing::Read);
   static uint8_t buffer[70000];
   uint32_t pieceSeed = size ? data[size - 1] : 0;
   for (int block = 0; block < 4; block++) {

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool verify = options & 0x20;
   {
     // One byte of "program" before the file data: FileDataOffset must not be 0.
-    TFile out(files.program, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+    TFile out(RealSystemFiles(), files.program, FileCreateDisposition::CreateAlways, FileAccess::Write,
+              FileSharing::None);
     out.WriteBuffer("P", 1);
     if (size > kHeaderSize) out.WriteBuffer(data + kHeaderSize, uint32_t(size - kHeaderSize));
   }
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.FileDataOffset = 1;
   TFileExtractor extractor(settings, RealSystemApi().memory);
   extractor.SetCryptKey(u"fuzz");
-  TFile out(files.output, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+  TFile out(RealSystemFiles(), files.output, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+            FileSharing::None);
   // Twice: the second time backwards from the end of the file, so the chunk
   // is opened again, after a failure or not.
   for (int round = 0; round < 2; round++) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> lines;
   {
-    TTextFileReader reader(scratchFile());
+    TTextFileReader reader(RealSystemFiles(), scratchFile());
     while (!reader.Eof()) lines.push_back(reader.ReadLine());
     try {
       reader.ReadLine();

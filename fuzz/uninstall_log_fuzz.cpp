@@ -11,6 +11,7 @@
 
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/uninstall/uninstall_log.h"
 
 namespace {
@@ -54,7 +55,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 bool readLog(FuzzLog& log, const std::string& path) {
   try {
-    TFile file(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
+    TFile file(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
     log.ReadLogFile(file, path);
     return true;
   } catch (const ESetupError&) {
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string again = scratchFile(".out.dat");
-  log.WriteLogFile(again, false, false);
+  log.WriteLogFile(RealSystemFiles(), again, false, false);
   FuzzLog back;
   if (!readLog(back, again)) abort();
   // A name field without its NUL reads as 128 characters; 127 are written.

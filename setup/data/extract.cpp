@@ -12,6 +12,7 @@
 #include "setup/foundation/md5.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/path_text.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -116,8 +117,8 @@ void TFileExtractor::OpenSlice(uint32_t sliceIndex) {
   } else {
     fileName = FindSliceFile(sliceIndex);
   }
-  auto file =
-      std::make_unique<TFile>(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  auto file = std::make_unique<TFile>(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting,
+                                      FileAccess::Read, FileSharing::Read);
   if (settings_.FileDataOffset == 0) {
     uint8_t header[kSliceHeaderSize];
     if (ReadUpTo(*file, header, sizeof header) != sizeof header) SourceIsCorrupted();

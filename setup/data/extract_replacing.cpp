@@ -5,15 +5,20 @@
 #include "setup/data/replace_file.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 
 void ExtractFileReplacing(TFileExtractor& extractor, const TSetupFileLocationEntry& location, bool verify,
                           bool redirectionOff, const std::string& destination, const TExtractProgress& progress) {
-  const std::string partial = MakeRandomTempNameBeside(redirectionOff, destination, ".tmp");
+  // The rest of the replacement still goes through file_ops; the name and
+  // the new file take the same real facet until it does not.
+  SystemFiles& files = RealSystemFiles();
+  const std::string partial = MakeRandomTempNameBeside(files, redirectionOff, destination, ".tmp");
   try {
     {
-      TFile file(redirectionOff, partial, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
+      TFile file(files, redirectionOff, partial, FileCreateDisposition::CreateNew, FileAccess::ReadWrite,
+                 FileSharing::None);
       extractor.SeekTo(location, progress);
       extractor.DecompressFile(location, file, verify, progress);
     }

@@ -14,6 +14,7 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/path_text.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -70,7 +71,7 @@ std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName) {
   if (!FileExistsRedir(false, fileName)) {
     RaiseSetupDataMessage(Msg::SetupFileMissing, kSetupFileMissingText, PathExtractName(fileName, SystemLeadBytes()));
   }
-  return std::make_unique<TFile>(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
+  return std::make_unique<TFile>(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
                                  FileSharing::Read);
 }
 

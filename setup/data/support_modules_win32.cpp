@@ -7,6 +7,7 @@
 #include "setup/data/support_modules.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 // The decompressor module is a 32-bit zlib that works on the engine's stream
@@ -35,7 +36,7 @@ TExportLookup TSupportModule::Exports() const {
 
 std::unique_ptr<TSupportModule> WriteSupportModule(const std::string& path, const std::string& image) {
   {
-    TFile file(path, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+    TFile file(RealSystemFiles(), path, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
     file.WriteBuffer(image.data(), uint32_t(image.size()));
   }
   return std::make_unique<TSupportModule>(path);

@@ -4,9 +4,6 @@
 
 #include <climits>
 
-#include "setup/foundation/file_fault_point.h"
-#include "setup/foundation/real_system_api.h"
-
 struct TFile::Impl {
   SystemFiles& files;
   SystemFileHandle handle = 0;
@@ -18,7 +15,6 @@ namespace {
 
 SystemFileHandle openFile(SystemFiles& files, bool redirectionOff, const std::string& fileName,
                           FileCreateDisposition disposition, FileAccess access, FileSharing sharing) {
-  FileFaultPoint();
   SystemFileHandle handle = 0;
   if (!files.Open(redirectionOff, fileName, disposition, access, sharing, handle)) raiseLastError(files);
   return handle;
@@ -26,13 +22,12 @@ SystemFileHandle openFile(SystemFiles& files, bool redirectionOff, const std::st
 
 }  // namespace
 
-TFile::TFile(const std::string& fileName, FileCreateDisposition disposition, FileAccess access,
+TFile::TFile(SystemFiles& files, const std::string& fileName, FileCreateDisposition disposition, FileAccess access,
              FileSharing sharing)
-    : TFile(false, fileName, disposition, access, sharing) {}
+    : TFile(files, false, fileName, disposition, access, sharing) {}
 
-TFile::TFile(bool redirectionOff, const std::string& fileName, FileCreateDisposition disposition,
+TFile::TFile(SystemFiles& files, bool redirectionOff, const std::string& fileName, FileCreateDisposition disposition,
              FileAccess access, FileSharing sharing) {
-  SystemFiles& files = RealSystemFiles();
   impl_.reset(new Impl{files, openFile(files, redirectionOff, fileName, disposition, access, sharing)});
 }
 
@@ -41,7 +36,6 @@ TFile::~TFile() {
 }
 
 uint32_t TFile::Read(void* buffer, uint32_t count) {
-  FileFaultPoint();
   uint32_t done = 0;
   if (!impl_->files.Read(impl_->handle, buffer, count, done)) raiseLastError(impl_->files);
   return done;
@@ -52,7 +46,6 @@ void TFile::ReadBuffer(void* buffer, uint32_t count) {
 }
 
 void TFile::WriteBuffer(const void* buffer, uint32_t count) {
-  FileFaultPoint();
   uint32_t done = 0;
   if (!impl_->files.Write(impl_->handle, buffer, count, done)) raiseLastError(impl_->files);
   if (done != count) throw EFileError(kErrorWriteFault);
@@ -94,7 +87,6 @@ void TFile::Truncate() {
 }
 
 void TFile::Flush() {
-  FileFaultPoint();
   if (!impl_->files.Flush(impl_->handle)) raiseLastError(impl_->files);
 }
 

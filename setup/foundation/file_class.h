@@ -1,7 +1,7 @@
 // The engine's file object and the line-based text reader and writer built on
-// it. Every failure raises EFileError with the system's error code. The
-// *Redir variants switch 64-bit file-system redirection off around each call
-// when asked to (see redirection.h).
+// it, over the files facet they are handed (which must outlive them). Every
+// failure raises EFileError with the facet's error code. With redirectionOff
+// the open switches 64-bit file-system redirection off (see redirection.h).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,10 @@
 
 class TFile {
  public:
-  TFile(const std::string& fileName, FileCreateDisposition disposition, FileAccess access, FileSharing sharing);
-  TFile(bool redirectionOff, const std::string& fileName, FileCreateDisposition disposition, FileAccess access,
+  TFile(SystemFiles& files, const std::string& fileName, FileCreateDisposition disposition, FileAccess access,
         FileSharing sharing);
+  TFile(SystemFiles& files, bool redirectionOff, const std::string& fileName, FileCreateDisposition disposition,
+        FileAccess access, FileSharing sharing);
   ~TFile();
   TFile(const TFile&) = delete;
   TFile& operator=(const TFile&) = delete;
@@ -43,8 +44,9 @@ uint32_t ReadUpTo(TFile& file, void* buffer, uint32_t count);
 
 class TTextFileReader {
  public:
-  explicit TTextFileReader(const std::string& fileName, FileSharing sharing = FileSharing::Read);
-  TTextFileReader(bool redirectionOff, const std::string& fileName, FileSharing sharing = FileSharing::Read);
+  TTextFileReader(SystemFiles& files, const std::string& fileName, FileSharing sharing = FileSharing::Read);
+  TTextFileReader(SystemFiles& files, bool redirectionOff, const std::string& fileName,
+                  FileSharing sharing = FileSharing::Read);
   ~TTextFileReader();
   std::string ReadLine();  // without its line end; past the end raises code 38
   bool Eof();
@@ -61,10 +63,10 @@ class TTextFileReader {
 // a file that does not end in a line break starts on a new line.
 class TTextFileWriter {
  public:
-  TTextFileWriter(const std::string& fileName, FileCreateDisposition disposition,
+  TTextFileWriter(SystemFiles& files, const std::string& fileName, FileCreateDisposition disposition,
                   FileSharing sharing = FileSharing::None);
-  TTextFileWriter(bool redirectionOff, const std::string& fileName, FileCreateDisposition disposition,
-                  FileSharing sharing = FileSharing::None);
+  TTextFileWriter(SystemFiles& files, bool redirectionOff, const std::string& fileName,
+                  FileCreateDisposition disposition, FileSharing sharing = FileSharing::None);
   ~TTextFileWriter();
   void Write(std::string_view text);
   void WriteLine(std::string_view text);  // text and CR LF

@@ -91,19 +91,21 @@ std::string NumberedLogName(const std::string& prefix, const LogTime& date, unsi
   return prefix + middle;
 }
 
-std::string OpenNumberedLog(const std::string& prefix) { return OpenNumberedLog(prefix, GetTempDir()); }
+std::string OpenNumberedLog(SystemFiles& files, const std::string& prefix) {
+  return OpenNumberedLog(files, prefix, GetTempDir());
+}
 
-std::string OpenNumberedLog(const std::string& prefix, const std::string& folder) {
+std::string OpenNumberedLog(SystemFiles& files, const std::string& prefix, const std::string& folder) {
   if (IsLogOpen()) return "";
   const LogTime date = now();
   const std::string dir = AddPathSeparator(folder);
   for (unsigned counter = 1;; ++counter) {
     std::string path = dir + NumberedLogName(prefix, date, counter);
-    if (FileOrDirExistsRedir(false, path)) continue;
+    if (files.GetAttributes(false, path) != kInvalidFileAttributes) continue;
     std::unique_ptr<TFile> file;
     try {
-      file = std::make_unique<TFile>(path, FileCreateDisposition::CreateNew, FileAccess::Write,
-                                     FileSharing::Read);
+      file =
+          std::make_unique<TFile>(files, path, FileCreateDisposition::CreateNew, FileAccess::Write, FileSharing::Read);
     } catch (const EFileError& e) {
       // Another process took the name between the test and the creation.
       if (e.code() == kErrorFileExists) continue;
@@ -114,10 +116,10 @@ std::string OpenNumberedLog(const std::string& prefix, const std::string& folder
   }
 }
 
-void OpenNamedLog(const std::string& path) {
+void OpenNamedLog(SystemFiles& files, const std::string& path) {
   if (IsLogOpen()) return;
-  adoptLogFile(std::make_unique<TFile>(path, FileCreateDisposition::CreateAlways, FileAccess::Write,
-                                       FileSharing::Read));
+  adoptLogFile(
+      std::make_unique<TFile>(files, path, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::Read));
 }
 
 void LogLine(std::string_view text) {

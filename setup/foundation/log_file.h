@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "setup/foundation/system_clock.h"
+#include "setup/foundation/system_files.h"
 
 #if defined(__MINGW32__)
 #define ZELK_PRINTF_FORMAT(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
@@ -18,13 +19,15 @@
 #define ZELK_PRINTF_FORMAT(f, a)
 #endif
 
+// The log writes through the files facet it was opened with, which must
+// outlive it (until CloseLog or the process's exit).
 // Unless a log is open: opens a new "<prefix> Log <date> #<counter>.txt" in
 // the temporary folder (or the given folder) and returns its path; "" when a
 // log was open already. Failures other than "file exists" are raised.
-std::string OpenNumberedLog(const std::string& prefix);
-std::string OpenNumberedLog(const std::string& prefix, const std::string& folder);
+std::string OpenNumberedLog(SystemFiles& files, const std::string& prefix);
+std::string OpenNumberedLog(SystemFiles& files, const std::string& prefix, const std::string& folder);
 // Unless a log is open: creates or empties the file. Failures are raised.
-void OpenNamedLog(const std::string& path);
+void OpenNamedLog(SystemFiles& files, const std::string& path);
 
 void LogLine(std::string_view text);
 void LogLineFmt(const char* format, ...) ZELK_PRINTF_FORMAT(1, 2);

@@ -12,6 +12,7 @@
 #include "setup/foundation/byte_order.h"
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace messages_detail {
@@ -124,7 +125,7 @@ void Messages::ParseMessagesBlock(std::span<const uint8_t> data, bool withLangua
 void Messages::LoadMessagesBlock(const std::string& fileName, uint64_t offset, bool withLanguageOptions) {
   Clear();
   if (!messages_detail::MessagesFileExists(fileName)) throw ESetupError(missingFileText(fileName));
-  TFile file(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
 
   uint8_t header[kMessagesHeaderSize];
   file.Seek(offset);
@@ -211,7 +212,7 @@ void RaiseFunctionFailed(std::string_view function, uint32_t code, ErrorCodeForm
 }
 
 std::optional<uint32_t> FindMessagesTrailer(const std::string& programFile) {
-  TFile file(programFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), programFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   const uint64_t size = file.Size();
   if (size < kMessagesTrailerSize) return std::nullopt;
   uint8_t trailer[kMessagesTrailerSize];

@@ -9,6 +9,7 @@
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/path_text.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -48,7 +49,7 @@ SetupMode ModeFromMarker(const std::array<char, 4>& marker) {
 }
 
 std::array<char, 4> ReadModeMarker(const std::string& programPath) {
-  TFile file(programPath, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), programPath, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   file.Seek(kModeMarkerOffset);
   std::array<char, 4> marker{};
   file.ReadBuffer(marker.data(), static_cast<uint32_t>(marker.size()));

@@ -12,7 +12,8 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/mode_dispatch.h"
 #include "setup/foundation/path_text.h"
-#include "setup/foundation/pending_renames.h"
+#include "setup/foundation/pending_renames_win32.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/regdll_win32.h"
 #include "setup/foundation/regsvr.h"
 #include "setup/foundation/regsvr_win32.h"
@@ -86,7 +87,7 @@ void registerList(const std::string& listFile, bool adminEntry, const std::u16st
   const bool userIsAdmin = IsAdminLoggedOn();
   CreateTempWorkingDir();
   try {
-    TTextFileReader reader(listFile);
+    TTextFileReader reader(RealSystemFiles(), listFile);
     TRestartRegActions actions{
         [](bool is64Bit, const std::string& fileName, bool quiet) {
           RegisterComServer(is64Bit, false, fileName, quiet);

@@ -3,7 +3,7 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/file_ops_win32.h"
-#include "setup/foundation/pending_renames.h"
+#include "setup/foundation/pending_renames_win32.h"
 #include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_services.h"
 #include "setup/foundation/system_services_win32.h"

@@ -49,35 +49,37 @@ uint32_t SearchTempNumber(uint32_t start, const std::string& folder, const std::
 
 namespace {
 // folderPrefix is empty or ends in what the name may follow directly.
-std::string randomTempName(bool redirectionOff, const std::string& folderPrefix, const std::string& folder,
-                           const std::string& extension) {
+std::string randomTempName(SystemFiles& files, bool redirectionOff, const std::string& folderPrefix,
+                           const std::string& folder, const std::string& extension) {
   const std::string prefix = folderPrefix + "zs-";
   std::string candidate;
   SearchTempNumber(randomStart(), folder, [&](uint32_t number) {
     candidate = prefix + Base32Digits(number) + extension;
-    return !FileOrDirExistsRedir(redirectionOff, candidate);
+    return files.GetAttributes(redirectionOff, candidate) == kInvalidFileAttributes;
   });
   return candidate;
 }
 }  // namespace
 
-std::string MakeRandomTempName(bool redirectionOff, const std::string& folder, const std::string& extension) {
-  return randomTempName(redirectionOff, AddPathSeparator(folder), folder, extension);
+std::string MakeRandomTempName(SystemFiles& files, bool redirectionOff, const std::string& folder,
+                               const std::string& extension) {
+  return randomTempName(files, redirectionOff, AddPathSeparator(folder), folder, extension);
 }
 
-std::string MakeRandomTempNameBeside(bool redirectionOff, const std::string& path, const std::string& extension) {
+std::string MakeRandomTempNameBeside(SystemFiles& files, bool redirectionOff, const std::string& path,
+                                     const std::string& extension) {
   // Natively the paths are POSIX ones, where only a slash separates.
   const std::string folder = PathSeparator() == '\\' ? PathExtractPath(path, SystemLeadBytes())
                                                        : path.substr(0, path.rfind('/') + 1);
-  return randomTempName(redirectionOff, folder, folder.empty() ? std::string(".") : folder, extension);
+  return randomTempName(files, redirectionOff, folder, folder.empty() ? std::string(".") : folder, extension);
 }
 
-std::string MakeSequentialTempName(const std::string& folder, bool& existed) {
+std::string MakeSequentialTempName(SystemFiles& files, const std::string& folder, bool& existed) {
   const std::string prefix = AddPathSeparator(folder) + "_zu";
   std::string candidate;
   SearchTempNumber(kSequentialStart, folder, [&](uint32_t number) {
     candidate = prefix + Base32Digits(number) + ".tmp";
-    const uint32_t attributes = GetFileAttributesRedir(false, candidate);
+    const uint32_t attributes = files.GetAttributes(false, candidate);
     if (attributes == kInvalidFileAttributes) {
       existed = false;
       return true;
@@ -85,7 +87,7 @@ std::string MakeSequentialTempName(const std::string& folder, bool& existed) {
     if (attributes & kFileAttributeDirectory) return false;
     // A file left by an earlier run is reused when nothing holds it open.
     try {
-      TFile file(candidate, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+      TFile file(files, candidate, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     } catch (const EFileError&) {
       return false;
     }
@@ -95,11 +97,11 @@ std::string MakeSequentialTempName(const std::string& folder, bool& existed) {
   return candidate;
 }
 
-std::string CreateTempDirIn(const std::string& parent) {
+std::string CreateTempDirIn(SystemFiles& files, const std::string& parent) {
   for (;;) {
-    const std::string dir = MakeRandomTempName(false, parent, ".tmp");
-    if (CreateDirectoryRedir(false, dir)) return dir;
-    const uint32_t code = LastErrorCode();
+    const std::string dir = MakeRandomTempName(files, false, parent, ".tmp");
+    if (files.CreateFolder(false, dir)) return dir;
+    const uint32_t code = files.LastError();
     if (code == kErrorAlreadyExists) continue;
     // Formatted in UTF-16 throughout, so the inner message keeps every character.
     const Messages& messages = ActiveMessages();
@@ -109,4 +111,4 @@ std::string CreateTempDirIn(const std::string& parent) {
   }
 }
 
-std::string CreateTempDir() { return CreateTempDirIn(GetTempDir()); }
+std::string CreateTempDir(SystemFiles& files) { return CreateTempDirIn(files, GetTempDir()); }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "setup/foundation/system_files.h"
+
 // The user's temporary folder with a trailing backslash: TMP, TEMP, then on NT
 // USERPROFILE, whichever names an existing folder; else the Windows folder.
 std::string GetTempDir();
@@ -21,19 +23,22 @@ std::string Base32Digits(uint32_t value);
 // ErrorTooManyFilesInDir with the folder.
 uint32_t SearchTempNumber(uint32_t start, const std::string& folder, const std::function<bool(uint32_t)>& take);
 
+// The names below are looked up, and created, through the files facet given.
 // folder + "zs-" + 5 digits + extension, neither a file nor a folder there.
-std::string MakeRandomTempName(bool redirectionOff, const std::string& folder, const std::string& extension);
+std::string MakeRandomTempName(SystemFiles& files, bool redirectionOff, const std::string& folder,
+                               const std::string& extension);
 // The same in the folder of path, for a file that is to take path's place by
 // a rename within one volume; a path without a folder gets a name in the
 // current folder, a drive-relative one ("C:out") in that drive's current one.
-std::string MakeRandomTempNameBeside(bool redirectionOff, const std::string& path, const std::string& extension);
+std::string MakeRandomTempNameBeside(SystemFiles& files, bool redirectionOff, const std::string& path,
+                                     const std::string& extension);
 // folder + "_zu" + 5 digits + ".tmp" from a fixed start ("_zu14D2N.tmp" first):
 // a free name, or an existing file that could be opened and was emptied
 // (existed is then true). Folders are passed over.
-std::string MakeSequentialTempName(const std::string& folder, bool& existed);
+std::string MakeSequentialTempName(SystemFiles& files, const std::string& folder, bool& existed);
 
 // A new folder under the temporary folder (or under parent), without a
 // trailing separator. A failure other than "already exists" raises
 // LastErrorMessage with ErrorCreatingDir.
-std::string CreateTempDir();
-std::string CreateTempDirIn(const std::string& parent);
+std::string CreateTempDir(SystemFiles& files);
+std::string CreateTempDirIn(SystemFiles& files, const std::string& parent);

@@ -10,6 +10,7 @@
 #include "setup/foundation/helper64_win32.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 
@@ -68,7 +69,7 @@ bool ExtractResourceToFile(const char* resourceName, const std::string& fileName
   const DWORD size = SizeofResource(module, resource);
   if (!bytes) return false;
   try {
-    TFile file(fileName, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+    TFile file(RealSystemFiles(), fileName, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
     file.WriteBuffer(bytes, size);
   } catch (const EFileError& e) {
     SetLastError(e.code());
@@ -78,7 +79,7 @@ bool ExtractResourceToFile(const char* resourceName, const std::string& fileName
 }
 
 std::string CreateTempWorkingDir() {
-  const std::string dir = CreateTempDir();
+  const std::string dir = CreateTempDir(RealSystemFiles());
   LogLine("Created temporary directory: " + dir);
   g_workingDir = dir;
   const std::string supportDir = dir + "\\_zsetup";

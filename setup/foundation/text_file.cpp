@@ -5,11 +5,12 @@
 
 #include "setup/foundation/file_class.h"
 
-TTextFileReader::TTextFileReader(const std::string& fileName, FileSharing sharing)
-    : file_(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, sharing) {}
+TTextFileReader::TTextFileReader(SystemFiles& files, const std::string& fileName, FileSharing sharing)
+    : file_(files, fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, sharing) {}
 
-TTextFileReader::TTextFileReader(bool redirectionOff, const std::string& fileName, FileSharing sharing)
-    : file_(redirectionOff, fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, sharing) {}
+TTextFileReader::TTextFileReader(SystemFiles& files, bool redirectionOff, const std::string& fileName,
+                                 FileSharing sharing)
+    : file_(files, redirectionOff, fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, sharing) {}
 
 TTextFileReader::~TTextFileReader() = default;
 
@@ -57,13 +58,13 @@ void writeAll(TFile& file, const char* data, size_t size) {
 
 // Opened for reading too: the last byte of an existing file decides how
 // appended text starts.
-TTextFileWriter::TTextFileWriter(const std::string& fileName, FileCreateDisposition disposition,
+TTextFileWriter::TTextFileWriter(SystemFiles& files, const std::string& fileName, FileCreateDisposition disposition,
                                  FileSharing sharing)
-    : file_(fileName, disposition, FileAccess::ReadWrite, sharing) {}
+    : file_(files, fileName, disposition, FileAccess::ReadWrite, sharing) {}
 
-TTextFileWriter::TTextFileWriter(bool redirectionOff, const std::string& fileName,
+TTextFileWriter::TTextFileWriter(SystemFiles& files, bool redirectionOff, const std::string& fileName,
                                  FileCreateDisposition disposition, FileSharing sharing)
-    : file_(redirectionOff, fileName, disposition, FileAccess::ReadWrite, sharing) {}
+    : file_(files, redirectionOff, fileName, disposition, FileAccess::ReadWrite, sharing) {}
 
 TTextFileWriter::~TTextFileWriter() = default;
 

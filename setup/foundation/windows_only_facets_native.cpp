@@ -10,19 +10,14 @@
 #include <vector>
 
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/ini_text.h"
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/posix_errors.h"
 #include "setup/foundation/real_system_api.h"
 
 namespace {
 
-std::string trimmed(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return std::string(text.substr(begin, end - begin));
-}
+std::string trimmed(std::string_view text) { return std::string(TrimmedIniText(text)); }
 
 constexpr int32_t kNoSuchFunction = static_cast<int32_t>(kErrorInvalidFunction);
 
@@ -54,7 +49,7 @@ class PlainTextIni final : public SystemIni {
                   std::string& value) override {
     lastError_ = kErrorFileNotFound;
     try {
-      TTextFileReader reader(fileName);
+      TTextFileReader reader(RealSystemFiles(), fileName);
       bool inSection = false;
       while (!reader.Eof()) {
         const std::string line = trimmed(reader.ReadLine());

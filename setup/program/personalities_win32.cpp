@@ -17,6 +17,7 @@
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/mode_dispatch.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/regsvr_win32.h"
 #include "setup/foundation/system_text.h"
 
@@ -27,9 +28,9 @@ constexpr char kSetupVersionLine[] = "Setup version: Zelk Setup version 5.1.6";
 void OpenUninstallLog(const UninstallSwitches& switches) {
   try {
     if (switches.logFileName.empty()) {
-      OpenNumberedLog("Uninstall");
+      OpenNumberedLog(RealSystemFiles(), "Uninstall");
     } else {
-      OpenNamedLog(switches.logFileName);
+      OpenNamedLog(RealSystemFiles(), switches.logFileName);
     }
   } catch (const std::exception& e) {
     throw ESetupError(std::string("Error creating log file:\r\n\r\n") + e.what());

@@ -9,7 +9,7 @@
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/file_ops_win32.h"
-#include "setup/foundation/pending_renames.h"
+#include "setup/foundation/pending_renames_win32.h"
 #include "setup/foundation/regsvr_win32.h"
 #include "setup/uninstall/undo_win32.h"
 

@@ -273,8 +273,8 @@ bool TUninstallLog::AnyAppMutexRunning(const std::function<bool(const std::strin
   return false;
 }
 
-void TUninstallLog::WriteLogFile(const std::string& fileName, bool append, bool updateAppName) {
-  TFile file(fileName, append ? FileCreateDisposition::OpenExisting : FileCreateDisposition::CreateAlways,
+void TUninstallLog::WriteLogFile(SystemFiles& files, const std::string& fileName, bool append, bool updateAppName) {
+  TFile file(files, fileName, append ? FileCreateDisposition::OpenExisting : FileCreateDisposition::CreateAlways,
              FileAccess::ReadWrite, FileSharing::None);
   HeaderBytes header = {};
   uint32_t startOffset = kUninstallLogHeaderSize;
@@ -362,9 +362,9 @@ void TUninstallLog::ReadLogFile(TFile& file, const std::string& fileName) {
   records_.splice(records_.end(), loaded);
 }
 
-bool TUninstallLog::IsLogOfSameApp(const std::string& fileName) const {
+bool TUninstallLog::IsLogOfSameApp(SystemFiles& files, const std::string& fileName) const {
   try {
-    TFile file(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile file(files, fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     HeaderBytes header;
     if (ReadUpTo(file, header, kUninstallLogHeaderSize) != kUninstallLogHeaderSize) return false;
     if (!headerCrcAccepted(header)) return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "setup/foundation/registry_view.h"
+#include "setup/foundation/system_files.h"
 #include "setup/uninstall/uninstall_records.h"
 
 class TFile;
@@ -89,13 +90,13 @@ class TUninstallLog {
   // updateAppName. The header is written last: an interrupted write leaves an
   // all-zero header (rejected as corrupted) in a new file and the previous
   // header, which still describes the previous records, in an appended one.
-  void WriteLogFile(const std::string& fileName, bool append, bool updateAppName);
+  void WriteLogFile(SystemFiles& files, const std::string& fileName, bool append, bool updateAppName);
   // Appends the file's records after reading and checking all of them; on an
   // error nothing of the log changes.
   void ReadLogFile(TFile& file, const std::string& fileName);
   // Whether an existing data file can be appended to: a complete header with
   // a good CRC, this log's identifier and exactly this AppId.
-  bool IsLogOfSameApp(const std::string& fileName) const;
+  bool IsLogOfSameApp(SystemFiles& files, const std::string& fileName) const;
 
   TRecordList& Records() { return records_; }
   const TRecordList& Records() const { return records_; }

@@ -174,7 +174,8 @@ SetupSource locateSetup(const std::string& path) {
 
 // Everything the engine reads, checked as the engine checks it.
 TSetupData readSetup(const SetupSource& source) {
-  TFile file(source.dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), source.dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read,
+             FileSharing::Read);
   TSetupDataReadOptions options;
   options.RunningWindows = kReferenceWindows;
   options.KeepStoredIndices = true;
@@ -190,7 +191,8 @@ struct StoredLists {
 };
 
 StoredLists readStoredLists(const SetupSource& source) {
-  TFile file(source.dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), source.dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read,
+             FileSharing::Read);
   TSetupDataReadOptions options;
   options.VersionFilter = false;
   StoredLists lists;
@@ -509,7 +511,7 @@ PackTree collectTree(const std::string& root) {
 std::string nameOf(const std::string& path) { return PathExtractName(path, SystemLeadBytes()); }
 
 void copyInto(TFile& out, const std::string& path) {
-  TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile in(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   std::vector<char> buffer(1 << 16);
   while (const uint32_t n = in.Read(buffer.data(), uint32_t(buffer.size()))) out.WriteBuffer(buffer.data(), n);
 }
@@ -517,7 +519,7 @@ void copyInto(TFile& out, const std::string& path) {
 // A support module's image; a failure names the file.
 std::string moduleImage(const std::string& path) {
   try {
-    TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile in(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     std::string bytes(in.Size(), '\0');
     if (!bytes.empty()) in.ReadBuffer(bytes.data(), uint32_t(bytes.size()));
     return bytes;
@@ -638,11 +640,12 @@ std::vector<TSetupFileLocationEntry> writeFileData(const PackOptions& o, const P
 // replaces an earlier one only once it is complete, so a failed pack leaves
 // that one as it was and touches no other file of the folder.
 void writeOneFile(const PackOptions& o, const PackTree& tree) {
-  const std::string temporary = MakeRandomTempNameBeside(false, o.out, ".tmp");
+  const std::string temporary = MakeRandomTempNameBeside(RealSystemFiles(), false, o.out, ".tmp");
   bool created = false;  // a name another process took meanwhile is not ours to delete
   try {
     {
-      TFile out(temporary, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
+      TFile out(RealSystemFiles(), temporary, FileCreateDisposition::CreateNew, FileAccess::ReadWrite,
+                FileSharing::None);
       created = true;
       copyInto(out, o.loader);
       TLoaderTrailer trailer;
@@ -679,12 +682,12 @@ void writePack(const PackOptions& o) {
   TSliceWriter slices(folderOf(o.out), name.substr(0, name.size() - 6), 1, o.sliceSize);
   const std::vector<TSetupFileLocationEntry> locations = writeFileData(o, tree, slices);
   {
-    TFile out(o.out, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile out(RealSystemFiles(), o.out, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     WriteSetupData(out, setupDataFor(o, tree, locations));
   }
   // The engine beside its data, under the name the "-0.bin" file is found by.
   if (!o.engine.empty()) {
-    TFile program(o.out.substr(0, o.out.size() - 6) + ".exe", FileCreateDisposition::CreateAlways,
+    TFile program(RealSystemFiles(), o.out.substr(0, o.out.size() - 6) + ".exe", FileCreateDisposition::CreateAlways,
                   FileAccess::ReadWrite, FileSharing::None);
     copyInto(program, o.engine);
   }
@@ -715,7 +718,7 @@ bool findBesideTool(std::string& path, const char* name, const char* what, const
 // earlier output.
 void checkReadable(const std::string& path) {
   try {
-    TFile in(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile in(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     char byte;
     in.Read(&byte, 1);
   } catch (const EFileError& e) {

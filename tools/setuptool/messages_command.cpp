@@ -19,6 +19,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
 #include "setup/foundation/number_text.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 #include "tools/setuptool/setuptool_commands.h"
@@ -26,7 +27,7 @@
 namespace {
 
 std::string readFile(const std::string& fileName) {
-  TFile file(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   const uint64_t size = file.Size();
   if (size > 0x7FFFFFFF) throw ESetupError(fileName + ": too large for a messages source");
   std::string bytes(static_cast<size_t>(size), '\0');
@@ -41,8 +42,9 @@ int writeThroughTemporary(const std::string& output, const std::function<void(TF
   std::string temporary;
   bool created = false;  // a name another process took meanwhile is not ours to delete
   try {
-    temporary = MakeRandomTempNameBeside(false, output, ".tmp");
-    TFile file(temporary, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
+    temporary = MakeRandomTempNameBeside(RealSystemFiles(), false, output, ".tmp");
+    TFile file(RealSystemFiles(), temporary, FileCreateDisposition::CreateNew, FileAccess::ReadWrite,
+               FileSharing::None);
     created = true;
     write(file);
   } catch (const ESetupError& e) {
@@ -193,7 +195,7 @@ int attach(const std::vector<std::string>& args) {
   const std::span<const uint8_t> block(reinterpret_cast<const uint8_t*>(blockBytes.data()), blockBytes.size());
 
   return writeThroughTemporary(output, [&](TFile& out) {
-    TFile in(program, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile in(RealSystemFiles(), program, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     copyInPieces(in, out);
     const uint64_t blockOffset = out.Size();
     if (blockOffset > 0xFFFFFFFFu - block.size()) throw ESetupError(program + ": too large to carry messages");

@@ -14,6 +14,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
 #include "setup/script/language/script_vm.h"
@@ -24,7 +25,7 @@ namespace {
 
 // A script is compiled from its whole text, so it is read whole.
 std::string readSource(const std::string& fileName) {
-  TFile file(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   const uint64_t size = file.Size();
   if (size > 0x7FFFFFF) throw ESetupError(fileName + ": too large for a script");
   std::string bytes(static_cast<size_t>(size), '\0');
@@ -87,7 +88,7 @@ int compileToFile(const std::vector<std::string>& args) {
   std::vector<uint8_t> code;
   if (!compile(files[0], library, debugInfo, code)) return kExitFailed;
   try {
-    TFile out(files[1], FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+    TFile out(RealSystemFiles(), files[1], FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
     out.WriteBuffer(code.data(), static_cast<uint32_t>(code.size()));
   } catch (const ESetupError& e) {
     std::fprintf(stderr, "setuptool: %s: %s\n", files[1].c_str(), e.what());

@@ -10,6 +10,7 @@
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/uninstall/uninstall_log.h"
 #include "tools/setuptool/setuptool_commands.h"
 
@@ -116,7 +117,7 @@ int dump(const std::vector<std::string>& args) {
   DumpedLog log;
   TUninstallLogHeader header;
   try {
-    TFile file(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile file(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     header = ReadUninstallLogHeader(file, fileName);
     log.ReadLogFile(file, fileName);
   } catch (const ESetupError& e) {

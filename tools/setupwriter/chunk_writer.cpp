@@ -9,6 +9,7 @@
 #include "setup/data/call_optimizer.h"
 #include "setup/data/extract.h"
 #include "setup/foundation/md5.h"
+#include "setup/foundation/real_system_api.h"
 
 namespace {
 constexpr uint32_t kPieceSize = 65536;
@@ -102,7 +103,7 @@ size_t TChunkWriter::AddFile(const TFileDataReader& read, const TSetupFileLocati
 }
 
 size_t TChunkWriter::AddFile(const std::string& path, const TSetupFileLocationEntry& entry) {
-  TFile file(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   return AddFile([&](void* buffer, uint32_t count) { return file.Read(buffer, count); }, entry);
 }
 

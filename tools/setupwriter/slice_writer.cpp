@@ -6,6 +6,7 @@
 
 #include "setup/data/extract.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/real_system_api.h"
 
 namespace {
 constexpr uint64_t kLargestSlice = 0xFFFFFFFF;  // the header's size is 32 bits
@@ -36,7 +37,8 @@ TSliceWriter::~TSliceWriter() = default;
 void TSliceWriter::StartSlice() {
   if (oneFile_) throw std::length_error("the file data of a one-file setup cannot reach beyond 4 GB");
   const std::string path = AddPathSeparator(folder_) + SliceFileName(baseName_, sliceCount_, slicesPerDisk_);
-  slice_ = std::make_unique<TFile>(path, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+  slice_ = std::make_unique<TFile>(RealSystemFiles(), path, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+                                   FileSharing::None);
   uint8_t header[kSliceHeaderSize] = {};
   std::copy(kSliceIdentifier, kSliceIdentifier + 8, header);
   slice_->WriteBuffer(header, sizeof header);

@@ -29,7 +29,7 @@ struct BlockSpec {
 std::string WriteBlocks(const ScratchDir& dir, const std::vector<BlockSpec>& blocks, const std::string& prefix = "") {
   const std::string name = dir.file("blocks.bin");
   {
-    TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     if (!prefix.empty()) file.WriteBuffer(prefix.data(), uint32_t(prefix.size()));
     for (const auto& block : blocks) {
       TCompressedBlockWriter writer(file, block.method < 0 ? nullptr : CompressorClassForMethod(block.method),
@@ -55,7 +55,7 @@ std::string ReadBlock(const ScratchDir& dir, const std::string& bytes, int metho
                       size_t piece = 1000) {
   const std::string name = dir.file("read.bin");
   WriteWholeFile(name, bytes);
-  TFile file(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   file.Seek(offset);
   TCompressedBlockReader reader(file, ClassFor(method), RealSystemApi().memory);
   std::string out(size, '\0');
@@ -122,7 +122,7 @@ TEST(CompressedBlock, ClosingLeavesTheFileAtTheBlocksEnd) {
   const std::string bytes = WriteBlocks(dir, {{kCompressLzma, first}, {-1, second}, {kCompressLzma, third}}, "ID");
   const std::string name = dir.file("read.bin");
   WriteWholeFile(name, bytes);
-  TFile file(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   file.Seek(2);
   {
     // Only part of the first block is read.
@@ -166,7 +166,7 @@ TEST(CompressedBlock, UnfinishedBlockIsRejected) {
   ScratchDir dir;
   const std::string name = dir.file("unfinished.bin");
   {
-    TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     TCompressedBlockWriter writer(file, CompressorClassForMethod(kCompressLzma), SmallOptions());
     writer.Write("abc", 3);
   }
@@ -192,7 +192,7 @@ TEST(CompressedBlock, StoredSizePastTheFileIsRejectedOnOpening) {
   const std::string bytes = WriteBlocks(dir, {{kCompressLzma, SampleData(10000)}});
   const std::string name = dir.file("short.bin");
   WriteWholeFile(name, bytes.substr(0, bytes.size() - 1));
-  TFile file(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile file(RealSystemFiles(), name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   EXPECT_THROW(TCompressedBlockReader(file, &CreateDecompressor<TLZMADecompressor>, RealSystemApi().memory),
                ECompressDataError);
   EXPECT_EQ(file.Position(), 9u);  // the header only; no payload was read

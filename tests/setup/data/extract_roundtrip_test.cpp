@@ -129,7 +129,8 @@ TEST_F(ExtractRoundTrip, DestinationIsSizedToTheFileEvenWhenItWasLonger) {
   TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   WriteWholeFile(scratch.file("out"), std::string(300000, 'x'));
   {
-    TFile out(scratch.file("out"), FileCreateDisposition::OpenExisting, FileAccess::ReadWrite, FileSharing::None);
+    TFile out(RealSystemFiles(), scratch.file("out"), FileCreateDisposition::OpenExisting, FileAccess::ReadWrite,
+              FileSharing::None);
     extractor.SeekTo(set.locations[0], {});
     extractor.DecompressFile(set.locations[0], out, true, {});
   }
@@ -178,7 +179,8 @@ TEST_F(ExtractRoundTrip, DecompressFileRefusesWhenNotAtTheFilesData) {
   TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
   const std::string expected = Utf16ToUtf8(ActiveMessages().FormatMessageText(
       Msg::ErrorInternal, {"DecompressFile: the extractor is not at the file's data"}));
-  TFile out(scratch.file("out"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+  TFile out(RealSystemFiles(), scratch.file("out"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+            FileSharing::None);
   EXPECT_EQ(RaisedText([&] { extractor.DecompressFile(set.locations[0], out, true, {}); }), expected);
   extractor.SeekTo(set.locations[0], {});
   EXPECT_EQ(RaisedText([&] { extractor.DecompressFile(set.locations[1], out, true, {}); }), expected);

@@ -144,7 +144,8 @@ TEST_F(ExtractSlices, FailureMakesTheNextSeekStartTheChunkAfresh) {
   // The damaged slice may still be open in the extractor: write the repair in
   // place through a file that shares it.
   {
-    TFile repair(third, FileCreateDisposition::OpenExisting, FileAccess::ReadWrite, FileSharing::ReadWrite);
+    TFile repair(RealSystemFiles(), third, FileCreateDisposition::OpenExisting, FileAccess::ReadWrite,
+                 FileSharing::ReadWrite);
     repair.WriteBuffer(good.data(), uint32_t(good.size()));
   }
   ExtractAll(extractor, set);

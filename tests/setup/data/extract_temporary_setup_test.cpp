@@ -71,7 +71,8 @@ TEST(ExtractSetup, EveryFileOfAWrittenSetupComesOutByName) {
     const std::string dataFile = c.oneFile ? set.setupProgram : SetupDataFileName(set.setupProgram);
     uint64_t setupDataOffset = 0;
     {
-      TFile file(dataFile, c.oneFile ? FileCreateDisposition::OpenExisting : FileCreateDisposition::CreateAlways,
+      TFile file(RealSystemFiles(), dataFile,
+                 c.oneFile ? FileCreateDisposition::OpenExisting : FileCreateDisposition::CreateAlways,
                  FileAccess::ReadWrite, FileSharing::None);
       file.SeekToEnd();
       setupDataOffset = file.Position();
@@ -80,7 +81,7 @@ TEST(ExtractSetup, EveryFileOfAWrittenSetupComesOutByName) {
 
     TSetupData read;
     {
-      TFile file(dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+      TFile file(RealSystemFiles(), dataFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
       TSetupDataReadOptions options;
       options.RunningWindows = kRunning;
       ReadSetupData(file, setupDataOffset, options, RealSystemApi().memory, read);

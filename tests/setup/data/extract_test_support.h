@@ -12,6 +12,7 @@
 #include "setup/data/extract.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "tests/setup/foundation/marked_messages.h"
 #include "tests/common/test_paths.h"
@@ -60,8 +61,8 @@ inline FileSet WriteFileSet(const std::string& dir, const Layout& layout,
   std::unique_ptr<TFile> program;
   std::unique_ptr<TSliceWriter> slices;
   if (layout.oneFile) {
-    program = std::make_unique<TFile>(set.setupProgram, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
-                                      FileSharing::None);
+    program = std::make_unique<TFile>(RealSystemFiles(), set.setupProgram, FileCreateDisposition::CreateAlways,
+                                      FileAccess::ReadWrite, FileSharing::None);
     program->WriteBuffer(std::string(kOneFilePrefix, 'P').data(), uint32_t(kOneFilePrefix));
     set.fileDataOffset = kOneFilePrefix;
     slices = std::make_unique<TSliceWriter>(*program);
@@ -110,7 +111,8 @@ inline TFileExtractorSettings SettingsFor(const FileSet& set, const Layout& layo
 inline std::string Extract(TFileExtractor& extractor, const TSetupFileLocationEntry& location,
                            const std::string& outFile, bool verify = true, const TExtractProgress& progress = {}) {
   {
-    TFile out(outFile, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile out(RealSystemFiles(), outFile, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+              FileSharing::None);
     extractor.SeekTo(location, progress);
     extractor.DecompressFile(location, out, verify, progress);
   }

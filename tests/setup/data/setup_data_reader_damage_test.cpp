@@ -15,6 +15,7 @@
 #include "setup/data/setup_records.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
 #include "tools/setupwriter/compressed_block_writer.h"
 #include "tools/setupwriter/record_writer.h"
@@ -148,14 +149,14 @@ TEST(RecordDamage, OddLengthUtf16LanguageName) {
 
 std::string WriteDataFile(const ScratchDir& dir, const TSetupData& data) {
   const std::string name = dir.file("setup-0.bin");
-  TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+  TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
   WriteSetupData(file, data);
   return name;
 }
 
 std::string ReadDataFileError(const std::string& name, uint64_t offset = 0) {
   return ErrorOf([&] {
-    TFile file(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile file(RealSystemFiles(), name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     TSetupDataReadOptions options;
     options.RunningWindows = setup_data_test::kWindowsXPSP2;
     TSetupData data;
@@ -185,7 +186,8 @@ TEST(SetupDataDamage, RecordsCutInsideAValidBlockAreCorrupted) {
   for (size_t cut : {size_t(0), size_t(3), size_t(200), payload.size() - 1}) {
     SCOPED_TRACE(cut);
     {
-      TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+      TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+                 FileSharing::None);
       uint8_t identifier[64] = {};
       std::memcpy(identifier, kSetupDataIdentifier, sizeof(kSetupDataIdentifier) - 1);
       file.WriteBuffer(identifier, 64);

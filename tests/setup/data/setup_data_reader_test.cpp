@@ -11,6 +11,7 @@
 #include "setup/data/setup_data.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
 #include "tools/setupwriter/setup_data_writer.h"
 
@@ -23,7 +24,7 @@ TSetupData WriteAndRead(const TSetupData& written, TSetupDataReadOptions options
   ScratchDir dir;
   const std::string name = dir.file("setup-0.bin");
   {
-    TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     WriteSetupData(file, written);
     if (endOfData) *endOfData = file.Position();
   }

@@ -3,17 +3,17 @@
 // and the writer's rule for continuing an existing file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/redirection.h"
+#include "tests/common/fake_system_api.h"
+#include "tests/common/fault_sweep.h"
 #include "tests/common/test_paths.h"
-
-#ifndef _WIN32
-#include "setup/foundation/file_faults.h"
-#endif
 
 namespace {
 
@@ -29,7 +29,7 @@ uint32_t fileErrorCode(Call&& call) {
 }
 
 std::vector<std::string> readAllLines(const std::string& path) {
-  TTextFileReader reader(path);
+  TTextFileReader reader(RealSystemFiles(), path);
   std::vector<std::string> lines;
   while (!reader.Eof()) lines.push_back(reader.ReadLine());
   return lines;
@@ -65,11 +65,13 @@ TEST(FileClass, DispositionsOpenCreateOrRefuse) {
     ScratchDir dir;
     const std::string path = dir.file("f.bin");
     if (c.before != kMissing) WriteWholeFile(path, c.before);
-    EXPECT_EQ(fileErrorCode([&] { TFile f(path, c.disposition, FileAccess::ReadWrite, FileSharing::None); }),
+    EXPECT_EQ(fileErrorCode(
+                  [&] { TFile f(RealSystemFiles(), path, c.disposition, FileAccess::ReadWrite, FileSharing::None); }),
               c.code);
     if (c.after == kMissing) {
       EXPECT_EQ(fileErrorCode([&] {
-                  TFile f(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+                  TFile f(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read,
+                          FileSharing::Read);
                 }),
                 kErrorFileNotFound);
     } else {
@@ -97,7 +99,9 @@ TEST(FileClass, FailedOpensCarryTheWindowsCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(fileErrorCode([&] { TFile f(c.path, c.disposition, c.access, FileSharing::ReadWrite); }), c.code);
+    EXPECT_EQ(
+        fileErrorCode([&] { TFile f(RealSystemFiles(), c.path, c.disposition, c.access, FileSharing::ReadWrite); }),
+        c.code);
   }
 }
 
@@ -106,7 +110,8 @@ TEST(FileClass, AccessModeIsEnforced) {
   const std::string path = dir.file("f.bin");
   WriteWholeFile(path, "abc");
   {
-    TFile reading(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::ReadWrite);
+    TFile reading(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read,
+                  FileSharing::ReadWrite);
     EXPECT_EQ(fileErrorCode([&] { reading.WriteBuffer("x", 1); }), kErrorAccessDenied);
 #ifndef _WIN32
     // Windows refuses with 5 as well; Wine answers 87.
@@ -114,7 +119,8 @@ TEST(FileClass, AccessModeIsEnforced) {
 #endif
   }
   {
-    TFile writing(path, FileCreateDisposition::OpenExisting, FileAccess::Write, FileSharing::ReadWrite);
+    TFile writing(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Write,
+                  FileSharing::ReadWrite);
     char c;
     EXPECT_EQ(fileErrorCode([&] { writing.Read(&c, 1); }), kErrorAccessDenied);
   }
@@ -125,7 +131,7 @@ TEST(FileClass, ReadBufferRaisesEndOfFileOnAShortRead) {
   ScratchDir dir;
   const std::string path = dir.file("f.bin");
   WriteWholeFile(path, "12345");
-  TFile f(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TFile f(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   char buffer[8] = {};
   f.ReadBuffer(buffer, 3);
   EXPECT_EQ(std::string(buffer, 3), "123");
@@ -139,7 +145,7 @@ TEST(FileClass, ReadBufferRaisesEndOfFileOnAShortRead) {
 TEST(FileClass, PositionsAndSizesAreSixtyFourBit) {
   ScratchDir dir;
   const std::string path = dir.file("big.bin");
-  TFile f(path, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
+  TFile f(RealSystemFiles(), path, FileCreateDisposition::CreateNew, FileAccess::ReadWrite, FileSharing::None);
   f.WriteBuffer("hello", 5);
   EXPECT_EQ(f.Position(), 5u);
   f.Seek(2);
@@ -176,11 +182,12 @@ TEST(FileClass, RedirectionOffFailsWithErrorOneWithoutTheSwitch) {
   InitRedirectionSwitch();
   ScratchDir dir;
   const std::string path = dir.file("r.txt");
-  const uint32_t code = fileErrorCode(
-      [&] { TFile f(true, path, FileCreateDisposition::CreateNew, FileAccess::Write, FileSharing::None); });
-  const uint32_t readerCode = fileErrorCode([&] { TTextFileReader r(true, path); });
-  const uint32_t writerCode =
-      fileErrorCode([&] { TTextFileWriter w(true, dir.file("w.txt"), FileCreateDisposition::CreateAlways); });
+  const uint32_t code = fileErrorCode([&] {
+    TFile f(RealSystemFiles(), true, path, FileCreateDisposition::CreateNew, FileAccess::Write, FileSharing::None);
+  });
+  const uint32_t readerCode = fileErrorCode([&] { TTextFileReader r(RealSystemFiles(), true, path); });
+  const uint32_t writerCode = fileErrorCode(
+      [&] { TTextFileWriter w(RealSystemFiles(), true, dir.file("w.txt"), FileCreateDisposition::CreateAlways); });
   if (RedirectionSwitchAvailable()) {
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(readerCode, 0u);
@@ -191,11 +198,12 @@ TEST(FileClass, RedirectionOffFailsWithErrorOneWithoutTheSwitch) {
     EXPECT_EQ(writerCode, kErrorInvalidFunction);
     // The call was not made on the redirected path either.
     EXPECT_EQ(fileErrorCode([&] {
-                TFile f(false, path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+                TFile f(RealSystemFiles(), false, path, FileCreateDisposition::OpenExisting, FileAccess::Read,
+                        FileSharing::Read);
               }),
               kErrorFileNotFound);
   }
-  TFile plain(false, path, FileCreateDisposition::OpenAlways, FileAccess::Write, FileSharing::None);
+  TFile plain(RealSystemFiles(), false, path, FileCreateDisposition::OpenAlways, FileAccess::Write, FileSharing::None);
   plain.WriteBuffer("ok", 2);
 }
 
@@ -241,7 +249,7 @@ TEST(TextFileReader, ReadingPastTheEndRaisesEndOfFile) {
   ScratchDir dir;
   const std::string path = dir.file("t.txt");
   WriteWholeFile(path, "one\r\n");
-  TTextFileReader reader(path);
+  TTextFileReader reader(RealSystemFiles(), path);
   EXPECT_FALSE(reader.Eof());
   EXPECT_EQ(reader.ReadLine(), "one");
   EXPECT_TRUE(reader.Eof());
@@ -249,14 +257,14 @@ TEST(TextFileReader, ReadingPastTheEndRaisesEndOfFile) {
   EXPECT_TRUE(reader.Eof());
 
   WriteWholeFile(dir.file("empty.txt"), "");
-  TTextFileReader empty(dir.file("empty.txt"));
+  TTextFileReader empty(RealSystemFiles(), dir.file("empty.txt"));
   EXPECT_TRUE(empty.Eof());
   EXPECT_EQ(fileErrorCode([&] { empty.ReadLine(); }), kErrorHandleEof);
 }
 
 TEST(TextFileReader, MissingFileRaisesNotFound) {
   ScratchDir dir;
-  EXPECT_EQ(fileErrorCode([&] { TTextFileReader r(dir.file("none.txt")); }), kErrorFileNotFound);
+  EXPECT_EQ(fileErrorCode([&] { TTextFileReader r(RealSystemFiles(), dir.file("none.txt")); }), kErrorFileNotFound);
 }
 
 TEST(TextFileWriter, ContinuesAnExistingFileOnANewLine) {
@@ -278,7 +286,7 @@ TEST(TextFileWriter, ContinuesAnExistingFileOnANewLine) {
     const std::string path = dir.file("w.txt");
     WriteWholeFile(path, c.before);
     {
-      TTextFileWriter writer(path, FileCreateDisposition::OpenAlways);
+      TTextFileWriter writer(RealSystemFiles(), path, FileCreateDisposition::OpenAlways);
       writer.WriteLine("new");
     }
     EXPECT_EQ(ReadWholeFile(path), c.after);
@@ -290,7 +298,7 @@ TEST(TextFileWriter, ChecksTheLastByteOnlyBeforeTheFirstWrite) {
   const std::string path = dir.file("w.txt");
   WriteWholeFile(path, "a");
   {
-    TTextFileWriter writer(path, FileCreateDisposition::OpenExisting);
+    TTextFileWriter writer(RealSystemFiles(), path, FileCreateDisposition::OpenExisting);
     writer.Write("x");
     writer.Write("y");
     writer.WriteLine("");
@@ -304,11 +312,13 @@ TEST(TextFileWriter, CreateAlwaysStartsAfresh) {
   const std::string path = dir.file("w.txt");
   WriteWholeFile(path, "old text");
   {
-    TTextFileWriter writer(path, FileCreateDisposition::CreateAlways);
+    TTextFileWriter writer(RealSystemFiles(), path, FileCreateDisposition::CreateAlways);
     writer.WriteLine("1");
   }
   EXPECT_EQ(ReadWholeFile(path), "1\r\n");
-  EXPECT_EQ(fileErrorCode([&] { TTextFileWriter w(dir.file("none.txt"), FileCreateDisposition::OpenExisting); }),
+  EXPECT_EQ(fileErrorCode([&] {
+              TTextFileWriter w(RealSystemFiles(), dir.file("none.txt"), FileCreateDisposition::OpenExisting);
+            }),
             kErrorFileNotFound);
 }
 
@@ -318,39 +328,112 @@ TEST(TextFile, WriterOutputReadsBackLineByLine) {
   std::vector<std::string> lines;
   for (int i = 0; i < 700; ++i) lines.push_back("line " + std::to_string(i));
   {
-    TTextFileWriter writer(path, FileCreateDisposition::CreateNew);
+    TTextFileWriter writer(RealSystemFiles(), path, FileCreateDisposition::CreateNew);
     for (const auto& line : lines) writer.WriteLine(line);
   }
   EXPECT_EQ(readAllLines(path), lines);
 }
 
-#ifndef _WIN32
+// --- Failing calls, on the fake files facet --------------------------------
+
+namespace {
+const char kFakeFile[] = "C:\\text.txt";
+
+std::string fakeContents(const FakeSystemApi& system, const std::string& name) {
+  const auto it = system.nodes.find(FakeSystemApi::Norm(name));
+  return it == system.nodes.end() ? std::string("(missing)") : it->second.contents;
+}
+
+// The attempt raised the file error of the injected code.
+void expectInjectedFileError(const FaultAttempt& attempt, uint32_t code) {
+  try {
+    if (attempt.thrown) std::rethrow_exception(attempt.thrown);
+    ADD_FAILURE() << "the failed call raised nothing";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.code(), code);
+  }
+}
+}  // namespace
+
 TEST(FileFaults, FailingWriteInTheMiddleRaisesItsCode) {
-  ScratchDir dir;
-  const std::string path = dir.file("w.txt");
-  TTextFileWriter writer(path, FileCreateDisposition::CreateNew);
+  FakeSystemApi system;
+  TTextFileWriter writer(system.api().files, kFakeFile, FileCreateDisposition::CreateNew);
   writer.WriteLine("first");
-  constexpr uint32_t kErrorDiskFull = 112;
-  SetFileFaultInjection(2, kErrorDiskFull);
+  // Past the first line each line is one write; the second from now fails.
+  system.FailCall(FakeFacet::Files, 2, kErrorDiskFull);
   writer.WriteLine("second");
   EXPECT_EQ(fileErrorCode([&] { writer.WriteLine("third"); }), kErrorDiskFull);
   writer.WriteLine("fourth");
-  EXPECT_EQ(ReadWholeFile(path), "first\r\nsecond\r\nfourth\r\n");
+  EXPECT_EQ(fakeContents(system, kFakeFile), "first\r\nsecond\r\nfourth\r\n");
 }
 
 TEST(FileFaults, FailingReadOrOpenRaisesItsCode) {
-  ScratchDir dir;
-  const std::string path = dir.file("r.txt");
-  WriteWholeFile(path, std::string(5000, 'a') + "\r\nb\r\n");
-  TTextFileReader reader(path);
-  ASSERT_FALSE(reader.Eof());                    // the first buffer is in
-  SetFileFaultInjection(1, kErrorAccessDenied);  // the refill after it fails
+  FakeSystemApi system;
+  system.addFile(kFakeFile, std::string(5000, 'a') + "\r\nb\r\n");
+  TTextFileReader reader(system.api().files, kFakeFile);
+  ASSERT_FALSE(reader.Eof());                                // the first buffer is in
+  system.FailCall(FakeFacet::Files, 1, kErrorAccessDenied);  // the refill after it fails
   EXPECT_EQ(fileErrorCode([&] { reader.ReadLine(); }), kErrorAccessDenied);
-  // The first open from now fails; nothing is created.
-  SetFileFaultInjection(1, kErrorAccessDenied);
-  EXPECT_EQ(fileErrorCode([&] { TTextFileWriter w(dir.file("new.txt"), FileCreateDisposition::CreateNew); }),
-            kErrorAccessDenied);
-  EXPECT_EQ(fileErrorCode([&] { TTextFileReader r(dir.file("new.txt")); }), kErrorFileNotFound);
-  SetFileFaultInjection(0, 0);
+  // The open fails; nothing is created.
+  system.FailCall(FakeFacet::Files, 1, kErrorAccessDenied);
+  EXPECT_EQ(
+      fileErrorCode([&] { TTextFileWriter w(system.api().files, "C:\\new.txt", FileCreateDisposition::CreateNew); }),
+      kErrorAccessDenied);
+  EXPECT_FALSE(system.exists("C:\\new.txt"));
 }
-#endif
+
+// Appending to a file that does not end in a line break: whichever call
+// fails, its code is raised, the earlier text stays as it was at the start
+// of the file and no handle is left open.
+TEST(FileFaults, EveryFailingCallOfAnAppendKeepsTheEarlierText) {
+  FakeSystemApi system;
+  const std::string earlier = "kept line\r\nno line end";
+  const std::string added = std::string(3000, 'x');
+  FaultSweep sweep;
+  sweep.setUp = [&] { system.addFile(kFakeFile, earlier); };
+  sweep.operation = [&] {
+    TTextFileWriter writer(system.api().files, kFakeFile, FileCreateDisposition::OpenExisting);
+    writer.WriteLine(added);
+    writer.WriteLine("last");
+  };
+  sweep.afterFailure = [&](const FaultAttempt& attempt) {
+    expectInjectedFileError(attempt, kErrorDiskFull);
+    EXPECT_EQ(system.OpenFiles(), 0u);
+    EXPECT_EQ(fakeContents(system, kFakeFile).substr(0, earlier.size()), earlier);
+  };
+  sweep.afterSuccess = [&] { EXPECT_EQ(fakeContents(system, kFakeFile), earlier + "\r\n" + added + "\r\nlast\r\n"); };
+  EXPECT_GE(RunFaultSweep(
+                FakeSystemFaults([&]() -> FakeSystemApi& { return system; }, kErrorDiskFull, FakeFacet::Files), sweep),
+            5u)
+      << "open, size, seek, read, seek to the end, two writes";
+}
+
+// A read that fails is never taken for the end of the file.
+TEST(FileFaults, EveryFailingCallOfReadingRaisesInsteadOfEndingEarly) {
+  FakeSystemApi system;
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 600; ++i) {  // several 4096-byte buffers
+    lines.push_back("line " + std::to_string(i));
+    text += lines.back() + (i % 2 ? "\n" : "\r\n");
+  }
+  system.addFile(kFakeFile, text);
+  std::vector<std::string> read;
+  FaultSweep sweep;
+  sweep.setUp = [&] { read.clear(); };
+  sweep.operation = [&] {
+    TTextFileReader reader(system.api().files, kFakeFile);
+    while (!reader.Eof()) read.push_back(reader.ReadLine());
+  };
+  sweep.afterFailure = [&](const FaultAttempt& attempt) {
+    expectInjectedFileError(attempt, kErrorAccessDenied);
+    EXPECT_EQ(system.OpenFiles(), 0u);
+    ASSERT_LE(read.size(), lines.size());
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), lines.begin())) << "lines before the failure are whole";
+  };
+  sweep.afterSuccess = [&] { EXPECT_EQ(read, lines); };
+  EXPECT_GE(
+      RunFaultSweep(FakeSystemFaults([&]() -> FakeSystemApi& { return system; }, kErrorAccessDenied, FakeFacet::Files),
+                    sweep),
+      3u);
+}

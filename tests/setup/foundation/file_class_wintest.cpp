@@ -7,6 +7,7 @@
 #include <string>
 
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
 
 namespace {
@@ -26,9 +27,10 @@ TEST(FileClass, SharingModeReachesTheSystem) {
   ScratchDir dir;
   const std::string path = dir.file("s.txt");
   WriteWholeFile(path, "x");
-  TFile exclusive(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
+  TFile exclusive(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
   EXPECT_EQ(fileErrorCode([&] {
-              TFile again(path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::ReadWrite);
+              TFile again(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read,
+                          FileSharing::ReadWrite);
             }),
             uint32_t{ERROR_SHARING_VIOLATION});
 }
@@ -38,7 +40,7 @@ TEST(FileClass, ClosedPipeReadsAsEndOfFile) {
   HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
                                    0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  TFile client(name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
+  TFile client(RealSystemFiles(), name, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(server, "ab", 2, &written, nullptr));
   CloseHandle(server);

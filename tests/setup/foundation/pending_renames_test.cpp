@@ -1,34 +1,50 @@
-// Restart-time renames, the platform-free side: the WININIT.INI rewrite and
-// listing, the session manager's multi-strings and the system-folder mapping.
+// Restart-time renames over the facets, on the fake system: the WININIT.INI
+// rewrite and every failure of its calls, the listing, the session manager's
+// multi-strings and digest, the delayed moves and the system-folder mapping.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-#include "setup/foundation/file_class.h"
-#include "setup/foundation/file_ops.h"
 #include "setup/foundation/pending_renames.h"
+#include "tests/common/fake_system_api.h"
+#include "tests/common/fault_sweep.h"
 #include "tests/setup/foundation/marked_messages.h"
-#include "tests/common/test_paths.h"
-#ifndef _WIN32
-#include "setup/foundation/file_faults.h"
-#endif
 
 namespace {
-std::vector<std::string> namesIn(const ScratchDir& dir) {
+const char kWindows[] = "C:\\WIN";
+const char kWininit[] = "C:\\WIN\\WININIT.INI";
+const char kLine[] = "C:\\DEST.TXT=C:\\SOURCE.TXT";
+
+// The names in the Windows folder.
+std::vector<std::string> namesIn(FakeSystemApi& system) {
   std::vector<std::string> names;
-  FindFilesRedir(false, dir.file("*"), [&](const FoundFile& f) {
+  system.api().files.FindFiles(false, std::string(kWindows) + "\\*", [&](const FoundFile& f) {
     if (f.name != "." && f.name != "..") names.push_back(f.name);
     return true;
   });
   return names;
 }
 
+std::string contents(const FakeSystemApi& system, const std::string& name) {
+  const auto it = system.nodes.find(FakeSystemApi::Norm(name));
+  return it == system.nodes.end() ? std::string("(missing)") : it->second.contents;
+}
+
+// A system with the Windows folder, and WININIT.INI when text is given.
+std::unique_ptr<FakeSystemApi> windowsWith(const char* wininit) {
+  auto system = std::make_unique<FakeSystemApi>();
+  system->addDir(kWindows);
+  if (wininit != nullptr) system->addFile(kWininit, wininit);
+  return system;
+}
+
 std::vector<std::string> wininitRenames(const std::string& text) {
-  ScratchDir dir;
-  WriteWholeFile(dir.file("WININIT.INI"), text);
+  FakeSystemApi system;
+  system.addFile("C:\\WININIT.INI", text);
   std::vector<std::string> paths;
-  EnumPendingRenamesInWininitFile(dir.file("WININIT.INI"), [&](const std::string& p) { paths.push_back(p); });
+  EnumPendingRenamesInWininitFile(system.api().files, "C:\\WININIT.INI",
+                                  [&](const std::string& p) { paths.push_back(p); });
   return paths;
 }
 
@@ -39,7 +55,10 @@ std::vector<std::string> multiSzRenames(const std::string& value) {
   return paths;
 }
 
-const char kLine[] = "C:\\DEST.TXT=C:\\SOURCE.TXT";
+TRestartRenameSystem restartSystem(FakeSystemApi& system, bool isNT) {
+  return TRestartRenameSystem{system.api().files, system.api().registry, isNT, "C:\\Windows\\system32",
+                              "C:\\Windows\\SysWOW64"};
+}
 }  // namespace
 
 TEST(WininitRewrite, AddsTheLineToTheRenameSection) {
@@ -63,65 +82,91 @@ TEST(WininitRewrite, AddsTheLineToTheRenameSection) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    WriteWholeFile(dir.file("WININIT.INI"), c.before);
-    ScheduleRestartRenameInWininit(dir.path(), kLine);
-    EXPECT_EQ(ReadWholeFile(dir.file("WININIT.INI")), c.after);
-    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"WININIT.INI"});  // no temporary file left
+    auto system = windowsWith(c.before);
+    ScheduleRestartRenameInWininit(system->api().files, kWindows, kLine);
+    EXPECT_EQ(contents(*system, kWininit), c.after);
+    EXPECT_EQ(namesIn(*system), std::vector<std::string>{"wininit.ini"});  // no temporary file left
+    EXPECT_EQ(system->OpenFiles(), 0u);
   }
 }
 
 TEST(WininitRewrite, MissingFileIsCreated) {
-  ScratchDir dir;
-  ScheduleRestartRenameInWininit(dir.path(), WininitRenameLine(nullptr, "C:\\GONE.DLL"));
-  EXPECT_EQ(ReadWholeFile(dir.file("WININIT.INI")), "[rename]\r\nNUL=C:\\GONE.DLL\r\n");
+  auto system = windowsWith(nullptr);
+  ScheduleRestartRenameInWininit(system->api().files, kWindows, WininitRenameLine(nullptr, "C:\\GONE.DLL"));
+  EXPECT_EQ(contents(*system, kWininit), "[rename]\r\nNUL=C:\\GONE.DLL\r\n");
 }
 
 TEST(WininitRewrite, FailedDeleteRaisesFunctionFailedAndRemovesTheNewFile) {
   LoadMarkedMessages();
-  ScratchDir dir;
-  WriteWholeFile(dir.file("WININIT.INI"), "[rename]\r\n");
-  TWininitFileOps ops = RealWininitFileOps();
-  ops.deleteFile = [](const std::string&) {
-    SetLastErrorCode(kErrorAccessDenied);
-    return false;
-  };
-  const std::string text = RaisedText([&] { ScheduleRestartRenameInWininit(dir.path(), kLine, ops); });
+  auto system = windowsWith("[rename]\r\n");
+  system->deniedFiles.insert(FakeSystemApi::Norm(kWininit));
+  const std::string text = RaisedText([&] { ScheduleRestartRenameInWininit(system->api().files, kWindows, kLine); });
   EXPECT_EQ(text.rfind("ErrorFunctionFailed DeleteFile|5|", 0), 0u) << text;
-  EXPECT_EQ(ReadWholeFile(dir.file("WININIT.INI")), "[rename]\r\n");
-  EXPECT_EQ(namesIn(dir), std::vector<std::string>{"WININIT.INI"});
+  EXPECT_EQ(contents(*system, kWininit), "[rename]\r\n");
+  EXPECT_EQ(namesIn(*system), std::vector<std::string>{"wininit.ini"});
   ActiveMessages().Clear();
 }
 
-TEST(WininitRewrite, FailedRenameKeepsTheOnlyCopyOfThePendingRenames) {
+// Every call of the rewrite failing in turn. Until WININIT.INI is deleted a
+// failure leaves it as it was and no new file; a failed rename after the
+// deletion keeps the new file, the only copy of the pending renames. The
+// error raised is the failed call's.
+TEST(WininitRewrite, EveryFailingCallLosesNoPendingRename) {
   LoadMarkedMessages();
-  ScratchDir dir;
-  WriteWholeFile(dir.file("WININIT.INI"), "[rename]\r\nNUL=C:\\OLD\r\n");
-  TWininitFileOps ops = RealWininitFileOps();
-  ops.moveFile = [](const std::string&, const std::string&) {
-    SetLastErrorCode(kErrorAccessDenied);
-    return false;
+  const std::string before = "[boot]\r\na=b\r\n[rename]\r\nNUL=C:\\OLD\r\n";
+  const std::string after = before + kLine + "\r\n";
+  std::unique_ptr<FakeSystemApi> system;
+  std::set<std::string> failuresSeen;
+  FaultSweep sweep;
+  sweep.setUp = [&] { system = windowsWith(before.c_str()); };
+  sweep.operation = [&] { ScheduleRestartRenameInWininit(system->api().files, kWindows, kLine); };
+  sweep.afterFailure = [&](const FaultAttempt& attempt) {
+    EXPECT_EQ(system->OpenFiles(), 0u);
+    const std::string failed = attempt.failedCall.substr(0, attempt.failedCall.find(' '));
+    failuresSeen.insert(failed);
+    std::string raised;
+    try {
+      if (attempt.thrown) std::rethrow_exception(attempt.thrown);
+    } catch (const EFileError& e) {
+      raised = "file error " + std::to_string(e.code());
+    } catch (const ESetupError& e) {
+      raised = e.what();
+    }
+    if (!attempt.thrown) {
+      // The archive attribute is a courtesy, and a failed look for a free
+      // name only lets the creation decide.
+      EXPECT_TRUE(failed == "files.SetAttributes" || failed == "files.GetAttributes") << failed;
+      EXPECT_EQ(contents(*system, kWininit), after);
+      EXPECT_EQ(namesIn(*system), std::vector<std::string>{"wininit.ini"});
+      return;
+    }
+    if (failed == "files.Move") {
+      EXPECT_EQ(raised.rfind("ErrorFunctionFailed MoveFile|5|", 0), 0u) << raised;
+      const auto names = namesIn(*system);
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_NE(names[0], "wininit.ini");
+      EXPECT_EQ(contents(*system, std::string(kWindows) + "\\" + names[0]), after);
+      return;
+    }
+    if (failed == "files.Delete") {
+      EXPECT_EQ(raised.rfind("ErrorFunctionFailed DeleteFile|5|", 0), 0u) << raised;
+    } else {
+      EXPECT_EQ(raised, "file error 5");
+    }
+    EXPECT_EQ(contents(*system, kWininit), before);
+    EXPECT_EQ(namesIn(*system), std::vector<std::string>{"wininit.ini"});
   };
-  const std::string text = RaisedText([&] { ScheduleRestartRenameInWininit(dir.path(), kLine, ops); });
-  EXPECT_EQ(text.rfind("ErrorFunctionFailed MoveFile|5|", 0), 0u) << text;
-  const auto names = namesIn(dir);
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(ReadWholeFile(dir.file(names[0])), "[rename]\r\nNUL=C:\\OLD\r\n" + std::string(kLine) + "\r\n");
+  sweep.afterSuccess = [&] {
+    EXPECT_EQ(contents(*system, kWininit), after);
+    EXPECT_EQ(namesIn(*system), std::vector<std::string>{"wininit.ini"});
+  };
+  RunFaultSweep(FakeSystemFaults([&]() -> FakeSystemApi& { return *system; }, kErrorAccessDenied, FakeFacet::Files),
+                sweep);
+  for (const char* call : {"files.Open", "files.Read", "files.Write", "files.Delete", "files.Move"}) {
+    EXPECT_EQ(failuresSeen.count(call), 1u) << call << " never failed";
+  }
   ActiveMessages().Clear();
 }
-
-#ifndef _WIN32
-TEST(WininitRewrite, ReadFailureRemovesTheNewFileAndLeavesWininitAlone) {
-  ScratchDir dir;
-  WriteWholeFile(dir.file("WININIT.INI"), "[boot]\r\na=b\r\n");
-  // Opens: WININIT.INI (create), reader, new file; the first read then fails.
-  SetFileFaultInjection(4, kErrorAccessDenied);
-  EXPECT_THROW(ScheduleRestartRenameInWininit(dir.path(), kLine), EFileError);
-  SetFileFaultInjection(0, 0);
-  EXPECT_EQ(ReadWholeFile(dir.file("WININIT.INI")), "[boot]\r\na=b\r\n");
-  EXPECT_EQ(namesIn(dir), std::vector<std::string>{"WININIT.INI"});
-}
-#endif
 
 TEST(WininitRenames, ListsBothSidesOfTheRenameSectionOnly) {
   EXPECT_EQ(wininitRenames("[boot]\r\nA=B\r\n"
@@ -138,9 +183,10 @@ TEST(WininitRenames, ListsBothSidesOfTheRenameSectionOnly) {
             (std::vector<std::string>{"C:\\DELETED.DLL", "C:\\NEW.DLL", "C:\\OLD.DLL", "C:\\RIGHT.ONLY",
                                       "C:\\AGAIN"}));
   EXPECT_TRUE(wininitRenames("").empty());
-  ScratchDir dir;
+  FakeSystemApi system;
   std::vector<std::string> none;
-  EnumPendingRenamesInWininitFile(dir.file("missing.ini"), [&](const std::string& p) { none.push_back(p); });
+  EnumPendingRenamesInWininitFile(system.api().files, "C:\\missing.ini",
+                                  [&](const std::string& p) { none.push_back(p); });
   EXPECT_TRUE(none.empty());
 }
 
@@ -167,12 +213,104 @@ TEST(MultiSzRenames, SkipsOneBangAndNeedsThePrefix) {
 }
 
 TEST(WininitDigest, IsTheMD5OfTheWholeFile) {
-  ScratchDir dir;
-  EXPECT_EQ(PendingRenamesDigestOfWininitFile(dir.file("WININIT.INI")), MD5Buf(""));
+  FakeSystemApi system;
+  EXPECT_EQ(PendingRenamesDigestOfWininitFile(system.api().files, "C:\\WININIT.INI"), MD5Buf(""));
   std::string text;
   for (int i = 0; i < 700; ++i) text += "NUL=C:\\FILE" + std::to_string(i) + "\r\n";  // beyond one 4096-byte piece
-  WriteWholeFile(dir.file("WININIT.INI"), text);
-  EXPECT_EQ(PendingRenamesDigestOfWininitFile(dir.file("WININIT.INI")), MD5Buf(text));
+  system.addFile("C:\\WININIT.INI", text);
+  EXPECT_EQ(PendingRenamesDigestOfWininitFile(system.api().files, "C:\\WININIT.INI"), MD5Buf(text));
+}
+
+TEST(RestartRename, NTDelaysTheMoveWithTheSystemFolderAsTheSystemSeesIt) {
+  struct Case {
+    const char* what;
+    bool redirectionOff;
+    const char* source;
+    const char* destination;  // null: a deletion
+    std::pair<std::string, std::string> move;
+  };
+  const Case cases[] = {
+      {"a deletion in the system folder",
+       false,
+       "C:\\Windows\\System32\\a.dll",
+       nullptr,
+       {"c:\\windows\\syswow64\\a.dll", ""}},
+      {"a rename in the system folder",
+       false,
+       "C:\\Windows\\system32\\new.dll",
+       "C:\\Windows\\system32\\a.dll",
+       {"c:\\windows\\syswow64\\new.dll", "c:\\windows\\syswow64\\a.dll"}},
+      {"redirection off: the path as given",
+       true,
+       "C:\\Windows\\system32\\a.dll",
+       nullptr,
+       {"c:\\windows\\system32\\a.dll", ""}},
+      {"elsewhere", false, "D:\\App\\a.dll", "D:\\App\\b.dll", {"d:\\app\\a.dll", "d:\\app\\b.dll"}},
+      {"a relative name is expanded", false, "a.dll", nullptr, {"c:\\work\\a.dll", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystemApi system;
+    system.currentFolder = "C:\\Work";
+    const std::string destination = c.destination != nullptr ? c.destination : "";
+    ScheduleRestartRename(restartSystem(system, true), c.redirectionOff, c.source,
+                          c.destination != nullptr ? &destination : nullptr);
+    EXPECT_EQ(system.restartMoves, (std::vector<std::pair<std::string, std::string>>{c.move}));
+  }
+}
+
+TEST(RestartRename, FailedDelayedMoveRaisesFunctionFailed) {
+  LoadMarkedMessages();
+  FakeSystemApi system;
+  system.FailCall(FakeFacet::Files, 2, kErrorAccessDenied);  // after the expansion
+  const std::string text =
+      RaisedText([&] { ScheduleRestartRename(restartSystem(system, true), false, "C:\\a", nullptr); });
+  EXPECT_EQ(system.FirstFailedCall(), "files.MoveWithFlags (call 2)");
+  EXPECT_EQ(text.rfind("ErrorFunctionFailed MoveFileEx|5|", 0), 0u) << text;
+  EXPECT_TRUE(system.restartMoves.empty());
+  ActiveMessages().Clear();
+}
+
+TEST(RestartRename, BeforeNTALineGoesIntoWininitOfTheWindowsFolder) {
+  FakeSystemApi system;
+  system.addFile(system.windowsFolder + "\\WININIT.INI", "[rename]\r\nNUL=C:\\OLD\r\n");
+  const std::string destination = "C:\\App\\b.dll";
+  ScheduleRestartRename(restartSystem(system, false), false, "C:\\App\\a.dll", &destination);
+  ScheduleRestartRename(restartSystem(system, false), false, "C:\\Windows\\system32\\c.dll", nullptr);
+  EXPECT_EQ(contents(system, system.windowsFolder + "\\WININIT.INI"),
+            "[rename]\r\nNUL=C:\\OLD\r\nC:\\App\\b.dll=C:\\App\\a.dll\r\nNUL=C:\\Windows\\system32\\c.dll\r\n");
+  EXPECT_TRUE(system.restartMoves.empty());
+  std::vector<std::string> listed;
+  EnumPendingRenames(restartSystem(system, false), [&](const std::string& p) { listed.push_back(p); });
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"C:\\OLD", "C:\\App\\b.dll", "C:\\App\\a.dll", "C:\\Windows\\system32\\c.dll"}));
+  EXPECT_EQ(PendingRenamesDigest(restartSystem(system, false)),
+            MD5Buf(contents(system, system.windowsFolder + "\\WININIT.INI")));
+}
+
+TEST(SessionManagerRenames, BothValuesAreListedAndDigested) {
+  using namespace std::string_literals;
+  FakeSystemApi system;
+  EXPECT_EQ(PendingRenamesDigest(restartSystem(system, true)), MD5Buf("")) << "no key";
+  const std::string first = "\\??\\C:\\a\0!\\??\\C:\\b\0\0"s;
+  const std::string second = "\\??\\C:\\c\0\0\0"s;
+  system.setRawValue(TRegView::View32, kHKeyLocalMachine, kSessionManagerKey, kPendingRenamesValue, kRegMultiSz, first);
+  system.setRawValue(TRegView::View32, kHKeyLocalMachine, kSessionManagerKey, kPendingRenamesValue2, kRegMultiSz,
+                     second);
+  system.setRawValue(TRegView::View64, kHKeyLocalMachine, kSessionManagerKey, kPendingRenamesValue, kRegMultiSz,
+                     "\\??\\C:\\other view\0\0"s);
+  std::vector<std::string> listed;
+  EnumPendingRenames(restartSystem(system, true), [&](const std::string& p) { listed.push_back(p); });
+  EXPECT_EQ(listed, (std::vector<std::string>{"C:\\a", "C:\\b", "C:\\c"}));
+  EXPECT_EQ(PendingRenamesDigest(restartSystem(system, true)), MD5Buf(first + second));
+  // A value of another type is digested but lists nothing.
+  system.setRawValue(TRegView::View32, kHKeyLocalMachine, kSessionManagerKey, kPendingRenamesValue2, kRegBinary,
+                     second);
+  listed.clear();
+  EnumPendingRenames(restartSystem(system, true), [&](const std::string& p) { listed.push_back(p); });
+  EXPECT_EQ(listed, (std::vector<std::string>{"C:\\a", "C:\\b"}));
+  EXPECT_EQ(PendingRenamesDigest(restartSystem(system, true)), MD5Buf(first + second));
+  EXPECT_EQ(system.OpenKeys(), 0u);
 }
 
 TEST(SystemFolderMapping, ReplacesOnlyTheWholeFolderPrefix) {

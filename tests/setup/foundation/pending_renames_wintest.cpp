@@ -11,7 +11,7 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/file_ops_win32.h"
-#include "setup/foundation/pending_renames.h"
+#include "setup/foundation/pending_renames_win32.h"
 #include "tests/setup/foundation/marked_messages.h"
 #include "tests/common/saved_pending_renames_win32.h"
 #include "tests/common/test_paths.h"

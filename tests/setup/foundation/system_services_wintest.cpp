@@ -9,7 +9,7 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/file_ops_win32.h"
-#include "setup/foundation/pending_renames.h"
+#include "setup/foundation/pending_renames_win32.h"
 #include "setup/foundation/system_text.h"
 
 #include "setup/foundation/system_services_win32.h"

@@ -7,6 +7,7 @@
 
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 #include "tests/setup/foundation/marked_messages.h"
@@ -106,17 +107,17 @@ TEST(TempNames, SearchThatComesBackToItsStartRaisesTooManyFiles) {
 TEST(TempNames, SequentialNamesSkipFoldersAndReuseFreeFiles) {
   ScratchDir dir;
   bool existed = true;
-  const std::string first = MakeSequentialTempName(dir.path(), existed);
+  const std::string first = MakeSequentialTempName(RealSystemFiles(), dir.path(), existed);
   EXPECT_EQ(first, dir.file("_zu14D2N.tmp"));
   EXPECT_FALSE(existed);
   EXPECT_FALSE(FileOrDirExistsRedir(false, first));
 
   ASSERT_TRUE(CreateDirectoryRedir(false, first));
-  EXPECT_EQ(MakeSequentialTempName(AddPathSeparator(dir.path()), existed), dir.file("_zu14D2O.tmp"));
+  EXPECT_EQ(MakeSequentialTempName(RealSystemFiles(), AddPathSeparator(dir.path()), existed), dir.file("_zu14D2O.tmp"));
   EXPECT_FALSE(existed);
 
   WriteWholeFile(dir.file("_zu14D2O.tmp"), "left by an earlier run");
-  EXPECT_EQ(MakeSequentialTempName(dir.path(), existed), dir.file("_zu14D2O.tmp"));
+  EXPECT_EQ(MakeSequentialTempName(RealSystemFiles(), dir.path(), existed), dir.file("_zu14D2O.tmp"));
   EXPECT_TRUE(existed);
   EXPECT_EQ(ReadWholeFile(dir.file("_zu14D2O.tmp")), "");
 }
@@ -125,9 +126,10 @@ TEST(TempNames, SequentialNamesSkipFoldersAndReuseFreeFiles) {
 TEST(TempNames, SequentialNamesPassOverAFileInUse) {
   ScratchDir dir;
   WriteWholeFile(dir.file("_zu14D2N.tmp"), "in use");
-  TFile holder(dir.file("_zu14D2N.tmp"), FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
+  TFile holder(RealSystemFiles(), dir.file("_zu14D2N.tmp"), FileCreateDisposition::OpenExisting, FileAccess::Read,
+               FileSharing::None);
   bool existed = true;
-  EXPECT_EQ(MakeSequentialTempName(dir.path(), existed), dir.file("_zu14D2O.tmp"));
+  EXPECT_EQ(MakeSequentialTempName(RealSystemFiles(), dir.path(), existed), dir.file("_zu14D2O.tmp"));
   EXPECT_FALSE(existed);
 }
 #endif
@@ -135,7 +137,7 @@ TEST(TempNames, SequentialNamesPassOverAFileInUse) {
 TEST(TempNames, RandomNameIsFreeAndFollowsThePattern) {
   ScratchDir dir;
   for (int i = 0; i < 20; ++i) {
-    const std::string name = MakeRandomTempName(false, dir.path(), ".ext");
+    const std::string name = MakeRandomTempName(RealSystemFiles(), false, dir.path(), ".ext");
     const std::string prefix = dir.file("zs-");
     ASSERT_EQ(name.substr(0, prefix.size()), prefix);
     const std::string digits = name.substr(prefix.size(), 5);
@@ -161,7 +163,7 @@ TEST(TempNames, RandomNameBesideAPathIsInItsFolder) {
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string name = MakeRandomTempNameBeside(false, c.path, ".tmp");
+    const std::string name = MakeRandomTempNameBeside(RealSystemFiles(), false, c.path, ".tmp");
     ASSERT_EQ(name.substr(0, c.prefix.size()), c.prefix);
     EXPECT_EQ(name.size(), c.prefix.size() + 5 + 4);
     EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
@@ -170,17 +172,17 @@ TEST(TempNames, RandomNameBesideAPathIsInItsFolder) {
 
 TEST(TempDirCreation, MakesANewFolder) {
   ScratchDir dir;
-  const std::string created = CreateTempDirIn(dir.path());
+  const std::string created = CreateTempDirIn(RealSystemFiles(), dir.path());
   EXPECT_TRUE(DirExistsRedir(false, created));
   EXPECT_EQ(created.substr(0, dir.file("zs-").size()), dir.file("zs-"));
-  EXPECT_NE(CreateTempDirIn(dir.path()), created);
+  EXPECT_NE(CreateTempDirIn(RealSystemFiles(), dir.path()), created);
 }
 
 TEST(TempDirCreation, MissingParentRaisesTheLastErrorWithErrorCreatingDir) {
   LoadMarkedMessages();
   ScratchDir dir;
   const std::string parent = dir.file("missing");
-  const std::string text = RaisedText([&] { CreateTempDirIn(parent); });
+  const std::string text = RaisedText([&] { CreateTempDirIn(RealSystemFiles(), parent); });
   const std::string expectedStart = "LastErrorMessage ErrorCreatingDir " + AddPathSeparator(parent) + "zs-";
   ASSERT_EQ(text.substr(0, expectedStart.size()), expectedStart) << text;
   const std::string tail = "|%2|%3|3|" + Utf16ToUtf8(AnsiToUtf16(SystemErrorText(3)));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "setup/foundation/file_ops.h"
-#include "setup/foundation/pending_renames.h"
+#include "setup/foundation/pending_renames_win32.h"
 #include "setup/foundation/real_system_api.h"
 #include "setup/uninstall/undo.h"
 #include "setup/uninstall/undo_win32.h"

@@ -13,13 +13,12 @@
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "setup/uninstall/uninstall_log.h"
+#include "tests/common/fake_system_api.h"
 #include "tests/common/fault_sweep.h"
 #include "tests/common/test_paths.h"
-#ifndef _WIN32
-#include "setup/foundation/file_faults.h"
-#endif
 
 namespace {
 
@@ -147,15 +146,15 @@ void expectSameRecords(const TUninstallLog& a, const TUninstallLog& b) {
   }
 }
 
-void readInto(TUninstallLog& log, const std::string& fileName) {
-  TFile file(fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
+void readInto(TUninstallLog& log, const std::string& fileName, SystemFiles& files = RealSystemFiles()) {
+  TFile file(files, fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
   log.ReadLogFile(file, fileName);
 }
 
-std::string readOutcome(const std::string& fileName) {
+std::string readOutcome(const std::string& fileName, SystemFiles& files = RealSystemFiles()) {
   return outcomeOf([&] {
     TestLog log;
-    readInto(log, fileName);
+    readInto(log, fileName, files);
   });
 }
 
@@ -177,7 +176,7 @@ std::string writeMultiBlockFile(const std::string& fileName, int records = 40) {
     log.AppendRecord(utDeleteInstalledFile, {"C:\\App\\file" + std::to_string(i) + std::string(200, 'x'), "", "", ""},
                      0);
   }
-  log.WriteLogFile(fileName, false, false);
+  log.WriteLogFile(RealSystemFiles(), fileName, false, false);
   return ReadWholeFile(fileName);
 }
 
@@ -197,7 +196,7 @@ TEST_F(UninstallLogFile, WritesTheHeaderAndBlocksByteForByte) {
   log.Flags = 0x25;
   log.AppendRecord(utIniDeleteKey, {"win.ini", "sec", "key"}, 0);
   log.AppendRecord(utRegDeleteTree, {"Software\\X"}, int32_t(0x80000002));
-  log.WriteLogFile(name, false, false);
+  log.WriteLogFile(RealSystemFiles(), name, false, false);
   const std::string b = ReadWholeFile(name);
 
   ASSERT_EQ(b.size(), 448u + 12 + (10 + 17) + (10 + 12));
@@ -232,7 +231,7 @@ TEST_F(UninstallLogFile, RoundTripsEveryRecordTypeAndFlag) {
     log.AppName = "App \xE9t\xE9";
     log.Flags = 0x3F;
     fillWithEveryRecord(log);
-    log.WriteLogFile(name, false, false);
+    log.WriteLogFile(RealSystemFiles(), name, false, false);
 
     TestLog back;
     back.Uses64BitIdentifier = !uses64;
@@ -251,7 +250,7 @@ TEST_F(UninstallLogFile, AnEmptyLogIsAHeaderAlone) {
   const std::string name = dir.file("empty.dat");
   TestLog log;
   log.AppId = "A";
-  log.WriteLogFile(name, false, false);
+  log.WriteLogFile(RealSystemFiles(), name, false, false);
   const std::string b = ReadWholeFile(name);
   ASSERT_EQ(b.size(), 448u);
   EXPECT_EQ(le32(b, 320), 0u) << "no record was ever appended";
@@ -281,7 +280,7 @@ TEST_F(UninstallLogFile, CutsTheStreamIntoFullBlocksOnly) {
     log.AppId = "A";
     log.AppendRecord(utDeleteTree, {std::string(c.firstStringLength, 'p')}, 0);
     if (c.secondRecord) log.AppendRecord(utIniDeleteKey, {"file.ini", "s", "k"}, 0);
-    log.WriteLogFile(name, false, false);
+    log.WriteLogFile(RealSystemFiles(), name, false, false);
     const std::string b = ReadWholeFile(name);
     std::vector<uint32_t> sizes;
     for (size_t at : blockOffsets(b)) sizes.push_back(le32(b, at));
@@ -298,7 +297,7 @@ TEST_F(UninstallLogFile, KeepsAtMost127CharactersOfTheNames) {
   TestLog log;
   log.AppId = std::string(130, 'i');
   log.AppName = std::string(200, 'n');
-  log.WriteLogFile(name, false, false);
+  log.WriteLogFile(RealSystemFiles(), name, false, false);
   TestLog back;
   readInto(back, name);
   EXPECT_EQ(back.AppId, std::string(127, 'i'));
@@ -310,19 +309,20 @@ TEST_F(UninstallLogFile, AppendsToAnExistingFileOfTheSameApp) {
   TestLog first;
   smallLog(first);
   first.Flags = UninstallLogFlag::CurrentFormat | UninstallLogFlag::EnvironmentChanged;
-  first.WriteLogFile(name, false, false);
+  first.WriteLogFile(RealSystemFiles(), name, false, false);
 
   TestLog second;
   second.AppId = "MyApp";
   second.AppName = "Renamed Application";
   second.Uses64BitIdentifier = true;
   second.Flags = UninstallLogFlag::CurrentFormat | UninstallLogFlag::RestartAlways;
-  ASSERT_FALSE(second.IsLogOfSameApp(name)) << "a 64-bit installation does not append to a 32-bit log";
+  ASSERT_FALSE(second.IsLogOfSameApp(RealSystemFiles(), name))
+      << "a 64-bit installation does not append to a 32-bit log";
   second.Uses64BitIdentifier = false;
-  ASSERT_TRUE(second.IsLogOfSameApp(name));
+  ASSERT_TRUE(second.IsLogOfSameApp(RealSystemFiles(), name));
   second.AppendRecord(utRunProgram, {"C:\\App\\unins.exe", "/x", "", "id"}, RunFlag::NoWait);
   second.AppendRecord(utInstallEnded, {systemTime()}, 0);
-  second.WriteLogFile(name, true, false);
+  second.WriteLogFile(RealSystemFiles(), name, true, false);
 
   TestLog back;
   readInto(back, name);
@@ -343,7 +343,7 @@ TEST_F(UninstallLogFile, AppendsToAnExistingFileOfTheSameApp) {
   third.AppName = "Third Name";
   third.Uses64BitIdentifier = true;
   third.AppendRecord(utAssocChanged, {""}, 0);
-  third.WriteLogFile(name, true, true);
+  third.WriteLogFile(RealSystemFiles(), name, true, true);
   TestLog again;
   readInto(again, name);
   EXPECT_EQ(again.AppName, "Third Name");
@@ -356,14 +356,14 @@ TEST_F(UninstallLogFile, KeepsTheGreaterFormatVersionWhenAppending) {
   const std::string name = dir.file("v.dat");
   TestLog empty;
   empty.AppId = "A";
-  empty.WriteLogFile(name, false, false);
+  empty.WriteLogFile(RealSystemFiles(), name, false, false);
   EXPECT_EQ(le32(ReadWholeFile(name), 320), 0u);
   TestLog withRecords;
   withRecords.AppId = "A";
   withRecords.AppendRecord(utAssocChanged, {""}, 0);
-  withRecords.WriteLogFile(name, true, false);
+  withRecords.WriteLogFile(RealSystemFiles(), name, true, false);
   EXPECT_EQ(le32(ReadWholeFile(name), 320), 42u);
-  empty.WriteLogFile(name, true, false);
+  empty.WriteLogFile(RealSystemFiles(), name, true, false);
   EXPECT_EQ(le32(ReadWholeFile(name), 320), 42u);
   TestLog back;
   readInto(back, name);
@@ -374,7 +374,7 @@ TEST_F(UninstallLogFile, TellsWhetherAFileBelongsToTheSameApp) {
   const std::string good = dir.file("good.dat");
   TestLog writer;
   smallLog(writer);
-  writer.WriteLogFile(good, false, false);
+  writer.WriteLogFile(RealSystemFiles(), good, false, false);
   const std::string bytes = ReadWholeFile(good);
 
   struct Case {
@@ -407,12 +407,12 @@ TEST_F(UninstallLogFile, TellsWhetherAFileBelongsToTheSameApp) {
     TestLog log;
     log.AppId = c.appId;
     log.Uses64BitIdentifier = c.uses64;
-    EXPECT_EQ(log.IsLogOfSameApp(name), c.same);
+    EXPECT_EQ(log.IsLogOfSameApp(RealSystemFiles(), name), c.same);
   }
   TestLog log;
   log.AppId = "MyApp";
-  EXPECT_FALSE(log.IsLogOfSameApp(dir.file("missing.dat")));
-  EXPECT_FALSE(log.IsLogOfSameApp(dir.path()));
+  EXPECT_FALSE(log.IsLogOfSameApp(RealSystemFiles(), dir.file("missing.dat")));
+  EXPECT_FALSE(log.IsLogOfSameApp(RealSystemFiles(), dir.path()));
 }
 
 // Appending writes blocks at the old end offset; a header that cannot be
@@ -421,7 +421,7 @@ TEST_F(UninstallLogFile, RefusesToAppendToAFileItCannotExtend) {
   const std::string good = dir.file("good.dat");
   TestLog writer;
   smallLog(writer);
-  writer.WriteLogFile(good, false, false);
+  writer.WriteLogFile(RealSystemFiles(), good, false, false);
   const std::string bytes = ReadWholeFile(good);
   const std::string name = dir.file("target.dat");
 
@@ -445,14 +445,16 @@ TEST_F(UninstallLogFile, RefusesToAppendToAFileItCannotExtend) {
     WriteWholeFile(name, b);
     TestLog log;
     smallLog(log);
-    EXPECT_EQ(outcomeOf([&] { log.WriteLogFile(name, true, false); }), c.newerFormat ? unknownFormat(name) : corrupted(name));
+    EXPECT_EQ(outcomeOf([&] { log.WriteLogFile(RealSystemFiles(), name, true, false); }),
+              c.newerFormat ? unknownFormat(name) : corrupted(name));
     EXPECT_EQ(ReadWholeFile(name), b) << "the file is left as it was";
   }
   TestLog log;
   smallLog(log);
   WriteWholeFile(name, bytes.substr(0, 447));
-  EXPECT_EQ(outcomeOf([&] { log.WriteLogFile(name, true, false); }), "file error 38");
-  EXPECT_EQ(outcomeOf([&] { log.WriteLogFile(dir.file("missing.dat"), true, false); }), "file error 2");
+  EXPECT_EQ(outcomeOf([&] { log.WriteLogFile(RealSystemFiles(), name, true, false); }), "file error 38");
+  EXPECT_EQ(outcomeOf([&] { log.WriteLogFile(RealSystemFiles(), dir.file("missing.dat"), true, false); }),
+            "file error 2");
 }
 
 TEST_F(UninstallLogFile, RefusesEveryDamageWithItsMessage) {
@@ -644,8 +646,8 @@ TEST_F(UninstallLogFile, ACrashAtAnyByteLeavesNoFileThatLooksComplete) {
   TestLog added;
   smallLog(added);
   for (int i = 0; i < 20; ++i) added.AppendRecord(utDeleteTree, {std::string(300, char('a' + i))}, 0);
-  added.WriteLogFile(newName, false, false);
-  added.WriteLogFile(appendName, true, false);
+  added.WriteLogFile(RealSystemFiles(), newName, false, false);
+  added.WriteLogFile(RealSystemFiles(), appendName, true, false);
   const std::string finalNew = ReadWholeFile(newName);
   const std::string finalAppended = ReadWholeFile(appendName);
   const std::string probe = dir.file("probe.dat");
@@ -662,16 +664,10 @@ TEST_F(UninstallLogFile, ACrashAtAnyByteLeavesNoFileThatLooksComplete) {
   }
 }
 
-#ifndef _WIN32
-// The file class's fault hook fails the n-th open, read or write; for every n
-// the file is either written completely or reads as before.
-FaultSource fileFaults() {
-  return FaultSource{
-      [](uint64_t call) { SetFileFaultInjection(static_cast<int>(call), kErrorDiskFull); },
-      [] { SetFileFaultInjection(0, 0); },
-      [] { return FileFaultInjectionFired(); },
-      nullptr,
-  };
+// Every call of the files facet fails in turn, each one once; for every
+// call the file is either written completely or reads as before.
+FaultSource fileFaults(FakeSystemApi& system) {
+  return FakeSystemFaults([&system]() -> FakeSystemApi& { return system; }, kErrorDiskFull, FakeFacet::Files);
 }
 
 // The write failed with the injected error, not another one.
@@ -685,58 +681,61 @@ void expectTheInjectedError(const FaultAttempt& attempt) {
 }
 
 TEST_F(UninstallLogFile, AFailedWriteOfANewFileLeavesNoReadableLog) {
-  const std::string name = dir.file("new.dat");
+  FakeSystemApi system;
+  const std::string name = "C:\\new.dat";
   TestLog log;
   smallLog(log);
   for (int i = 0; i < 30; ++i) log.AppendRecord(utDeleteTree, {std::string(400, 'q')}, 0);
   FaultSweep sweep;
-  sweep.setUp = [&] { std::remove(name.c_str()); };
-  sweep.operation = [&] { log.WriteLogFile(name, false, false); };
+  sweep.setUp = [&] { system.nodes.erase(FakeSystemApi::Norm(name)); };
+  sweep.operation = [&] { log.WriteLogFile(system.api().files, name, false, false); };
   sweep.afterFailure = [&](const FaultAttempt& attempt) {
     expectTheInjectedError(attempt);
-    const std::string outcome = readOutcome(name);
+    EXPECT_EQ(system.OpenFiles(), 0u);
+    const std::string outcome = readOutcome(name, system.api().files);
     EXPECT_TRUE(outcome == corrupted(name) || outcome == "file error 2") << outcome;
   };
   sweep.afterSuccess = [&] {
     TestLog back;
-    readInto(back, name);
+    readInto(back, name, system.api().files);
     expectSameRecords(log, back);
   };
-  const uint64_t failures = RunFaultSweep(fileFaults(), sweep);
+  const uint64_t failures = RunFaultSweep(fileFaults(system), sweep);
   EXPECT_GE(failures, 4u) << "open, zero header, at least two blocks, header";
 }
 
 TEST_F(UninstallLogFile, AFailedAppendLeavesTheOldLogReadable) {
-  const std::string name = dir.file("unins000.dat");
-  const std::string old = writeMultiBlockFile(name);
+  const std::string old = writeMultiBlockFile(dir.file("unins000.dat"));
   TestLog oldLog;
-  readInto(oldLog, name);
+  readInto(oldLog, dir.file("unins000.dat"));
   TestLog log;
   smallLog(log);
   for (int i = 0; i < 30; ++i) log.AppendRecord(utDeleteTree, {std::string(400, 'q')}, 0);
   // Each attempt starts from what the failed one before it left, as a second
   // installation after a failed one would.
-  WriteWholeFile(name, old);
+  FakeSystemApi system;
+  const std::string name = "C:\\unins000.dat";
+  system.addFile(name, old);
   FaultSweep sweep;
-  sweep.operation = [&] { log.WriteLogFile(name, true, true); };
+  sweep.operation = [&] { log.WriteLogFile(system.api().files, name, true, true); };
   sweep.afterFailure = [&](const FaultAttempt& attempt) {
     expectTheInjectedError(attempt);
+    EXPECT_EQ(system.OpenFiles(), 0u);
     TestLog back;
-    readInto(back, name);
+    readInto(back, name, system.api().files);
     expectSameRecords(oldLog, back);
     EXPECT_EQ(back.AppName, oldLog.AppName);
   };
   sweep.afterSuccess = [&] {
     TestLog back;
-    readInto(back, name);
+    readInto(back, name, system.api().files);
     EXPECT_EQ(back.Count(), oldLog.Count() + log.Count());
     EXPECT_EQ(back.AppName, log.AppName);
     EXPECT_EQ(back.Records().back().Typ, log.Records().back().Typ);
   };
-  const uint64_t failures = RunFaultSweep(fileFaults(), sweep);
+  const uint64_t failures = RunFaultSweep(fileFaults(system), sweep);
   EXPECT_GE(failures, 4u);
 }
-#endif
 
 }  // namespace
 

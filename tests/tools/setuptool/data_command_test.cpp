@@ -292,7 +292,7 @@ TEST(SetuptoolDataExtract, RefusesDestinationsOutsideTheOutputFolder) {
     data.FileLocations.push_back({});  // an empty file in slice 0
     data.Header = HeaderWithListCounts(data);
     {
-      TFile out(dir.file("setup-0.bin"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+      TFile out(RealSystemFiles(), dir.file("setup-0.bin"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
                 FileSharing::None);
       WriteSetupData(out, data);
     }
@@ -328,7 +328,7 @@ TEST(SetuptoolDataExtract, KeepsDoubleByteCharactersOfDestinationsWhole) {
     ASSERT_EQ(RunSetuptool(dir, {"data", "pack", root, data, "--modules", modulesDir(dir)}).exitCode, 0);
     TSetupData setup;
     {
-      TFile in(data, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+      TFile in(RealSystemFiles(), data, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
       TSetupDataReadOptions options;
       options.RunningWindows = {0x0A004A61, 0, true};
       ReadSetupData(in, 0, options, RealSystemApi().memory, setup);
@@ -338,7 +338,7 @@ TEST(SetuptoolDataExtract, KeepsDoubleByteCharactersOfDestinationsWhole) {
     for (int b = 0x81; b <= 0x9F; ++b) AddLeadByte(setup.Header.LeadBytes, uint8_t(b));
     for (int b = 0xE0; b <= 0xFC; ++b) AddLeadByte(setup.Header.LeadBytes, uint8_t(b));
     {
-      TFile out(data, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+      TFile out(RealSystemFiles(), data, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
       WriteSetupData(out, setup);
     }
     const ToolRun extract = RunSetuptool(dir, {"data", "extract", data, dir.file("out")});
@@ -359,7 +359,8 @@ TEST(SetuptoolDataExtract, AnEntryForNoWindowsWithALocationPastTheListIsCorrupte
   data.FileLocations.push_back({});
   data.Header = HeaderWithListCounts(data);
   {
-    TFile out(dir.file("setup-0.bin"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile out(RealSystemFiles(), dir.file("setup-0.bin"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+              FileSharing::None);
     WriteSetupData(out, data);
   }
   for (const char* command : {"list", "extract"}) {
@@ -387,7 +388,7 @@ TEST(SetuptoolDataExtract, AFileNamedLikeAnotherPlusASuffixSurvivesTheOther) {
   ASSERT_EQ(pack.exitCode, 0) << pack.output;
   TSetupData setup;
   {
-    TFile in(data, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile in(RealSystemFiles(), data, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
     TSetupDataReadOptions options;
     options.RunningWindows = {0x0A004A61, 0, true};
     ReadSetupData(in, 0, options, RealSystemApi().memory, setup);
@@ -395,7 +396,7 @@ TEST(SetuptoolDataExtract, AFileNamedLikeAnotherPlusASuffixSurvivesTheOther) {
   ASSERT_EQ(setup.Files.size(), files.size());
   std::reverse(setup.Files.begin(), setup.Files.end());
   {
-    TFile out(data, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile out(RealSystemFiles(), data, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     WriteSetupData(out, setup);
   }
   const ToolRun extract = RunSetuptool(dir, {"data", "extract", data, dir.file("out")});

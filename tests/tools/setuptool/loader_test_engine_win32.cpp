@@ -100,7 +100,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   report += "window=" + Utf16ToAnsi(reinterpret_cast<const char16_t*>(className)) + "\n";
 
   try {
-    TFile file(location.DataFileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+    TFile file(RealSystemFiles(), location.DataFileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
+               FileSharing::Read);
     TSetupDataReadOptions readOptions;
     readOptions.RunningWindows = {PackWindowsVersion(10, 0, 19045), 0, true};
     TSetupData data;
@@ -125,7 +126,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     for (const TSetupFileEntry& entry : data.Files) {
       const TSetupFileLocationEntry& l = data.FileLocations.at(size_t(entry.LocationEntry));
       {
-        TFile out(scratch, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+        TFile out(RealSystemFiles(), scratch, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+                  FileSharing::None);
         extractor->SeekTo(l, {});
         extractor->DecompressFile(l, out, true, {});
       }

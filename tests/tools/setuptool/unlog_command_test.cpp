@@ -10,6 +10,7 @@
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "setup/uninstall/uninstall_log.h"
 #include "tests/common/process_support.h"
@@ -57,7 +58,7 @@ std::string writeSample(const std::string& fileName) {
   log.AppendRecord(utRunProgram, {"C:\\App\\x.exe", "/q\t", "", "id"}, 0x85);
   log.AppendRecord(utIgnored, {}, 0);
   log.AppendRecord(0x0200, {"a", "b"}, 7);
-  log.WriteLogFile(fileName, false, false);
+  log.WriteLogFile(RealSystemFiles(), fileName, false, false);
   return ReadWholeFile(fileName);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "tools/setupwriter/chunk_writer.h"
 #include "tools/setupwriter/slice_writer.h"
 
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     for (bool encrypted : {false, true}) {
       std::vector<TSetupFileLocationEntry> locations;
       {
-        TFile file(scratch, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+        TFile file(RealSystemFiles(), scratch, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
+                   FileSharing::None);
         file.WriteBuffer("P", 1);
         TSliceWriter slices(file);
         TFileDataOptions options;
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
       }
       std::string body;
       {
-        TFile file(scratch, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+        TFile file(RealSystemFiles(), scratch, FileCreateDisposition::OpenExisting, FileAccess::Read,
+                   FileSharing::Read);
         body.resize(size_t(file.Size() - 1));
         file.Seek(1);
         file.ReadBuffer(body.data(), uint32_t(body.size()));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "tools/setupwriter/compressed_block_writer.h"
 #include "tools/setupwriter/compressor.h"
 
@@ -26,7 +27,7 @@ void Append(void* out, const void* buffer, uint32_t count) {
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {
-  TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+  TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
   file.WriteBuffer(bytes.data(), uint32_t(bytes.size()));
 }
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   // Block reader: whole files of blocks as the setup data holds them.
   {
     const std::string name = corpus + "/block_reader/two_blocks";
-    TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     TCompressedBlockWriter first(file, CompressorClassForMethod(3), Options(3, 0, 2));
     const std::string header = Sample(1200, 1);
     first.Write(header.data(), uint32_t(header.size()));
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
   }
   {
     const std::string name = corpus + "/block_reader/stored_chunks";
-    TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     TCompressedBlockWriter block(file, nullptr);
     const std::string payload = Sample(4096 + 500, 3);
     block.Write(payload.data(), uint32_t(payload.size()));
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   {
     // Poorly compressible, so the LZMA payload spans several chunks.
     const std::string name = corpus + "/block_reader/lzma_chunks";
-    TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
+    TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
     TCompressedBlockWriter block(file, CompressorClassForMethod(3), Options(3, 0, 2));
     std::string payload(9000, '\0');
     uint32_t x = 5;

@@ -7,6 +7,7 @@
 
 #include "setup/data/compress.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/real_system_api.h"
 #include "tools/setupwriter/record_writer.h"
 #include "tools/setupwriter/setup_data_writer.h"
 
@@ -16,7 +17,7 @@ void WriteSeed(const std::string& name, const TSetupData& data) {
   TStringByteSink sink;
   sink.bytes = SetupDataBlock1Payload(data);
   WriteEntryList(sink, data.FileLocations);
-  TFile file(name, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
+  TFile file(RealSystemFiles(), name, FileCreateDisposition::CreateAlways, FileAccess::Write, FileSharing::None);
   file.WriteBuffer(sink.bytes.data(), uint32_t(sink.bytes.size()));
 }
 
