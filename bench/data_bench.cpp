@@ -392,7 +392,7 @@ void ExtractOurs(const TOurSetup& setup, const std::vector<TTreeFile>& files, co
   settings.CompressMethod = setup.method;
   settings.SetupProgramPath = setup.folder + "/setup.exe";
   settings.SourceDir = setup.folder;
-  TFileExtractor extractor(settings);
+  TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
   std::string lastFolder;
   for (size_t i = 0; i < files.size(); i++) {
     const std::string path = (out / files[i].relative).string();

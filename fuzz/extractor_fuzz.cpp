@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.SetupProgramPath = files.program;
   settings.SourceDir = "/tmp";
   settings.FileDataOffset = 1;
-  TFileExtractor extractor(settings, RealSystemApi().memory);
+  TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
   extractor.SetCryptKey(u"fuzz");
   TFile out(RealSystemFiles(), files.output, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
             FileSharing::None);

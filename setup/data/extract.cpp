@@ -12,7 +12,6 @@
 #include "setup/foundation/md5.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/path_text.h"
-#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -60,8 +59,8 @@ std::string& LastDiskFolder() {
   return folder;
 }
 
-TFileExtractor::TFileExtractor(TFileExtractorSettings settings, SystemMemory& memory)
-    : settings_(std::move(settings)) {
+TFileExtractor::TFileExtractor(TFileExtractorSettings settings, SystemFiles& files, SystemMemory& memory)
+    : settings_(std::move(settings)), files_(files) {
   decompressors_[0] = std::make_unique<TStoredDecompressor>(&ReadProc, this);
   decompressors_[1] = DecompressorClassForMethod(settings_.CompressMethod)(&ReadProc, this, memory);
   buffer_ = std::make_unique<uint8_t[]>(kPieceSize);
@@ -88,14 +87,15 @@ std::string TFileExtractor::FindSliceFile(uint32_t sliceIndex) {
   std::string candidate;
   auto exists = [&](std::string path) {
     candidate = std::move(path);
-    return FileExistsRedir(false, candidate);
+    const uint32_t attributes = files_.GetAttributes(false, candidate);
+    return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) == 0;
   };
   if (!lastDiskFolder.empty() && exists(AddPathSeparator(lastDiskFolder) + name)) return candidate;
   if (exists(AddPathSeparator(settings_.SourceDir) + name)) return candidate;
-  if (!lastDiskFolder.empty() && exists(ExpandFileName(AddPathSeparator(lastDiskFolder) + diskFolder + name))) {
+  if (!lastDiskFolder.empty() && exists(files_.ExpandName(AddPathSeparator(lastDiskFolder) + diskFolder + name))) {
     return candidate;
   }
-  if (exists(ExpandFileName(AddPathSeparator(settings_.SourceDir) + diskFolder + name))) return candidate;
+  if (exists(files_.ExpandName(AddPathSeparator(settings_.SourceDir) + diskFolder + name))) return candidate;
 
   LogLineFmt("Asking user for new disk containing \"%s\".", name.c_str());
   std::optional<std::string> chosen;
@@ -117,8 +117,8 @@ void TFileExtractor::OpenSlice(uint32_t sliceIndex) {
   } else {
     fileName = FindSliceFile(sliceIndex);
   }
-  auto file = std::make_unique<TFile>(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting,
-                                      FileAccess::Read, FileSharing::Read);
+  auto file = std::make_unique<TFile>(files_, fileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
+                                      FileSharing::Read);
   if (settings_.FileDataOffset == 0) {
     uint8_t header[kSliceHeaderSize];
     if (ReadUpTo(*file, header, sizeof header) != sizeof header) SourceIsCorrupted();
@@ -279,8 +279,9 @@ void TFileExtractor::DecompressFile(const TSetupFileLocationEntry& location, TFi
   if (verify && md5.Final() != location.MD5) SourceIsCorrupted();
 }
 
-TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings, SystemMemory& memory) {
-  if (!theExtractor) theExtractor = std::make_unique<TFileExtractor>(settings(), memory);
+TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings, SystemFiles& files,
+                              SystemMemory& memory) {
+  if (!theExtractor) theExtractor = std::make_unique<TFileExtractor>(settings(), files, memory);
   return *theExtractor;
 }
 

@@ -66,8 +66,9 @@ std::string& LastDiskFolder();
 
 class TFileExtractor {
  public:
-  // The decompressors' memory comes from memory.
-  TFileExtractor(TFileExtractorSettings settings, SystemMemory& memory);
+  // The slices are found and read through files, the decompressors' memory
+  // comes from memory; both must outlive the extractor.
+  TFileExtractor(TFileExtractorSettings settings, SystemFiles& files, SystemMemory& memory);
   ~TFileExtractor();
   TFileExtractor(const TFileExtractor&) = delete;
   TFileExtractor& operator=(const TFileExtractor&) = delete;
@@ -96,6 +97,7 @@ class TFileExtractor {
   void CheckStreamEnd();
 
   TFileExtractorSettings settings_;
+  SystemFiles& files_;
   std::unique_ptr<TCustomDecompressor> decompressors_[2];
   std::unique_ptr<TFile> sourceFile_;
   int64_t openSlice_ = -1;
@@ -118,5 +120,6 @@ class TFileExtractor {
 
 // The run's single extractor, created at the first call from the settings the
 // function gives; FreeFileExtractor ends it at the end of setup.
-TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings, SystemMemory& memory);
+TFileExtractor& FileExtractor(const std::function<TFileExtractorSettings()>& settings, SystemFiles& files,
+                              SystemMemory& memory);
 void FreeFileExtractor();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/data/setup_struct.h"
+#include "setup/foundation/system_files.h"
 #include "setup/foundation/system_memory.h"
 
 class TFile;
@@ -61,7 +62,7 @@ std::string SetupDataFileName(const std::string& setupProgramPath);
 
 // Raises SetupFileMissing (with the name without folder) when the file does
 // not exist; other open failures raise EFileError.
-std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName);
+std::unique_ptr<TFile> OpenSetupDataFile(SystemFiles& files, const std::string& fileName);
 
 struct TSetupDataReadOptions {
   TWindowsVersion RunningWindows;

@@ -14,7 +14,6 @@
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/path_text.h"
-#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -67,11 +66,12 @@ std::string SetupDataFileName(const std::string& setupProgramPath) {
   return PathChangeExt(setupProgramPath, "-0.bin", SystemLeadBytes());
 }
 
-std::unique_ptr<TFile> OpenSetupDataFile(const std::string& fileName) {
-  if (!FileExistsRedir(false, fileName)) {
+std::unique_ptr<TFile> OpenSetupDataFile(SystemFiles& files, const std::string& fileName) {
+  const uint32_t attributes = files.GetAttributes(false, fileName);
+  if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) != 0) {
     RaiseSetupDataMessage(Msg::SetupFileMissing, kSetupFileMissingText, PathExtractName(fileName, SystemLeadBytes()));
   }
-  return std::make_unique<TFile>(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
+  return std::make_unique<TFile>(files, fileName, FileCreateDisposition::OpenExisting, FileAccess::Read,
                                  FileSharing::Read);
 }
 

@@ -154,7 +154,7 @@ std::string folderOf(const std::string& path) {
 SetupSource locateSetup(const std::string& path) {
   SetupSource source;
   source.dataFile = path;
-  std::unique_ptr<TFile> file = OpenSetupDataFile(path);
+  std::unique_ptr<TFile> file = OpenSetupDataFile(RealSystemFiles(), path);
   const uint64_t size = file->Size();
   if (size >= kLoaderTrailerSize) {
     uint8_t bytes[kLoaderTrailerSize];
@@ -388,7 +388,7 @@ int extract(const std::vector<std::string>& args) {
     settings.FileDataOffset = source.fileDataOffset;
     settings.SlicesPerDisk = d.Header.SlicesPerDisk;
     settings.FileLocations = d.FileLocations;
-    TFileExtractor extractor(settings, RealSystemApi().memory);
+    TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
     extractor.SetCryptKey(AnsiToUtf16(password));
 
     for (const TSetupDirEntry& dir : d.Dirs) {

@@ -63,7 +63,7 @@ class ExtractDamage : public ::testing::Test {
 
   // "ok" when every file came back right, else the error's text.
   std::string Outcome(const FileSet& set, const Layout& layout) {
-    TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+    TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
     extractor.SetCryptKey(layout.password);
     try {
       for (size_t i = 0; i < set.locations.size(); i++) {

@@ -58,7 +58,7 @@ TEST_F(ExtractRoundTrip, EveryMethodEncryptedOrNotInEveryLayout) {
     } else {
       EXPECT_EQ(set.sliceCount, 1u);
     }
-    TFileExtractor extractor(SettingsFor(set, c.layout), RealSystemApi().memory);
+    TFileExtractor extractor(SettingsFor(set, c.layout), RealSystemFiles(), RealSystemApi().memory);
     extractor.SetCryptKey(c.layout.password);
     for (size_t i = 0; i < set.locations.size(); i++) {
       SCOPED_TRACE("file " + std::to_string(i));
@@ -80,7 +80,7 @@ TEST_F(ExtractRoundTrip, ChunkHeadersStayInOneSliceAndOffsetsCountTheSliceHeader
     EXPECT_GE(location.StartOffset, kSliceHeaderSize);
     EXPECT_LE(location.StartOffset + kChunkIdentifierSize + kChunkSaltSize, 40u);
   }
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   extractor.SetCryptKey(layout.password);
   for (size_t i = 0; i < set.locations.size(); i++) {
     EXPECT_EQ(Extract(extractor, set.locations[i], scratch.file("out")), set.contents[i]);
@@ -90,7 +90,7 @@ TEST_F(ExtractRoundTrip, ChunkHeadersStayInOneSliceAndOffsetsCountTheSliceHeader
 TEST_F(ExtractRoundTrip, FilesOfAChunkInStoredOrderNeedNoSkippingAndBackwardReopens) {
   Layout layout;
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   int skips = 0;
   auto countSkips = [&](uint32_t bytes) { skips += bytes == 0; };
 
@@ -112,7 +112,7 @@ TEST_F(ExtractRoundTrip, FilesOfAChunkInStoredOrderNeedNoSkippingAndBackwardReop
 TEST_F(ExtractRoundTrip, ProgressCountsEveryByteWritten) {
   Layout layout;
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   uint64_t written = 0;
   uint32_t largest = 0;
   Extract(extractor, set.locations[3], scratch.file("out"), true, [&](uint32_t n) {
@@ -126,7 +126,7 @@ TEST_F(ExtractRoundTrip, ProgressCountsEveryByteWritten) {
 TEST_F(ExtractRoundTrip, DestinationIsSizedToTheFileEvenWhenItWasLonger) {
   Layout layout;
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   WriteWholeFile(scratch.file("out"), std::string(300000, 'x'));
   {
     TFile out(RealSystemFiles(), scratch.file("out"), FileCreateDisposition::OpenExisting, FileAccess::ReadWrite,
@@ -141,7 +141,7 @@ TEST_F(ExtractRoundTrip, Md5MismatchIsCorruptUnlessVerificationIsOff) {
   Layout layout;
   FileSet set = WriteFileSet(scratch.path(), layout);
   set.locations[0].MD5[5] ^= 1;
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[0], scratch.file("out")); }), CorruptedText());
   EXPECT_EQ(Extract(extractor, set.locations[0], scratch.file("out"), false), set.contents[0]);
 }
@@ -154,7 +154,7 @@ TEST_F(ExtractRoundTrip, WrongPasswordIsCorruptForEveryMethod) {
     layout.method = method;
     layout.password = u"right";
     const FileSet set = WriteFileSet(dir.path(), layout);
-    TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+    TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
     extractor.SetCryptKey(u"wrong");
     EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[3], dir.file("out")); }), CorruptedText());
     // The same extractor with the right key starts the chunk afresh.
@@ -167,7 +167,7 @@ TEST_F(ExtractRoundTrip, EncryptedChunkWithoutKeyIsAnInternalError) {
   Layout layout;
   layout.password = u"secret";
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { extractor.SeekTo(set.locations[0], {}); }),
             Utf16ToUtf8(ActiveMessages().FormatMessageText(
                 Msg::ErrorInternal, {"Cannot read an encrypted file before the key has been set"})));
@@ -176,7 +176,7 @@ TEST_F(ExtractRoundTrip, EncryptedChunkWithoutKeyIsAnInternalError) {
 TEST_F(ExtractRoundTrip, DecompressFileRefusesWhenNotAtTheFilesData) {
   Layout layout;
   const FileSet set = WriteFileSet(scratch.path(), layout);
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   const std::string expected = Utf16ToUtf8(ActiveMessages().FormatMessageText(
       Msg::ErrorInternal, {"DecompressFile: the extractor is not at the file's data"}));
   TFile out(RealSystemFiles(), scratch.file("out"), FileCreateDisposition::CreateAlways, FileAccess::ReadWrite,
@@ -210,7 +210,7 @@ TEST_F(ExtractRoundTrip, DecryptsThroughTheActiveArcFourTable) {
   counting.ArcFourCrypt = &CountingCrypt;
   SetActiveArcFourFunctions(&counting);
   cryptCalls = 0;
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   extractor.SetCryptKey(layout.password);
   const std::string first = Extract(extractor, set.locations[0], scratch.file("out"));
   SetActiveArcFourFunctions(nullptr);
@@ -224,11 +224,11 @@ TEST(FileExtractor, TheRunHasOneExtractor) {
     made++;
     return TFileExtractorSettings{};
   };
-  TFileExtractor& first = FileExtractor(settings, RealSystemApi().memory);
-  EXPECT_EQ(&FileExtractor(settings, RealSystemApi().memory), &first);
+  TFileExtractor& first = FileExtractor(settings, RealSystemFiles(), RealSystemApi().memory);
+  EXPECT_EQ(&FileExtractor(settings, RealSystemFiles(), RealSystemApi().memory), &first);
   EXPECT_EQ(made, 1);
   FreeFileExtractor();
-  FileExtractor(settings, RealSystemApi().memory);
+  FileExtractor(settings, RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(made, 2);
   FreeFileExtractor();
 }

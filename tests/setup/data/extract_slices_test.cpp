@@ -39,7 +39,7 @@ class ExtractSlices : public ::testing::Test {
   }
 
   std::string CorruptionOf(const FileSet& set, const Layout& layout) {
-    TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+    TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
     extractor.SetCryptKey(layout.password);
     return RaisedText([&] {
       for (const auto& location : set.locations) Extract(extractor, location, scratch.file("out"));
@@ -68,7 +68,7 @@ TEST_F(ExtractSlices, ChunkCrossingSlicesIsReadAcrossThem) {
   Layout layout;
   layout.password = u"pw";
   const FileSet set = WriteSpanned(layout);
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   extractor.SetCryptKey(layout.password);
   ExtractAll(extractor, set);
 }
@@ -125,7 +125,7 @@ TEST_F(ExtractSlices, OneFileSetupHasNoSecondSlice) {
   // The setup program cut short: the chunk would have to go on elsewhere.
   const std::string program = ReadWholeFile(set.setupProgram);
   WriteWholeFile(set.setupProgram, program.substr(0, program.size() - 10));
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations.back(), scratch.file("out")); }), CorruptedText());
   set.locations.back().FirstSlice = 1;
   EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations.back(), scratch.file("out")); }), CorruptedText());
@@ -139,7 +139,7 @@ TEST_F(ExtractSlices, FailureMakesTheNextSeekStartTheChunkAfresh) {
   std::string bad = good;
   bad[1000] ^= 0x55;
   WriteWholeFile(third, bad);
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { ExtractAll(extractor, set); }), CorruptedText());
   // The damaged slice may still be open in the extractor: write the repair in
   // place through a file that shares it.
@@ -165,7 +165,7 @@ TEST_F(ExtractSlices, MissingSliceIsAskedForAndItsFolderSearchedFirstAfterwards)
     EXPECT_EQ(suggestedDir, set.dir);
     return std::optional<std::string>(elsewhere.path());
   };
-  TFileExtractor extractor(settings, RealSystemApi().memory);
+  TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
   ExtractAll(extractor, set);
   EXPECT_EQ(asked, std::vector<std::string>{"2 setup-2.bin"});
   EXPECT_EQ(LastDiskFolder(), elsewhere.path());
@@ -182,12 +182,12 @@ TEST_F(ExtractSlices, CancelledOrUnansweredDiskRequestAborts) {
     return std::optional<std::string>();
   };
   {
-    TFileExtractor extractor(settings, RealSystemApi().memory);
+    TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
     EXPECT_THROW(ExtractAll(extractor, set), EAbort);
   }
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(LastDiskFolder().empty());
-  TFileExtractor silent(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor silent(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_THROW(ExtractAll(silent, set), EAbort);
 }
 
@@ -206,7 +206,7 @@ TEST_F(ExtractSlices, DiskFoldersBesideTheSourceFolderAreSearched) {
     ADD_FAILURE() << "asked for " << fileName;
     return std::nullopt;
   };
-  TFileExtractor extractor(settings, RealSystemApi().memory);
+  TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(extractor.FindSliceFile(4),
             ExpandFileName(settings.SourceDir + sep + ".." + sep + "DISK2" + sep + "setup-2b.bin"));
   ExtractAll(extractor, set);
@@ -222,7 +222,7 @@ TEST_F(ExtractSlices, DiskFoldersBesideTheLastDiskFolderComeBeforeTheSourceFolde
   Move(SliceFile(set, 4, 3), moved);
   LastDiskFolder() = media.path() + sep + "DISK1";
   std::filesystem::create_directories(LastDiskFolder());
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(extractor.FindSliceFile(4),
             ExpandFileName(LastDiskFolder() + sep + ".." + sep + "DISK2" + sep + "setup-2b.bin"));
   // The last disk folder itself wins over the source folder.
@@ -246,7 +246,7 @@ TEST_F(ExtractSlices, UnfinishedSliceIsRejectedByTheReader) {
     set.locations = writer.Locations();
     // No Finish: the header keeps a size of 0.
   }
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { Extract(extractor, set.locations[0], scratch.file("out")); }), CorruptedText());
 }
 
@@ -257,7 +257,7 @@ TEST_F(ExtractSlices, AskingForADiskIsLogged) {
   std::filesystem::remove(SliceFile(set, 2));
   std::vector<std::string> lines;
   SetLogDebuggerSink([&](std::string_view line) { lines.emplace_back(line); });
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_THROW(for (const auto& location : set.locations) Extract(extractor, location, scratch.file("out")), EAbort);
   SetLogDebuggerSink({});
   EXPECT_EQ(lines, std::vector<std::string>{"Asking user for new disk containing \"setup-3.bin\"."});

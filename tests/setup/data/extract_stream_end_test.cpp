@@ -54,7 +54,7 @@ class ExtractStreamEnd : public ::testing::Test {
   std::vector<std::string> Outcomes(const FileSet& set, const Layout& layout, bool withLocations = true) {
     TFileExtractorSettings settings = SettingsFor(set, layout);
     if (!withLocations) settings.FileLocations.clear();
-    TFileExtractor extractor(settings, RealSystemApi().memory);
+    TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
     extractor.SetCryptKey(layout.password);
     std::vector<std::string> outcomes;
     for (size_t i = 0; i < set.locations.size(); i++) {
@@ -230,7 +230,7 @@ TEST_F(ExtractStreamEnd, ACheckHandedOverAfterTheLastByteIsStillRead) {
     entry.Options.Include(TSetupFileOption::NoVerify);
     data.Files = {entry};
     WriteWholeFile(temp.file("noise.bin"), "previous");
-    TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+    TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
     EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "noise.bin"); }),
               CorruptedText());
     EXPECT_TRUE(ReadWholeFile(temp.file("noise.bin")) == "previous");

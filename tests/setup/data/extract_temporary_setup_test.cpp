@@ -95,7 +95,7 @@ TEST(ExtractSetup, EveryFileOfAWrittenSetupComesOutByName) {
     settings.SourceDir = dir.path();
     settings.FileDataOffset = set.fileDataOffset;
     settings.SlicesPerDisk = read.Header.SlicesPerDisk;
-    TFileExtractor extractor(settings, RealSystemApi().memory);
+    TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
     if (read.Header.Options.Has(TSetupHeaderOption::EncryptionUsed)) extractor.SetCryptKey(c.password);
     // Backwards, so every chunk is also opened again.
     for (size_t i = set.contents.size(); i-- > 0;) {

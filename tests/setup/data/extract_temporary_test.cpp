@@ -53,7 +53,7 @@ class ExtractTemporary : public ::testing::Test {
 };
 
 TEST_F(ExtractTemporary, FindsTheFirstEntryWithDataByNameIgnoringCase) {
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   const std::string path = ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll");
   EXPECT_EQ(path, temp.file("tool.dll"));
   EXPECT_EQ(ReadWholeFile(path), set.contents[3]);
@@ -66,14 +66,14 @@ TEST_F(ExtractTemporary, FindsTheFirstEntryWithDataByNameIgnoringCase) {
 }
 
 TEST_F(ExtractTemporary, BracesInTheNameMatchTheStoredDoubledOnes) {
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   const std::string path = ExtractTemporaryFile(extractor, data, temp.path(), false, "my{data.bin");
   EXPECT_EQ(path, temp.file("my{data.bin"));
   EXPECT_EQ(ReadWholeFile(path), set.contents[0]);
 }
 
 TEST_F(ExtractTemporary, AnExistingFileIsReplaced) {
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   WriteWholeFile(temp.file("readme.txt"), "old");
   ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt");
   EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), set.contents[1]);
@@ -81,7 +81,7 @@ TEST_F(ExtractTemporary, AnExistingFileIsReplaced) {
 }
 
 TEST_F(ExtractTemporary, UnknownNameIsAnInternalErrorWithTheNameAsGiven) {
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "no{such"); }),
             Utf16ToUtf8(ActiveMessages().FormatMessageText(
                 Msg::ErrorInternal, {"ExtractTemporaryFile: The file \"no{such\" was not found"})));
@@ -101,7 +101,7 @@ TEST_F(ExtractTemporary, UnknownNameIsAnInternalErrorWithTheNameAsGiven) {
 TEST_F(ExtractTemporary, Md5MismatchLeavesNothingUnlessTheEntrySaysNoVerify) {
   data.FileLocations[1].MD5[0] ^= 1;
   WriteWholeFile(temp.file("readme.txt"), "previous");
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt"); }),
             CorruptedText());
   // The earlier file stays as it was and no partial file is left.
@@ -114,7 +114,7 @@ TEST_F(ExtractTemporary, Md5MismatchLeavesNothingUnlessTheEntrySaysNoVerify) {
 }
 
 TEST_F(ExtractTemporary, AFailedMoveLeavesTheEarlierFileAsItWas) {
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   WriteWholeFile(temp.file("tool.dll"), "earlier");
   SetFileAttributesRedir(false, temp.file("tool.dll"), kFileAttributeReadOnly);
   FailNextFileReplace(5);

@@ -308,7 +308,7 @@ TEST_F(NewDiskDialog, ExtractorFindsAMovedSliceThroughIt) {
   }
   TFileExtractorSettings settings = SettingsFor(set, layout);
   settings.NewDiskPrompt = NewDiskDialogPrompt({});
-  TFileExtractor extractor(settings, RealSystemApi().memory);
+  TFileExtractor extractor(settings, RealSystemFiles(), RealSystemApi().memory);
   std::thread driver([&] {
     HWND dialog = td::FindTopWindow({"#32770", Marked(Msg::NewDiskTitle), false, GetCurrentProcessId()}, 10000);
     if (!dialog) return ADD_FAILURE() << "no dialog", void();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "setup/foundation/real_system_api.h"
 #include "setup_data_test_support.h"
 #include "setup/data/byte_source.h"
 #include "setup/data/compress.h"
@@ -256,11 +255,11 @@ TEST(SetupDataFile, MissingPlainModeFileNamesOnlyTheFile) {
   const std::string program = dir.file("setup.exe");
   const std::string dataName = SetupDataFileName(program);
   EXPECT_EQ(dataName, dir.file("setup-0.bin"));
-  EXPECT_EQ(ErrorOf([&] { OpenSetupDataFile(dataName); }),
+  EXPECT_EQ(ErrorOf([&] { OpenSetupDataFile(RealSystemFiles(), dataName); }),
             "The file setup-0.bin is missing from the installation directory. Please correct the problem or "
             "obtain a new copy of the program.");
   WriteDataFile(dir, TinySetupData());
-  EXPECT_NE(OpenSetupDataFile(dataName), nullptr);
+  EXPECT_NE(OpenSetupDataFile(RealSystemFiles(), dataName), nullptr);
 }
 
 TEST(SetupDataFile, DataFileNameDropsOnlyTheLastExtension) {

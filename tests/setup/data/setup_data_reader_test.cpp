@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "setup/foundation/real_system_api.h"
 #include "setup_data_test_support.h"
 #include "setup/data/compress.h"
 #include "setup/data/setup_data.h"
@@ -29,7 +28,7 @@ TSetupData WriteAndRead(const TSetupData& written, TSetupDataReadOptions options
     if (endOfData) *endOfData = file.Position();
   }
   if (options.RunningWindows.Version == 0) options.RunningWindows = setup_data_test::kWindowsXPSP2;
-  auto file = OpenSetupDataFile(name);
+  auto file = OpenSetupDataFile(RealSystemFiles(), name);
   TSetupData read;
   ReadSetupData(*file, 0, options, RealSystemApi().memory, read);
   if (endOfData) EXPECT_EQ(file->Position(), *endOfData) << "block 2 not read to its end";

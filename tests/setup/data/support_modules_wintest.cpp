@@ -181,14 +181,14 @@ TEST(SupportModules, EncryptedFilesExtractThroughTheModulesOfTheirSetup) {
     ASSERT_TRUE(InsideModule(Address(ActiveArcFourFunctions().ArcFourCrypt),
                              GetModuleHandleA(dir.file("_zscrypt.dll").c_str())));
     {
-      TFileExtractor extractor(extract_test::SettingsFor(set, layout), RealSystemApi().memory);
+      TFileExtractor extractor(extract_test::SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
       extractor.SetCryptKey(layout.password);
       for (size_t i = 0; i < set.locations.size(); i++) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(extract_test::Extract(extractor, set.locations[i], dir.file("out.bin")) == set.contents[i]);
       }
       // A wrong key fails the MD5 check through the module's key stream too.
-      TFileExtractor wrongKey(extract_test::SettingsFor(set, layout), RealSystemApi().memory);
+      TFileExtractor wrongKey(extract_test::SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
       wrongKey.SetCryptKey(u"module a");
       EXPECT_EQ(RaisedText([&] { extract_test::Extract(wrongKey, set.locations[0], dir.file("out.bin")); }),
                 extract_test::CorruptedText());
@@ -209,10 +209,10 @@ TEST(SupportModules, TheExtractorReadsTheChunksEndThroughTheModule) {
     extract_test::Layout layout;
     layout.method = method;
     extract_test::FileSet set = extract_test::WriteFileSet(media.path(), layout);
-    TFileExtractor intact(extract_test::SettingsFor(set, layout), RealSystemApi().memory);
+    TFileExtractor intact(extract_test::SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
     EXPECT_TRUE(extract_test::Extract(intact, set.locations[3], dir.file("out.bin"), false) == set.contents[3]);
     set.locations[3].FileSize -= 1;
-    TFileExtractor shortened(extract_test::SettingsFor(set, layout), RealSystemApi().memory);
+    TFileExtractor shortened(extract_test::SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
     EXPECT_EQ(RaisedText([&] { extract_test::Extract(shortened, set.locations[3], dir.file("out.bin"), false); }),
               extract_test::CorruptedText());
   }

@@ -120,7 +120,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     settings.SourceDir = location.SourceDir;
     settings.FileDataOffset = location.FileDataOffset;
     settings.SlicesPerDisk = data.Header.SlicesPerDisk;
-    auto extractor = std::make_unique<TFileExtractor>(settings, RealSystemApi().memory);
+    auto extractor = std::make_unique<TFileExtractor>(settings, RealSystemFiles(), RealSystemApi().memory);
     extractor->SetCryptKey(AnsiToUtf16(valueOf(options, "/PASSWORD=")));
     const std::string scratch = std::string(ownPath) + ".out";
     for (const TSetupFileEntry& entry : data.Files) {

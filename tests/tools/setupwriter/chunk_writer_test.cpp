@@ -60,7 +60,7 @@ TEST_F(ChunkWriter, ChunkEndingOnTheSliceEndLeavesNoEmptySlice) {
   EXPECT_EQ(set.sliceCount, 2u);
   EXPECT_EQ(set.locations[1].FirstSlice, 1u);
   EXPECT_EQ(set.locations[1].StartOffset, kSliceHeaderSize);
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemApi().memory);
+  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   EXPECT_EQ(Extract(extractor, set.locations[0], scratch.file("out")), "0123456789");
   EXPECT_EQ(Extract(extractor, set.locations[1], scratch.file("out")), "abc");
 }
