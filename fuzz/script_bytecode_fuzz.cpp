@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "setup/foundation/crc32.h"
+#include "setup/foundation/real_system_api.h"
 
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_vm.h"
@@ -77,7 +78,7 @@ void load(std::span<const uint8_t> code) {
   ScriptVmHooks hooks;
   hooks.stepLimit = kStepLimit;
   try {
-    ScriptVm vm(code, library(), hooks);
+    ScriptVm vm(code, library(), RealSystemApi().memory, hooks);
     vm.FunctionExists("Main");
     vm.FindRoutine("Run");
     if (vm.HasDebugData()) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/foundation/real_system_api.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
 #include "setup/script/language/script_vm.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptVmHooks hooks;
     hooks.stepLimit = 20000;
     try {
-      ScriptVm vm(result.code, library(), hooks);
+      ScriptVm vm(result.code, library(), RealSystemApi().memory, hooks);
       if (vm.FunctionExists("Main")) {
         std::vector<ScriptArg> none;
         vm.Call("Main", none);

@@ -5,4 +5,6 @@
 
 void* HeapMemory::Alloc(size_t size) { return std::malloc(size); }
 
+void* HeapMemory::AllocZeroed(size_t size) { return std::calloc(size, 1); }
+
 void HeapMemory::Free(void* address) { std::free(address); }

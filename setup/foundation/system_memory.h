@@ -9,6 +9,9 @@ class SystemMemory {
  public:
   virtual ~SystemMemory() = default;
   virtual void* Alloc(size_t size) = 0;
+  // Zero-filled as the system hands it out, so a large block costs only the
+  // pages that are touched (calloc).
+  virtual void* AllocZeroed(size_t size) = 0;
   virtual void Free(void* address) = 0;
 };
 
@@ -16,5 +19,6 @@ class SystemMemory {
 class HeapMemory final : public SystemMemory {
  public:
   void* Alloc(size_t size) override;
+  void* AllocZeroed(size_t size) override;
   void Free(void* address) override;
 };

@@ -26,7 +26,7 @@ class TExternalImports : public ExternalImportHook {
 
 class TVmScriptEngine : public TScriptEngine {
  public:
-  explicit TVmScriptEngine(const HostLibrary& library) : library_(library) {}
+  TVmScriptEngine(const HostLibrary& library, SystemMemory& memory) : library_(library), memory_(memory) {}
 
   void SetDllImportHook(TDllImportHook hook) override { imports_.rewrite = std::move(hook); }
 
@@ -35,7 +35,8 @@ class TVmScriptEngine : public TScriptEngine {
     vm_.reset();
     try {
       vm_ = std::make_unique<ScriptVm>(
-          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(code.data()), code.size()), library_, Hooks());
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(code.data()), code.size()), library_, memory_,
+          Hooks());
     } catch (const ScriptLoadError& e) {
       throw EScriptLoadError(e.what());
     }
@@ -125,6 +126,7 @@ class TVmScriptEngine : public TScriptEngine {
   }
 
   const HostLibrary& library_;
+  SystemMemory& memory_;
   TExternalImports imports_;
   TScriptDebugObserver* observer_ = nullptr;
   bool stepping_ = false;
@@ -133,6 +135,6 @@ class TVmScriptEngine : public TScriptEngine {
 
 }  // namespace
 
-std::unique_ptr<TScriptEngine> CreateVmScriptEngine(const HostLibrary& library) {
-  return std::make_unique<TVmScriptEngine>(library);
+std::unique_ptr<TScriptEngine> CreateVmScriptEngine(const HostLibrary& library, SystemMemory& memory) {
+  return std::make_unique<TVmScriptEngine>(library, memory);
 }

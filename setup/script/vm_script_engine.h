@@ -5,10 +5,12 @@
 
 #include <memory>
 
+#include "setup/foundation/system_memory.h"
 #include "setup/script/script_engine.h"
 
 class HostLibrary;
 
-// The library must outlive the engine. The debug data given to Load is the
-// same script compiled with debug information; it replaces the code.
-std::unique_ptr<TScriptEngine> CreateVmScriptEngine(const HostLibrary& library);
+// The library and memory must outlive the engine; the VM takes its memory
+// from memory. The debug data given to Load is the same script compiled with
+// debug information; it replaces the code.
+std::unique_ptr<TScriptEngine> CreateVmScriptEngine(const HostLibrary& library, SystemMemory& memory);

@@ -748,6 +748,12 @@ class FakeSystemApi::Memory final : public SystemMemory {
     if (block != nullptr) s_.allocations_[block] = size;
     return block;
   }
+  void* AllocZeroed(size_t size) override {
+    if (s_.enter(FakeFacet::Memory, "AllocZeroed") != 0) return nullptr;
+    void* block = std::calloc(size != 0 ? size : 1, 1);
+    if (block != nullptr) s_.allocations_[block] = size;
+    return block;
+  }
   void Free(void* address) override {
     s_.count(FakeFacet::Memory);
     if (address == nullptr) return;

@@ -116,7 +116,7 @@ int run(const std::vector<std::string>& args) {
   std::vector<uint8_t> code;
   if (!compile(fileName, library, true, code)) return kExitFailed;
   try {
-    ScriptVm vm(code, library);
+    ScriptVm vm(code, library, RealSystemApi().memory);
     // The main block has run by now, as part of the load.
     if (!routineNamed && !vm.FunctionExists(routine)) return kExitOk;
     if (!vm.FunctionExists(routine)) {

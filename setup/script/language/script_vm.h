@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/foundation/system_memory.h"
 #include "setup/script/language/host_library.h"
 
 // Damaged or foreign byte code.
@@ -107,8 +108,12 @@ struct ScriptVmHooks {
 
 class ScriptVm {
  public:
-  // Validates and loads; throws ScriptLoadError. The library must outlive the VM.
-  ScriptVm(std::span<const uint8_t> code, const HostLibrary& library, ScriptVmHooks hooks = {});
+  // Validates and loads; throws ScriptLoadError. The library must outlive the
+  // VM. Its registers and its arrays take their memory from memory; an
+  // array it cannot have is the script's "Out of memory", registers it
+  // cannot have raise std::bad_alloc here.
+  ScriptVm(std::span<const uint8_t> code, const HostLibrary& library, SystemMemory& memory,
+           ScriptVmHooks hooks = {});
   ~ScriptVm();
   ScriptVm(const ScriptVm&) = delete;
   ScriptVm& operator=(const ScriptVm&) = delete;

@@ -5,12 +5,16 @@
 #pragma once
 
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "setup/foundation/system_memory.h"
 
 enum class HeapKind : uint8_t { String, Array, Set, Object, Ref, Exception };
 
@@ -123,17 +127,39 @@ struct StringObject : HeapObject {
 // Records and static arrays are values: assignment copies them, with their
 // nested records and static arrays (flag valueType). Dynamic arrays are shared
 // by reference. An `array of const` holds pairs (item kind, item value).
+// The storage of a VM's arrays, from the memory the VM was handed; an
+// allocation it cannot have raises std::bad_alloc, which the VM turns into
+// the script's "Out of memory".
+template <class T>
+struct VmAllocator {
+  using value_type = T;
+  explicit VmAllocator(SystemMemory& m) : memory(&m) {}
+  template <class U>
+  VmAllocator(const VmAllocator<U>& other) : memory(other.memory) {}
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* block = memory->Alloc(n * sizeof(T));
+    if (!block) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t) { memory->Free(block); }
+  friend bool operator==(const VmAllocator& a, const VmAllocator& b) { return a.memory == b.memory; }
+  SystemMemory* memory;
+};
+using ArrayItems = std::vector<Value, VmAllocator<Value>>;
+
 struct ArrayRegistry;
 struct ArrayObject : HeapObject {
   enum Shape : uint8_t { Dynamic, Static, Record, ConstArray };
-  explicit ArrayObject(Shape s) : HeapObject(HeapKind::Array), shape(s) {}
+  ArrayObject(Shape s, SystemMemory& memory)
+      : HeapObject(HeapKind::Array), shape(s), items(VmAllocator<Value>(memory)) {}
   ~ArrayObject() override;
   Shape shape;
   int64_t low = 0;  // first index of a static array
   // The template a record or static array was made from, which tells its
   // nested records and arrays from plain values; -1 when made otherwise.
   int32_t layout = -1;
-  std::vector<Value> items;
+  ArrayItems items;
   bool valueType() const { return shape == Static || shape == Record; }
   // Membership of the VM's list of live arrays.
   ArrayRegistry* registry = nullptr;
@@ -145,6 +171,14 @@ struct ArrayObject : HeapObject {
 // byte code can (an array stored into itself); the VM breaks them all when it
 // ends, so nothing it made outlives it.
 struct ArrayRegistry {
+  explicit ArrayRegistry(SystemMemory& m) : memory(m) {}
+  // A new array of this VM, listed.
+  ArrayObject* New(ArrayObject::Shape shape) {
+    auto* a = new ArrayObject(shape, memory);
+    Add(a);
+    return a;
+  }
+  SystemMemory& memory;
   ArrayObject* head = nullptr;
   void Add(ArrayObject* a) {
     a->registry = this;
@@ -164,8 +198,8 @@ struct ArrayRegistry {
       ArrayObject* a = head;
       Retain(a);
       Remove(a);
-      std::vector<Value> items;
-      items.swap(a->items);
+      ArrayItems items(std::move(a->items));
+      a->items.clear();
       items.clear();
       Release(a);
     }

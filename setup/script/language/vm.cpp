@@ -66,8 +66,7 @@ size_t SetIndex(int64_t v) {
 HeapRef<ArrayObject> DeepCopy(const ArrayObject& src, ArrayRegistry& registry, const std::vector<Constant>& templates,
                               int depth = 0) {
   if (depth > 64) VmRaise("Variable nested too deeply");
-  HeapRef<ArrayObject> a(new ArrayObject(src.shape));
-  registry.Add(a.get());
+  HeapRef<ArrayObject> a(registry.New(src.shape));
   a->low = src.low;
   a->layout = src.layout;
   const Constant* layout = src.layout >= 0 && static_cast<size_t>(src.layout) < templates.size()
@@ -146,8 +145,7 @@ void ScriptVm::Impl::Prepare() {
 
 ArrayObject* ScriptVm::Impl::MakeInstance(uint32_t templ) {
   const Constant& k = prog.constants[templ];
-  auto* a = new ArrayObject(static_cast<ArrayObject::Shape>(k.shape));
-  arrays.Add(a);
+  auto* a = arrays.New(static_cast<ArrayObject::Shape>(k.shape));
   a->low = k.low;
   a->layout = static_cast<int32_t>(templ);
   a->items.resize(k.count);
@@ -619,8 +617,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             if (!a) {
               if (slot.ref) VmRaise("Type mismatch");
               if (n == 0) DISPATCH();
-              a = new ArrayObject(ArrayObject::Dynamic);
-              arrays.Add(a);
+              a = arrays.New(ArrayObject::Dynamic);
               slot.SetRef(a);
             }
             if (a->shape != ArrayObject::Dynamic) VmRaise("Type mismatch");
@@ -631,8 +628,7 @@ void ScriptVm::Impl::Run(size_t stopDepth) {
             DISPATCH();
           }
           L_NewConstArray: {
-            auto* a = new ArrayObject(ArrayObject::ConstArray);
-            arrays.Add(a);
+            auto* a = arrays.New(ArrayObject::ConstArray);
             a->items.resize(static_cast<size_t>(in.b) * 2);
             Value v;
             v.SetRef(a);
@@ -1146,8 +1142,9 @@ ScriptResult ScriptVm::Impl::Invoke(int procIndex, std::span<ScriptArg> args) {
 
 // --- ScriptVm ---
 
-ScriptVm::ScriptVm(std::span<const uint8_t> code, const HostLibrary& library, ScriptVmHooks hooks)
-    : impl_(std::make_unique<Impl>(*this, library, std::move(hooks))) {
+ScriptVm::ScriptVm(std::span<const uint8_t> code, const HostLibrary& library, SystemMemory& memory,
+                   ScriptVmHooks hooks)
+    : impl_(std::make_unique<Impl>(*this, library, memory, std::move(hooks))) {
   impl_->prog = LoadProgram(code, library, impl_->hooks.externalImports);
   impl_->Prepare();
   if (impl_->prog.initProc >= 0) impl_->Invoke(impl_->prog.initProc, {});
@@ -1161,9 +1158,7 @@ ScriptVm::~ScriptVm() {
 }
 
 ArrayObject* NewVmArray(ScriptVm& vm, ArrayObject::Shape shape) {
-  auto* a = new ArrayObject(shape);
-  vm.impl_->arrays.Add(a);
-  return a;
+  return vm.impl_->arrays.New(shape);
 }
 
 int ScriptVm::FindRoutine(std::string_view name) const {

@@ -32,22 +32,22 @@ inline const std::bitset<256>& SetOf(const Value& v) {
 }
 
 // The VM's registers: one block that never moves, so references into it stay
-// valid. It comes zeroed from the system (an all-zero Value is an empty one),
-// so only the part a program reaches is ever touched.
+// valid. It comes zeroed from the memory facet (an all-zero Value is an empty
+// one), so only the part a program reaches is ever touched.
 class FixedStack {
  public:
-  FixedStack() = default;
+  explicit FixedStack(SystemMemory& memory) : memory_(memory) {}
   FixedStack(const FixedStack&) = delete;
   FixedStack& operator=(const FixedStack&) = delete;
   ~FixedStack() { clear(); }
   void Allocate(size_t n) {
-    data_ = static_cast<Value*>(std::calloc(n, sizeof(Value)));
+    data_ = static_cast<Value*>(memory_.AllocZeroed(n * sizeof(Value)));
     if (!data_) throw std::bad_alloc();
     size_ = n;
   }
   void clear() {
     for (size_t i = 0; i < used_; ++i) data_[i].Clear();
-    std::free(data_);
+    memory_.Free(data_);
     data_ = nullptr;
     size_ = used_ = 0;
   }
@@ -61,6 +61,7 @@ class FixedStack {
   const Value& operator[](size_t i) const { return data_[i]; }
 
  private:
+  SystemMemory& memory_;
   Value* data_ = nullptr;
   size_t size_ = 0;
   size_t used_ = 0;
@@ -82,14 +83,17 @@ struct ScriptVm::Impl {
     HeapRef<ExceptionObject> exc;
   };
 
-  Impl(ScriptVm& vm, const HostLibrary& library, ScriptVmHooks h) : self(vm), lib(library), hooks(std::move(h)) {}
+  Impl(ScriptVm& vm, const HostLibrary& library, SystemMemory& m, ScriptVmHooks h)
+      : self(vm), lib(library), memory(m), hooks(std::move(h)), stack(m), arrays(m) {}
 
   ScriptVm& self;
   const HostLibrary& lib;
+  SystemMemory& memory;
   ScriptVmHooks hooks;
   Program prog;
   std::vector<Value> constValues;
   FixedStack stack;
+  ArrayRegistry arrays;
   std::vector<Value> globals;
   std::vector<Frame> frames;
   std::vector<Handler> handlers;
@@ -106,7 +110,6 @@ struct ScriptVm::Impl {
     budget = 0;
     return true;
   }
-  ArrayRegistry arrays;
 
   void Prepare();
   ArrayObject* MakeInstance(uint32_t templ);

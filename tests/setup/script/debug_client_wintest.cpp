@@ -1,6 +1,7 @@
 // The debugger protocol against a fake debugger window in the same thread:
 // hello and its data, pauses (title, disabled windows, step, run, detach,
 // quit), exceptions, evaluation requests, and data from other windows.
+#include "setup/foundation/real_system_api.h"
 #include "setup/script/debug_client_win32.h"
 
 #include <windows.h>
@@ -347,7 +348,7 @@ TEST_F(DebugClient, StepsThroughARealScriptAndReadsItsVariables) {
   ScriptCompileResult debug = CompileScript(source, library, {true});
   ASSERT_TRUE(plain.ok && debug.ok);
   Start();
-  CodeRunner = std::make_unique<TScriptRunner>(CreateVmScriptEngine(library));
+  CodeRunner = std::make_unique<TScriptRunner>(CreateVmScriptEngine(library, RealSystemApi().memory));
   ConnectRunnerToDebugClient(*CodeRunner);
   CodeRunner->LoadScript(std::string(plain.code.begin(), plain.code.end()),
                          std::string(debug.code.begin(), debug.code.end()));

@@ -1,6 +1,7 @@
 // Scripts compiled and run through the VM engine: events with arguments and
 // results, exceptions and aborts, damaged code, the debugger's positions and
 // variables, and (on Windows) external routines of a test DLL.
+#include "setup/foundation/real_system_api.h"
 #include "setup/script/vm_script_engine.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ class VmScriptEngine : public ::testing::Test {
   }
 
   std::unique_ptr<TScriptRunner> Load(const std::string& source, bool debugInfo = false) {
-    auto runner = std::make_unique<TScriptRunner>(CreateVmScriptEngine(library));
+    auto runner = std::make_unique<TScriptRunner>(CreateVmScriptEngine(library, RealSystemApi().memory));
     std::string code = Compile(source);
     runner->LoadScript(code, debugInfo ? Compile(source, true) : std::string());
     return runner;
@@ -158,7 +159,7 @@ TEST_F(VmScriptEngine, DamagedCodeIsRefusedWithAText) {
                                             std::string(code).replace(code.size() / 2, 1, "\x7f")};
   for (const std::string& bad : damaged) {
     SCOPED_TRACE(bad.size());
-    TScriptRunner runner(CreateVmScriptEngine(library));
+    TScriptRunner runner(CreateVmScriptEngine(library, RealSystemApi().memory));
     try {
       runner.LoadScript(bad, "");
       FAIL() << "loaded";
@@ -248,7 +249,7 @@ TEST_F(VmScriptEngine, ExternalRoutinesCallTheDll) {
   Temporary files;
   NoConstants constants;
   TDllImportContext context{false, &constants, &files};
-  TScriptRunner runner(CreateVmScriptEngine(library));
+  TScriptRunner runner(CreateVmScriptEngine(library, RealSystemApi().memory));
   std::vector<std::string> imports;
   runner.OnDllImport = [&](std::string& name, bool& lazily) {
     imports.push_back(name);
@@ -269,10 +270,10 @@ TEST_F(VmScriptEngine, ExternalRoutinesCallTheDll) {
 }
 
 TEST_F(VmScriptEngine, AMissingDllFailsTheLoadUnlessLazy) {
-  TScriptRunner runner(CreateVmScriptEngine(library));
+  TScriptRunner runner(CreateVmScriptEngine(library, RealSystemApi().memory));
   EXPECT_THROW(runner.LoadScript(Compile("function F(): Integer; external 'F@nosuchlibrary.dll stdcall';\n"), ""),
                ESetupError);
-  TScriptRunner lazy(CreateVmScriptEngine(library));
+  TScriptRunner lazy(CreateVmScriptEngine(library, RealSystemApi().memory));
   lazy.LoadScript(Compile("function F(): Integer; external 'F@nosuchlibrary.dll stdcall delayload';\n"
                           "procedure G(); begin F(); end;\n"),
                   "");

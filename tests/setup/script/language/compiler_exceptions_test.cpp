@@ -2,6 +2,7 @@
 // positions, and leaving protected blocks with Exit, Break and Continue.
 #include <gtest/gtest.h>
 
+#include "setup/foundation/real_system_api.h"
 #include "tests/setup/script/language/compiler_test_support.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(CompilerExceptions, UncaughtExceptionCarriesProcedureAndPosition) {
   auto r = CompileScript("procedure Helper; begin RaiseException('oops'); end;\nprocedure Main; begin Helper; end;", host.lib,
                          options);
   ASSERT_TRUE(r.ok);
-  ScriptVm vm(r.code, host.lib);
+  ScriptVm vm(r.code, host.lib, RealSystemApi().memory);
   try {
     vm.Call("Main", {});
     FAIL() << "no exception";
@@ -116,7 +117,7 @@ TEST(CompilerExceptions, HostExceptionsKeepTheOriginal) {
             "from host\nerror at 1:71: refused");
   auto r = CompileScript("procedure Main; begin Fail; end;", host.lib);
   ASSERT_TRUE(r.ok);
-  ScriptVm vm(r.code, host.lib);
+  ScriptVm vm(r.code, host.lib, RealSystemApi().memory);
   try {
     vm.Call("Main", {});
     FAIL() << "no exception";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "setup/foundation/real_system_api.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
 #include "setup/script/language/script_vm.h"
@@ -36,7 +37,7 @@ struct TestHost {
       return "compile error " + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + d.message;
     }
     try {
-      ScriptVm vm(r.code, lib);
+      ScriptVm vm(r.code, lib, RealSystemApi().memory);
       vm.Call(entry, {});
     } catch (ScriptException& e) {
       return log + "error at " + std::to_string(e.Line()) + ":" + std::to_string(e.Column()) + ": " + e.Message();

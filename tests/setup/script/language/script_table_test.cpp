@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "setup/foundation/path_text.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/text_reader.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
@@ -223,7 +224,7 @@ struct RunOutcome {
 RunOutcome runCode(TableHost& host, const std::vector<uint8_t>& code, const Expectation& e) {
   RunOutcome outcome;
   host.log.clear();
-  ScriptVm vm(code, host.library);
+  ScriptVm vm(code, host.library, RealSystemApi().memory);
   std::vector<ScriptArg> args = e.args;
   try {
     const ScriptResult result = vm.Call(e.call, args);
@@ -307,7 +308,7 @@ TEST(ScriptTableCalls, FindsEntryPointsByNameAndRefusesMissingOnes) {
   const std::string source = ReadWholeFile((scriptsFolder() / "hello.pas").string());
   const ScriptCompileResult compiled = CompileScript(source, host.library);
   ASSERT_TRUE(compiled.ok) << diagnosticsText(compiled);
-  ScriptVm vm(compiled.code, host.library);
+  ScriptVm vm(compiled.code, host.library, RealSystemApi().memory);
   EXPECT_TRUE(vm.FunctionExists("main"));
   EXPECT_TRUE(vm.FunctionExists("MAIN"));
   EXPECT_FALSE(vm.FunctionExists("Greeting"));
@@ -349,7 +350,7 @@ TEST(ScriptTableCalls, StepLimitEndsTheCallThroughTheScriptsOwnHandlers) {
     if (limitReached && ++statementsAfter > 100000) throw std::runtime_error("handler went on");
     return DebugAction::Continue;
   };
-  ScriptVm vm(compiled.code, host.library, hooks);
+  ScriptVm vm(compiled.code, host.library, RealSystemApi().memory, hooks);
   std::vector<ScriptArg> none;
   try {
     vm.Call("Main", none);

@@ -4,6 +4,7 @@
 // methods, script routines, nested routines, fields and elements.
 #include <gtest/gtest.h>
 
+#include "setup/foundation/real_system_api.h"
 #include "setup/script/language/bytecode.h"
 #include "setup/script/language/system_functions.h"
 #include "tests/setup/script/language/compiler_test_support.h"
@@ -45,7 +46,7 @@ struct VarHost {
     ScriptCompileResult r = CompileScript(source, lib, {.debugInfo = true});
     if (!r.ok) return "compile error: " + r.diagnostics.at(0).message;
     try {
-      ScriptVm vm(r.code, lib);
+      ScriptVm vm(r.code, lib, RealSystemApi().memory);
       vm.Call("Main", {});
     } catch (const ScriptException& e) {
       return log + "error: " + e.Message();
@@ -141,7 +142,7 @@ TEST(VarArguments, StoringAScalarWhoseRegisterHeldAReference) {
       MakeInstr(Op::Return),
   };
   p.procs.push_back(f);
-  ScriptVm vm(WriteProgram(p), lib);
+  ScriptVm vm(WriteProgram(p), lib, RealSystemApi().memory);
   EXPECT_EQ(vm.Call("F", {}).integer, 7);
 }
 
@@ -172,7 +173,7 @@ TEST(VarArguments, DebuggerReadsVariablesByTheirDeclaration) {
   f.lines = {1, 2, 3, 4};
   f.columns = {1, 1, 1, 1};
   p.procs.push_back(f);
-  ScriptVm vm(WriteProgram(p), lib);
+  ScriptVm vm(WriteProgram(p), lib, RealSystemApi().memory);
   std::vector<std::string> seen;
   ScriptVmHooks hooks;
   hooks.sourcePosition = [&](const SourcePosition& pos, bool) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/foundation/crc32.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/script/language/bytecode.h"
 #include "tests/setup/script/language/compiler_test_support.h"
 
@@ -42,7 +43,7 @@ TEST(VmByteCode, GoodProgramRuns) {
   for (bool debug : {false, true}) {
     auto code = Compile(host, debug);
     host.log.clear();
-    ScriptVm vm(code, host.lib);
+    ScriptVm vm(code, host.lib, RealSystemApi().memory);
     EXPECT_EQ(vm.HasDebugData(), debug);
     vm.Call("Main", {});
     EXPECT_EQ(host.log, "x3\nx3\n");
@@ -78,7 +79,7 @@ TEST(VmByteCode, RefusesDamagedData) {
     auto code = good;
     d.apply(code);
     try {
-      ScriptVm vm(code, host.lib);
+      ScriptVm vm(code, host.lib, RealSystemApi().memory);
       FAIL() << "loaded";
     } catch (ScriptLoadError& e) {
       EXPECT_NE(std::string(e.what()).find(d.message), std::string::npos) << e.what();
@@ -102,7 +103,7 @@ TEST(VmByteCode, DamageBehindAGoodChecksumNeverEscapes) {
         try {
           ScriptVmHooks hooks;
           hooks.stepLimit = 300;
-          ScriptVm vm(code, host.lib, hooks);
+          ScriptVm vm(code, host.lib, RealSystemApi().memory, hooks);
           ++loaded;
           try {
             vm.Call("Main", {});
@@ -154,7 +155,7 @@ TEST(VmByteCode, HandWrittenDeepNestingIsSafe) {
   };
   p.procs.push_back(main);
   auto code = WriteProgram(p);
-  ScriptVm vm(code, lib);
+  ScriptVm vm(code, lib, RealSystemApi().memory);
   try {
     vm.Call("Main", {});
     FAIL() << "copied";
@@ -193,7 +194,7 @@ TEST(VmByteCode, CopyFollowsTheRecordsLayoutNotLeftoverReferences) {
       MakeInstr(Op::Return),
   };
   p.procs.push_back(f);
-  ScriptVm vm(WriteProgram(p), lib);
+  ScriptVm vm(WriteProgram(p), lib, RealSystemApi().memory);
   EXPECT_EQ(vm.Call("F", {}).integer, 5);
 }
 

@@ -2,6 +2,7 @@
 // the exception hook, and variables evaluated by kind and index.
 #include <gtest/gtest.h>
 
+#include "setup/foundation/real_system_api.h"
 #include "tests/setup/script/language/compiler_test_support.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct DebugHost : TestHost {
 
 TEST(VmDebug, HookSeesEveryStatementInOrder) {
   DebugHost host;
-  ScriptVm vm(host.code, host.lib);
+  ScriptVm vm(host.code, host.lib, RealSystemApi().memory);
   std::vector<int> lines;
   ScriptVmHooks hooks;
   hooks.sourcePosition = [&](const SourcePosition& pos, bool) {
@@ -53,7 +54,7 @@ TEST(VmDebug, HookSeesEveryStatementInOrder) {
 
 TEST(VmDebug, StepModeFollowsTheDebuggersAnswers) {
   DebugHost host;
-  ScriptVm vm(host.code, host.lib);
+  ScriptVm vm(host.code, host.lib, RealSystemApi().memory);
   std::vector<bool> stepping;
   ScriptVmHooks hooks;
   hooks.sourcePosition = [&](const SourcePosition& pos, bool step) {
@@ -71,7 +72,7 @@ TEST(VmDebug, StepModeFollowsTheDebuggersAnswers) {
 
 TEST(VmDebug, ExceptionHookGetsMessageAndPosition) {
   DebugHost host;
-  ScriptVm vm(host.code, host.lib);
+  ScriptVm vm(host.code, host.lib, RealSystemApi().memory);
   std::string seen;
   ScriptVmHooks hooks;
   hooks.exception = [&](const std::string& message, const SourcePosition& pos) {
@@ -84,7 +85,7 @@ TEST(VmDebug, ExceptionHookGetsMessageAndPosition) {
 
 TEST(VmDebug, EvaluatesGlobalsLocalsAndParameters) {
   DebugHost host;
-  ScriptVm vm(host.code, host.lib);
+  ScriptVm vm(host.code, host.lib, RealSystemApi().memory);
   EXPECT_EQ(vm.EvaluateVariable(0, 0, 0, ""), "Total = 0");
   std::map<int, std::vector<std::string>> seen;
   ScriptVmHooks hooks;
@@ -119,7 +120,7 @@ TEST(VmDebug, WithoutDebugDataNoPositionsAndNoNames) {
   TestHost host;
   auto r = CompileScript(kSource, host.lib);
   ASSERT_TRUE(r.ok);
-  ScriptVm vm(r.code, host.lib);
+  ScriptVm vm(r.code, host.lib, RealSystemApi().memory);
   EXPECT_FALSE(vm.HasDebugData());
   int calls = 0;
   ScriptVmHooks hooks;

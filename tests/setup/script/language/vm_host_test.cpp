@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "setup/foundation/real_system_api.h"
 #include "tests/setup/script/language/compiler_test_support.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST(VmHost, CallsByNameWithTheHostArgumentKinds) {
       "function Num: Integer; begin Result := -12; end;",
       host.lib);
   ASSERT_TRUE(r.ok);
-  ScriptVm vm(r.code, host.lib);
+  ScriptVm vm(r.code, host.lib, RealSystemApi().memory);
   EXPECT_TRUE(vm.FunctionExists("check"));
   EXPECT_TRUE(vm.FunctionExists("CANCEL"));
   EXPECT_FALSE(vm.FunctionExists("Missing"));
@@ -197,7 +198,7 @@ TEST(VmHost, ExternalsAreBoundThroughTheHook) {
   RecordingHook hook;
   ScriptVmHooks hooks;
   hooks.externalImports = &hook;
-  ScriptVm vm(r.code, host.lib, hooks);
+  ScriptVm vm(r.code, host.lib, RealSystemApi().memory, hooks);
   ASSERT_EQ(hook.seen.size(), 2u);
   EXPECT_EQ(hook.seen[0].functionName, "MessageBoxA");
   EXPECT_EQ(hook.seen[0].dllName, "user32.dll");
@@ -219,7 +220,7 @@ TEST(VmHost, LoadRefusesAProgramForAnotherLibrary) {
   auto r = CompileScript("procedure Main; begin Log('x'); end;", host.lib);
   ASSERT_TRUE(r.ok);
   HostLibrary other;
-  EXPECT_THROW(ScriptVm(r.code, other), ScriptLoadError);
+  EXPECT_THROW(ScriptVm(r.code, other, RealSystemApi().memory), ScriptLoadError);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/foundation/real_system_api.h"
 #include "setup/script/language/host_library.h"
 #include "setup/script/language/script_compiler.h"
 #include "setup/script/language/script_vm.h"
@@ -87,7 +88,7 @@ class OurSide {
     try {
       ScriptVmHooks hooks;
       hooks.stepLimit = 20'000'000;  // the programs end far sooner; a hang is a fault
-      ScriptVm vm(r.code, library_, hooks);
+      ScriptVm vm(r.code, library_, RealSystemApi().memory, hooks);
       vm.Call("Main", {});
     } catch (const ScriptException& e) {
       lines_.push_back("uncaught: " + e.Message());
