@@ -33,7 +33,3 @@ void ReleaseAddressSpace(void* address, size_t size) {
   if (address) munmap(address, size);
 }
 
-void* AllocateCommittedMemory(size_t size) {
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
-}

@@ -13,6 +13,3 @@ void ReleaseAddressSpace(void* address, size_t) {
   if (address) VirtualFree(address, 0, MEM_RELEASE);
 }
 
-void* AllocateCommittedMemory(size_t size) {
-  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
