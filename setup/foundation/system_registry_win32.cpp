@@ -1,5 +1,5 @@
 // The registry facet on Win32: the ANSI registry functions with the view's
-// flag added to every key's access.
+// flag added to every key's access where it is needed.
 #include <windows.h>
 
 #include <algorithm>
@@ -18,6 +18,14 @@ HKEY hkeyOf(RegKey key) {
 
 bool isNT() { return (GetVersion() & 0x80000000u) == 0; }
 
+// A 32-bit process sees the 32-bit view without asking; older systems refuse
+// the flag that names it, so it is added only where the other view is the
+// default.
+REGSAM viewAccess(TRegView view) {
+  if (view == TRegView::View32 && sizeof(void*) == 4) return 0;
+  return RegViewAccessFlag(view);
+}
+
 LONG deleteKeyInView(TRegView view, HKEY parent, const char* name) {
   // RegDeleteKeyExA exists from XP x64 on; without it only the default view
   // can be named.
@@ -33,7 +41,7 @@ LONG deleteKeyInView(TRegView view, HKEY parent, const char* name) {
 // own deletion then tells.
 LONG deleteKeyTree(TRegView view, HKEY parent, const std::string& name) {
   HKEY key;
-  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | RegViewAccessFlag(view),
+  if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | viewAccess(view),
                     &key) == ERROR_SUCCESS) {
     DWORD index = 0;
     std::vector<char> subkey(256);
@@ -57,7 +65,7 @@ class Win32Registry final : public SystemRegistry {
  public:
   int32_t OpenKey(TRegView view, RegKey parent, const std::string& subkey, uint32_t access, RegKey& key) override {
     HKEY opened = nullptr;
-    const LONG status = RegOpenKeyExA(hkeyOf(parent), subkey.c_str(), 0, access | RegViewAccessFlag(view), &opened);
+    const LONG status = RegOpenKeyExA(hkeyOf(parent), subkey.c_str(), 0, access | viewAccess(view), &opened);
     if (status == ERROR_SUCCESS) key = reinterpret_cast<RegKey>(opened);
     return status;
   }
@@ -66,7 +74,7 @@ class Win32Registry final : public SystemRegistry {
     HKEY opened = nullptr;
     DWORD disposition = 0;
     const LONG status = RegCreateKeyExA(hkeyOf(parent), subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                        access | RegViewAccessFlag(view), nullptr, &opened, &disposition);
+                                        access | viewAccess(view), nullptr, &opened, &disposition);
     if (status == ERROR_SUCCESS) key = reinterpret_cast<RegKey>(opened);
     return status;
   }
