@@ -12,13 +12,7 @@
 #include "setup/foundation/byte_order.h"
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/file_class.h"
-#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
-
-namespace messages_detail {
-// A file (not a folder) of that name exists; per platform.
-bool MessagesFileExists(const std::string& fileName);
-}  // namespace messages_detail
 
 namespace {
 
@@ -122,10 +116,14 @@ void Messages::ParseMessagesBlock(std::span<const uint8_t> data, bool withLangua
   options_ = std::move(options);
 }
 
-void Messages::LoadMessagesBlock(const std::string& fileName, uint64_t offset, bool withLanguageOptions) {
+void Messages::LoadMessagesBlock(SystemFiles& files, const std::string& fileName, uint64_t offset,
+                                 bool withLanguageOptions) {
   Clear();
-  if (!messages_detail::MessagesFileExists(fileName)) throw ESetupError(missingFileText(fileName));
-  TFile file(RealSystemFiles(), fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  const uint32_t attributes = files.GetAttributes(false, fileName);
+  if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) != 0) {
+    throw ESetupError(missingFileText(fileName));
+  }
+  TFile file(files, fileName, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
 
   uint8_t header[kMessagesHeaderSize];
   file.Seek(offset);
@@ -211,8 +209,8 @@ void RaiseFunctionFailed(std::string_view function, uint32_t code, ErrorCodeForm
   throw ESetupError(Utf16ToUtf8(FunctionFailedMessage(function, code, form)));
 }
 
-std::optional<uint32_t> FindMessagesTrailer(const std::string& programFile) {
-  TFile file(RealSystemFiles(), programFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+std::optional<uint32_t> FindMessagesTrailer(SystemFiles& files, const std::string& programFile) {
+  TFile file(files, programFile, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   const uint64_t size = file.Size();
   if (size < kMessagesTrailerSize) return std::nullopt;
   uint8_t trailer[kMessagesTrailerSize];

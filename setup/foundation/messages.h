@@ -14,6 +14,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/message_names.h"  // Msg::, generated from English.msgtxt
+#include "setup/foundation/system_files.h"
 
 inline constexpr int kMessageCount = 207;
 inline constexpr char kMessagesIdentifier[] = "Zelk Setup Messages (5.1.0)";
@@ -48,7 +49,7 @@ class Messages {
   // language options record. Raises ESetupError with the missing-file text or
   // kSetupFilesCorrupted (EFileError when the file cannot be opened or read);
   // on any failure every message is left empty.
-  void LoadMessagesBlock(const std::string& fileName, uint64_t offset, bool withLanguageOptions);
+  void LoadMessagesBlock(SystemFiles& files, const std::string& fileName, uint64_t offset, bool withLanguageOptions);
   // The same checks on a block already in memory: the buffer holds exactly the
   // block, followed by the 44-byte options record when it is asked for.
   void ParseMessagesBlock(std::span<const uint8_t> data, bool withLanguageOptions = false);
@@ -89,7 +90,7 @@ std::u16string FunctionFailedMessage(std::string_view function, uint32_t code,
 // The block offset from a program file's "ZMsg" trailer; nullopt when the
 // file is shorter than the trailer or does not end in one. File errors raise
 // EFileError.
-std::optional<uint32_t> FindMessagesTrailer(const std::string& programFile);
+std::optional<uint32_t> FindMessagesTrailer(SystemFiles& files, const std::string& programFile);
 
 // Writing blocks, for the builder, the installer and tests. Exactly 207 texts
 // without NUL characters, else std::invalid_argument; a font name longer than

@@ -9,7 +9,6 @@
 #include "setup/foundation/errors.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/path_text.h"
-#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 
 namespace {
@@ -48,17 +47,17 @@ SetupMode ModeFromMarker(const std::array<char, 4>& marker) {
   return SetupMode::Installer;
 }
 
-std::array<char, 4> ReadModeMarker(const std::string& programPath) {
-  TFile file(RealSystemFiles(), programPath, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+std::array<char, 4> ReadModeMarker(SystemFiles& files, const std::string& programPath) {
+  TFile file(files, programPath, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
   file.Seek(kModeMarkerOffset);
   std::array<char, 4> marker{};
   file.ReadBuffer(marker.data(), static_cast<uint32_t>(marker.size()));
   return marker;
 }
 
-SetupMode DecideSetupMode(const TCommandLine& commandLine) {
+SetupMode DecideSetupMode(SystemFiles& files, const TCommandLine& commandLine) {
   if (std::optional<SetupMode> mode = ModeFromParams(commandLine)) return *mode;
-  return ModeFromMarker(ReadModeMarker(commandLine.ProgramPath()));
+  return ModeFromMarker(ReadModeMarker(files, commandLine.ProgramPath()));
 }
 
 void SetIsUninstaller(bool value) { g_isUninstaller = value; }
@@ -104,19 +103,19 @@ UninstallSwitches ParseUninstallSwitches(const TCommandLine& commandLine) {
   return switches;
 }
 
-MessagesLocation FindMessagesLocation(const std::string& programPath) {
-  if (std::optional<uint32_t> offset = FindMessagesTrailer(programPath)) {
+MessagesLocation FindMessagesLocation(SystemFiles& files, const std::string& programPath) {
+  if (std::optional<uint32_t> offset = FindMessagesTrailer(files, programPath)) {
     return MessagesLocation{programPath, *offset, false};
   }
   return MessagesLocation{PathChangeExt(programPath, ".msg", SystemLeadBytes()), 0, true};
 }
 
-void LoadMessagesAt(const MessagesLocation& location, Messages& messages) {
-  messages.LoadMessagesBlock(location.fileName, location.offset, true);
+void LoadMessagesAt(SystemFiles& files, const MessagesLocation& location, Messages& messages) {
+  messages.LoadMessagesBlock(files, location.fileName, location.offset, true);
 }
 
-MessagesLocation LoadProgramMessages(const std::string& programPath, Messages& messages) {
-  MessagesLocation location = FindMessagesLocation(programPath);
-  LoadMessagesAt(location, messages);
+MessagesLocation LoadProgramMessages(SystemFiles& files, const std::string& programPath, Messages& messages) {
+  MessagesLocation location = FindMessagesLocation(files, programPath);
+  LoadMessagesAt(files, location, messages);
   return location;
 }

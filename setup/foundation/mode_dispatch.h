@@ -31,9 +31,9 @@ inline constexpr int kUnreadableProgramExitCode = 1;
 std::optional<SetupMode> ModeFromParams(const TCommandLine& commandLine);
 SetupMode ModeFromMarker(const std::array<char, 4>& marker);
 // Reads the marker from the program file; an unreadable file raises.
-std::array<char, 4> ReadModeMarker(const std::string& programPath);
+std::array<char, 4> ReadModeMarker(SystemFiles& files, const std::string& programPath);
 // The whole decision: parameters first, then the marker of the program file.
-SetupMode DecideSetupMode(const TCommandLine& commandLine);
+SetupMode DecideSetupMode(SystemFiles& files, const TCommandLine& commandLine);
 
 // Set once in uninstall mode; the script library and the constants ask it.
 void SetIsUninstaller(bool value);
@@ -68,9 +68,9 @@ struct MessagesLocation {
   uint64_t offset = 0;
   bool detached = false;
 };
-MessagesLocation FindMessagesLocation(const std::string& programPath);
+MessagesLocation FindMessagesLocation(SystemFiles& files, const std::string& programPath);
 // Loads the messages found there, with the language options record; raises
 // the missing-file or corrupted error of the messages module.
-void LoadMessagesAt(const MessagesLocation& location, Messages& messages);
+void LoadMessagesAt(SystemFiles& files, const MessagesLocation& location, Messages& messages);
 // Both steps in one.
-MessagesLocation LoadProgramMessages(const std::string& programPath, Messages& messages);
+MessagesLocation LoadProgramMessages(SystemFiles& files, const std::string& programPath, Messages& messages);

@@ -167,7 +167,7 @@ void RunRestartRegistration() {
   const std::string listFile = PathChangeExt(self, ".lst", SystemLeadBytes());
   const std::string messagesFile = PathChangeExt(self, ".msg", SystemLeadBytes());
   if (FileExistsRedir(false, listFile)) {
-    ActiveMessages().LoadMessagesBlock(messagesFile, 0, false);
+    ActiveMessages().LoadMessagesBlock(RealSystemFiles(), messagesFile, 0, false);
     const std::u16string title = ActiveMessages().Text(Msg::SetupAppTitle);
     SetApplicationTitle(title);
     registerList(listFile, adminEntry, title);

@@ -15,6 +15,7 @@
 #include "setup/foundation/exception_report.h"
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/mode_dispatch.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/redirection.h"
 
 namespace {
@@ -87,7 +88,7 @@ int RunSetup(const SetupPersonalities& personalities) {
   SetupMode mode = SetupMode::Installer;
   bool decided = false;
   try {
-    mode = DecideSetupMode(ProcessCommandLine());
+    mode = DecideSetupMode(RealSystemFiles(), ProcessCommandLine());
     decided = true;
   } catch (...) {
     ShowApplicationWindow();

@@ -49,14 +49,14 @@ void StartUninstaller() {
   if (switches.debugWnd != 0) ConnectDebugger(switches.debugWnd, true);
   if (switches.logging) OpenUninstallLog(switches);
 
-  MessagesLocation messagesLocation = FindMessagesLocation(uninstallerPath);
+  MessagesLocation messagesLocation = FindMessagesLocation(RealSystemFiles(), uninstallerPath);
   LogLine(kSetupVersionLine);
   LogLine("Original Uninstall EXE: " + uninstallerPath);
   LogLine("Uninstall DAT: " + PathChangeExt(uninstallerPath, ".dat", SystemLeadBytes()));
   if (messagesLocation.detached) LogLine("Detached uninstall MSG: " + messagesLocation.fileName);
   LogLine("Uninstall command line: " + std::string(CommandTail()));
 
-  LoadMessagesAt(messagesLocation, ActiveMessages());
+  LoadMessagesAt(RealSystemFiles(), messagesLocation, ActiveMessages());
   LogLineFmt("Loaded messages from \"%s\" at offset %llu.", messagesLocation.fileName.c_str(),
              static_cast<unsigned long long>(messagesLocation.offset));
   SetApplicationTitle(ActiveMessages().Text(Msg::UninstallAppTitle));

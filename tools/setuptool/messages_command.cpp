@@ -116,7 +116,7 @@ int dump(const std::vector<std::string>& args) {
       // record between them; a missing file is left to the load's own error.
       std::optional<uint32_t> trailer;
       try {
-        trailer = FindMessagesTrailer(fileName);
+        trailer = FindMessagesTrailer(RealSystemFiles(), fileName);
       } catch (const EFileError&) {
       }
       if (trailer) {
@@ -124,7 +124,7 @@ int dump(const std::vector<std::string>& args) {
         withLanguageOptions = true;
       }
     }
-    messages.LoadMessagesBlock(fileName, offset, withLanguageOptions);
+    messages.LoadMessagesBlock(RealSystemFiles(), fileName, offset, withLanguageOptions);
   } catch (const ESetupError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return kExitFailed;
@@ -187,7 +187,7 @@ int attach(const std::vector<std::string>& args) {
     blockBytes = readFile(blockFile);
     Messages check;
     check.ParseMessagesBlock(std::span(reinterpret_cast<const uint8_t*>(blockBytes.data()), blockBytes.size()));
-    if (FindMessagesTrailer(program)) throw ESetupError(program + " already carries messages");
+    if (FindMessagesTrailer(RealSystemFiles(), program)) throw ESetupError(program + " already carries messages");
   } catch (const ESetupError& e) {
     std::fprintf(stderr, "setuptool: %s\n", e.what());
     return kExitFailed;

@@ -85,10 +85,10 @@ void loadMessages(const std::string& messagesFile) {
   }
   std::optional<uint32_t> trailer;
   try {
-    trailer = FindMessagesTrailer(messagesFile);
+    trailer = FindMessagesTrailer(RealSystemFiles(), messagesFile);
   } catch (const EFileError&) {
   }
-  ActiveMessages().LoadMessagesBlock(messagesFile, trailer.value_or(0), trailer.has_value());
+  ActiveMessages().LoadMessagesBlock(RealSystemFiles(), messagesFile, trailer.value_or(0), trailer.has_value());
 }
 
 int dump(const std::vector<std::string>& args) {

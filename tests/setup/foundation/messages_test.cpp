@@ -11,7 +11,10 @@
 #include "setup/foundation/crc32.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/messages_source.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
+#include "tests/common/fake_system_api.h"
+#include "tests/common/fault_sweep.h"
 #include "tests/common/test_paths.h"
 
 namespace {
@@ -142,9 +145,9 @@ TEST(MessagesBlock, FileWithEveryDamageIsCorruptedAndLeavesNothingLoaded) {
     WriteWholeFile(bad, asString(image.whole()));
 
     Messages m;
-    m.LoadMessagesBlock(good, 0, true);
+    m.LoadMessagesBlock(RealSystemFiles(), good, 0, true);
     ASSERT_EQ(m.Text(206), u"last");
-    EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(bad, 0, c.withOptions); }), kSetupFilesCorrupted);
+    EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(RealSystemFiles(), bad, 0, c.withOptions); }), kSetupFilesCorrupted);
     expectAllEmpty(m);
   }
 }
@@ -169,12 +172,12 @@ TEST(MessagesBlock, MissingFileNamesTheFile) {
   const std::string missing = dir.file("absent.msg");
   Messages m;
   m.ParseMessagesBlock(goodImage().block);
-  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(missing, 0, false); }),
-            "Messages file \"" + missing +
-                "\" is missing. Please correct the problem or obtain a new copy of the program.");
+  EXPECT_EQ(
+      errorOf([&] { m.LoadMessagesBlock(RealSystemFiles(), missing, 0, false); }),
+      "Messages file \"" + missing + "\" is missing. Please correct the problem or obtain a new copy of the program.");
   expectAllEmpty(m);
   // A folder of that name is no messages file either.
-  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(dir.path(), 0, false); }),
+  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(RealSystemFiles(), dir.path(), 0, false); }),
             "Messages file \"" + dir.path() +
                 "\" is missing. Please correct the problem or obtain a new copy of the program.");
 }
@@ -186,15 +189,16 @@ TEST(MessagesBlock, LoadsAtAnOffsetInsideALargerFile) {
   WriteWholeFile(file, prefix + asString(goodImage().whole()) + "trailing bytes");
 
   Messages m;
-  m.LoadMessagesBlock(file, prefix.size(), true);
+  m.LoadMessagesBlock(RealSystemFiles(), file, prefix.size(), true);
   expectSampleLoaded(m);
   EXPECT_EQ(m.Options().dialogFontName, "Tahoma");
   EXPECT_EQ(m.Options().dialogFontSize, 9);
 
   // One byte off is not a block.
-  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(file, prefix.size() - 1, true); }), kSetupFilesCorrupted);
+  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(RealSystemFiles(), file, prefix.size() - 1, true); }),
+            kSetupFilesCorrupted);
   // An offset past the end reads nothing.
-  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(file, 1 << 20, false); }), kSetupFilesCorrupted);
+  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(RealSystemFiles(), file, 1 << 20, false); }), kSetupFilesCorrupted);
 }
 
 TEST(MessagesBlock, SizeFieldsAskingForMoreThanTheFileAreCorrupted) {
@@ -205,7 +209,8 @@ TEST(MessagesBlock, SizeFieldsAskingForMoreThanTheFileAreCorrupted) {
   putLe32(block, 72, ~0xFFFFFFF0u);
   WriteWholeFile(dir.file("huge.msg"), asString(block));
   Messages m;
-  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(dir.file("huge.msg"), 0, false); }), kSetupFilesCorrupted);
+  EXPECT_EQ(errorOf([&] { m.LoadMessagesBlock(RealSystemFiles(), dir.file("huge.msg"), 0, false); }),
+            kSetupFilesCorrupted);
 }
 
 TEST(MessagesBlock, ProgramTrailerPointsAtTheBlock) {
@@ -215,18 +220,63 @@ TEST(MessagesBlock, ProgramTrailerPointsAtTheBlock) {
   const Bytes appended = BuildAppendedMessages(sampleTexts(), {"", 0}, static_cast<uint32_t>(image.size()));
   WriteWholeFile(program, image + asString(appended));
 
-  const auto offset = FindMessagesTrailer(program);
+  const auto offset = FindMessagesTrailer(RealSystemFiles(), program);
   ASSERT_TRUE(offset.has_value());
   EXPECT_EQ(*offset, image.size());
   Messages m;
-  m.LoadMessagesBlock(program, *offset, true);
+  m.LoadMessagesBlock(RealSystemFiles(), program, *offset, true);
   expectSampleLoaded(m);
   EXPECT_EQ(m.Options().dialogFontName, "");
 
   WriteWholeFile(dir.file("plain.exe"), image);
-  EXPECT_FALSE(FindMessagesTrailer(dir.file("plain.exe")).has_value());
+  EXPECT_FALSE(FindMessagesTrailer(RealSystemFiles(), dir.file("plain.exe")).has_value());
   WriteWholeFile(dir.file("tiny.exe"), "ZMsg");
-  EXPECT_FALSE(FindMessagesTrailer(dir.file("tiny.exe")).has_value());
+  EXPECT_FALSE(FindMessagesTrailer(RealSystemFiles(), dir.file("tiny.exe")).has_value());
+}
+
+// Every file call of finding and loading a program's messages failing in
+// turn: the failure is raised as itself, never as damage of the setup's
+// files, and leaves no message loaded and no file open; a failed look for the
+// file reports it missing.
+TEST(MessagesBlock, EveryFailingFileCallRaisesItselfAndLeavesNothingLoaded) {
+  FakeSystemApi system;
+  const std::string program = "C:\\unins000.exe";
+  const std::string image(1536, 'M');
+  system.addFile(program, image + asString(BuildAppendedMessages(sampleTexts(), sampleOptions(),
+                                                                 static_cast<uint32_t>(image.size()))));
+  Messages m;
+  FaultSweep sweep;
+  sweep.operation = [&] {
+    const std::optional<uint32_t> offset = FindMessagesTrailer(system.api().files, program);
+    ASSERT_TRUE(offset.has_value());
+    m.LoadMessagesBlock(system.api().files, program, *offset, true);
+  };
+  sweep.afterFailure = [&](const FaultAttempt& attempt) {
+    EXPECT_EQ(system.OpenFiles(), 0u);
+    if (attempt.failedCall.rfind("files.GetAttributes", 0) == 0) {
+      EXPECT_EQ(errorOf([&] { std::rethrow_exception(attempt.thrown); }),
+                "Messages file \"" + program +
+                    "\" is missing. Please correct the problem or obtain a new copy of the program.");
+    } else {
+      try {
+        ASSERT_TRUE(attempt.thrown);
+        std::rethrow_exception(attempt.thrown);
+      } catch (const EFileError& e) {
+        EXPECT_EQ(e.code(), kErrorAccessDenied);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "raised " << e.what();
+      }
+    }
+    expectAllEmpty(m);
+  };
+  sweep.afterSuccess = [&] {
+    expectSampleLoaded(m);
+    EXPECT_EQ(m.Options().dialogFontName, "Tahoma");
+  };
+  EXPECT_GE(
+      RunFaultSweep(FakeSystemFaults([&]() -> FakeSystemApi& { return system; }, kErrorAccessDenied, FakeFacet::Files),
+                    sweep),
+      6u);
 }
 
 TEST(MessagesBlock, RoundTripKeepsUtf8AndLineBreaks) {
@@ -394,7 +444,7 @@ TEST(EnglishMessages, BuiltBlockMatchesTheSource) {
   const std::string block = BuildDir() + "/languages/English.msgblock";
   const auto texts = CompileMessagesSource(ReadWholeFile(BuildDir() + "/languages/English.msgtxt"));
   Messages m;
-  m.LoadMessagesBlock(block, 0, false);
+  m.LoadMessagesBlock(RealSystemFiles(), block, 0, false);
   for (int i = 0; i < kMessageCount; ++i) ASSERT_EQ(m.Text(i), Utf8ToUtf16(texts[i])) << i;
   EXPECT_EQ(m.FormatMessageText(Msg::ErrorTooManyFilesInDir, {"C:\\Temp"}),
             u"Unable to create a file in the directory \"C:\\Temp\" because it contains too many files");

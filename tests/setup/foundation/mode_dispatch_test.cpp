@@ -11,6 +11,7 @@
 
 #include "setup/foundation/errors.h"
 #include "setup/foundation/messages.h"
+#include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "tests/common/test_paths.h"
 
@@ -91,20 +92,20 @@ TEST(ModeDecision, ReadsTheMarkerOfTheProgramFileOnlyWithoutModeSwitch) {
   std::string plain = dir.file("setup.exe");
   WriteWholeFile(uninstaller, ProgramBytes("ZeUn"));
   WriteWholeFile(plain, ProgramBytes("\x80\0\0\0"));
-  EXPECT_EQ(DecideSetupMode(Line("", uninstaller)), SetupMode::Uninstaller);
-  EXPECT_EQ(DecideSetupMode(Line("/Log /REGSVRMODE", uninstaller)), SetupMode::Registration);
-  EXPECT_EQ(DecideSetupMode(Line("", plain)), SetupMode::Installer);
-  EXPECT_EQ(DecideSetupMode(Line("/uninstmode /REGSVRMODE", plain)), SetupMode::Uninstaller);
+  EXPECT_EQ(DecideSetupMode(RealSystemFiles(), Line("", uninstaller)), SetupMode::Uninstaller);
+  EXPECT_EQ(DecideSetupMode(RealSystemFiles(), Line("/Log /REGSVRMODE", uninstaller)), SetupMode::Registration);
+  EXPECT_EQ(DecideSetupMode(RealSystemFiles(), Line("", plain)), SetupMode::Installer);
+  EXPECT_EQ(DecideSetupMode(RealSystemFiles(), Line("/uninstmode /REGSVRMODE", plain)), SetupMode::Uninstaller);
   // A mode switch needs no readable program file at all.
-  EXPECT_EQ(DecideSetupMode(Line("/REGSVRMODE", dir.file("missing.exe"))), SetupMode::Registration);
+  EXPECT_EQ(DecideSetupMode(RealSystemFiles(), Line("/REGSVRMODE", dir.file("missing.exe"))), SetupMode::Registration);
 }
 
 TEST(ModeDecision, UnreadableProgramFileRaises) {
   ScratchDir dir;
   std::string shortFile = dir.file("short.exe");
   WriteWholeFile(shortFile, ProgramBytes("ZeUn").substr(0, 0x33));  // marker cut by one byte
-  EXPECT_THROW(DecideSetupMode(Line("", shortFile)), EFileError);
-  EXPECT_THROW(DecideSetupMode(Line("", dir.file("missing.exe"))), EFileError);
+  EXPECT_THROW(DecideSetupMode(RealSystemFiles(), Line("", shortFile)), EFileError);
+  EXPECT_THROW(DecideSetupMode(RealSystemFiles(), Line("", dir.file("missing.exe"))), EFileError);
 }
 
 TEST(UninstallSwitches, TableInItsOrder) {
@@ -199,13 +200,13 @@ TEST_F(ProgramMessages, TrailerPointsAtTheAppendedBlock) {
   WriteWholeFile(program, bytes);
   WriteWholeFile(dir.file("unins000.msg"), "not looked at");
 
-  MessagesLocation location = FindMessagesLocation(program);
+  MessagesLocation location = FindMessagesLocation(RealSystemFiles(), program);
   EXPECT_EQ(location.fileName, program);
   EXPECT_EQ(location.offset, 1500u);
   EXPECT_FALSE(location.detached);
 
   Messages messages;
-  LoadProgramMessages(program, messages);
+  LoadProgramMessages(RealSystemFiles(), program, messages);
   EXPECT_EQ(messages.Text(Msg::ErrorTitle), u"Error");
   EXPECT_EQ(messages.Text(Msg::UninstallAppTitle), u"Uninstall \u00e9");
   EXPECT_EQ(messages.Text(206), u"Message 206");
@@ -219,7 +220,7 @@ TEST_F(ProgramMessages, WithoutTrailerTheMsgFileBesideIsRead) {
   WriteWholeFile(msgFile, AsString(BuildMessagesBlock(texts)) + AsString(BuildLanguageOptions(options)));
 
   Messages messages;
-  MessagesLocation location = LoadProgramMessages(program, messages);
+  MessagesLocation location = LoadProgramMessages(RealSystemFiles(), program, messages);
   EXPECT_EQ(location.fileName, msgFile);
   EXPECT_EQ(location.offset, 0u);
   EXPECT_TRUE(location.detached);
@@ -233,7 +234,8 @@ TEST_F(ProgramMessages, MissingMsgFileGivesTheMissingFileText) {
   char expected[1024];
   std::snprintf(expected, sizeof expected, kMessagesFileMissing, msgFile.c_str());
   Messages messages;
-  EXPECT_EQ(ThrownText([&] { LoadProgramMessages(program, messages); }), Utf16ToUtf8(AnsiToUtf16(expected)));
+  EXPECT_EQ(ThrownText([&] { LoadProgramMessages(RealSystemFiles(), program, messages); }),
+            Utf16ToUtf8(AnsiToUtf16(expected)));
 }
 
 TEST_F(ProgramMessages, DamagedAppendedDataIsCorrupted) {
@@ -260,14 +262,14 @@ TEST_F(ProgramMessages, DamagedAppendedDataIsCorrupted) {
     d.apply(bytes);
     WriteWholeFile(program, bytes);
     Messages messages;
-    EXPECT_EQ(ThrownText([&] { LoadProgramMessages(program, messages); }), kSetupFilesCorrupted);
+    EXPECT_EQ(ThrownText([&] { LoadProgramMessages(RealSystemFiles(), program, messages); }), kSetupFilesCorrupted);
     EXPECT_EQ(messages.Text(Msg::ErrorTitle), u"");
   }
 }
 
 TEST_F(ProgramMessages, MissingProgramFileRaisesAFileError) {
   Messages messages;
-  EXPECT_THROW(LoadProgramMessages(dir.file("gone.exe"), messages), EFileError);
+  EXPECT_THROW(LoadProgramMessages(RealSystemFiles(), dir.file("gone.exe"), messages), EFileError);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "setup/foundation/messages.h"
 #include "setup/foundation/mode_dispatch.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/setup/program/setup_copies_win32.h"
 #include "tests/common/gui_support.h"
 #include "tests/common/test_paths.h"
@@ -292,7 +293,7 @@ TEST_F(UninstallerStart, MessagesOfACopyLoadThroughTheUninstallerLookup) {
     SCOPED_TRACE(c.what);
     MakeSetupCopy(copy, c.spec);
     Messages messages;
-    MessagesLocation location = LoadProgramMessages(copy, messages);
+    MessagesLocation location = LoadProgramMessages(RealSystemFiles(), copy, messages);
     EXPECT_EQ(location.detached, c.detached);
     EXPECT_EQ(location.fileName, c.detached ? dir.file("unins000.msg") : copy);
     EXPECT_EQ(location.offset, c.detached ? 0u : BuiltSize());
@@ -307,7 +308,7 @@ TEST_F(UninstallerStart, BuildMadeSetupUninstIsAnUninstallerWithEnglishMessages)
   const std::string built = BuildDir() + "\\setup\\program\\SetupUninst.exe";
   WriteWholeFile(copy, ReadWholeFile(built));
   Messages messages;
-  MessagesLocation location = LoadProgramMessages(copy, messages);
+  MessagesLocation location = LoadProgramMessages(RealSystemFiles(), copy, messages);
   EXPECT_FALSE(location.detached);
   EXPECT_EQ(location.offset, BuiltSize());
   EXPECT_EQ(messages.Text(Msg::ErrorTitle), u"Error");

@@ -30,7 +30,7 @@ class TestLog : public TUninstallLog {
 void loadEnglish() {
   static bool loaded = false;
   if (loaded) return;
-  ActiveMessages().LoadMessagesBlock(BuildDir() + "/languages/English.msgblock", 0, false);
+  ActiveMessages().LoadMessagesBlock(RealSystemFiles(), BuildDir() + "/languages/English.msgblock", 0, false);
   loaded = true;
 }
 

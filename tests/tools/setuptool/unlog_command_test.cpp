@@ -118,7 +118,7 @@ TEST(SetuptoolUnlogDump, ADamagedFileGivesTheReadersMessageAndExit1) {
   const std::string good = writeSample(file);
   const std::string english = BuildDir() + kLanguages;
   Messages messages;
-  messages.LoadMessagesBlock(english, 0, false);
+  messages.LoadMessagesBlock(RealSystemFiles(), english, 0, false);
   auto text = [&](int index) { return Utf16ToUtf8(messages.FormatMessageText(index, {file})); };
 
   std::string badBlock = good;
