@@ -1,15 +1,18 @@
 // movie_control_registration register|unregister: makes the test movie
 // control beside this program the Shockwave Flash class in the test Wine
-// prefix, and takes it away again. Windows finds a class of the current user
-// (no rights needed); Wine's COM only looks at the machine's classes, so the
-// class goes under both. Keys the registration had to create, up to the first
-// that was there, go again with it: an empty HKCU\Software\Classes\CLSID left
-// in the prefix hides the machine's classes from Wine's shell, whose folder
-// browser then cannot open at a given folder.
+// prefix, and takes it away again. The class goes under the machine's classes,
+// where Wine's COM looks; only where those cannot be written (Windows without
+// administrator rights) under the current user's, which Windows also reads.
+// Never under both: while HKCU\Software\Classes\CLSID exists, Wine's shell
+// sees none of the machine's classes, and its folder browser, which tests of
+// other programs open in parallel, then cannot start at a given folder. Keys
+// the registration had to create, up to the first that was there, go again
+// with it, for the same reason.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,7 @@ bool SetText(HKEY key, const char* name, const std::string& value) {
                         static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
 }
 
-const HKEY kRoots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+const HKEY kRoots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
 
 const char* RootName(HKEY root) { return root == HKEY_CURRENT_USER ? "HKCU" : "HKLM"; }
 
@@ -104,7 +107,8 @@ int Register() {
     const std::string missing = FirstMissingKey(root);
     HKEY key;
     if (RegCreateKeyExA(root, server.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-      std::fprintf(stderr, "cannot create %s\n", server.c_str());
+      if (root != kRoots[std::size(kRoots) - 1]) continue;  // the user's classes are the last resort
+      std::fprintf(stderr, "cannot create %s\\%s\n", RootName(root), server.c_str());
       return 1;
     }
     bool written = SetText(key, nullptr, control) && SetText(key, "ThreadingModel", "Apartment");
@@ -116,9 +120,10 @@ int Register() {
       RegCloseKey(key);
       if (!written) return 1;
     }
+    std::printf("registered %s under %s\n", control.c_str(), RootName(root));
+    return 0;
   }
-  std::printf("registered %s\n", control.c_str());
-  return 0;
+  return 1;
 }
 
 int Unregister() {
