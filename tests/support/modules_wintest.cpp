@@ -15,6 +15,7 @@
 #include "setup/data/support_modules.h"
 #include "setup/foundation/path_text.h"
 #include "tests/common/test_paths.h"
+#include "tests/common/raised_text.h"
 #include "tests/setup/data/codec_test_support.h"
 
 namespace {
@@ -22,15 +23,6 @@ namespace {
 using namespace codec_test;
 
 std::string BuiltModule(const std::string& name) { return BuildDir() + "\\support\\" + name; }
-
-std::string Message(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
 
 // Writes the module's image into a scratch folder under the name the engine
 // gives it and loads it from there, as the setup driver does.
@@ -219,7 +211,7 @@ TEST(SupportModules, WriterStreamsDecompressThroughTheDecompressorModule) {
       damaged[0] ^= 0x55;
       MemorySource damagedSource{damaged};
       auto failing = MakeDecompressor(method, damagedSource);
-      EXPECT_EQ(Message([&] { DecompressAll(*failing, first.size()); }),
+      EXPECT_EQ(RaisedText([&] { DecompressAll(*failing, first.size()); }),
                 method == kCompressZlib ? "zlib: Compressed data is corrupted" : "bzlib: Compressed data is corrupted");
     }
     // Unbinding puts the linked-in decoders back.
@@ -252,7 +244,7 @@ TEST(SupportModules, TheStreamEndIsCheckedThroughTheDecompressorModule) {
     damagedSource.maxPiece = 3;
     auto failing = MakeDecompressor(method, damagedSource);
     ASSERT_TRUE(DecompressAll(*failing, data.size()) == data);
-    EXPECT_EQ(Message([&] { failing->ReadStreamEnd(); }),
+    EXPECT_EQ(RaisedText([&] { failing->ReadStreamEnd(); }),
               method == kCompressZlib ? "zlib: Compressed data is corrupted" : "bzlib: Compressed data is corrupted");
   }
 }

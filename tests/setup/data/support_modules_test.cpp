@@ -8,6 +8,7 @@
 
 #include "setup/data/compress.h"
 #include "setup/data/support_modules.h"
+#include "tests/common/raised_text.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ TExportLookup Exports(const std::string& missing = "") {
     auto found = exports.find(name);
     return name == missing || found == exports.end() ? nullptr : found->second;
   };
-}
-
-std::string Message(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
 }
 
 bool LinkedInForce() {
@@ -71,7 +63,7 @@ TEST(SupportModuleBinding, RefusalsCarryTheirTextAndLeaveTheLinkedInTables) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.missing);
-    EXPECT_EQ(Message([&] { TDecompressorModule module(Exports(c.missing), c.method); }), c.error);
+    EXPECT_EQ(RaisedText([&] { TDecompressorModule module(Exports(c.missing), c.method); }), c.error);
     EXPECT_TRUE(LinkedInForce());
   }
 }

@@ -15,6 +15,7 @@
 #include "setup/data/support_modules.h"
 #include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
+#include "tests/common/raised_text.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ using namespace codec_test;
 
 std::string BuiltModule(const std::string& name) { return BuildDir() + "\\support\\" + name; }
 std::string Fixture(const std::string& name) { return BuildDir() + "\\tests\\setup\\data\\support_fixtures\\" + name; }
-
-std::string Message(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
 
 // Writes the module's image into a scratch folder under the name the engine
 // gives it and loads it from there, as the setup driver does.
@@ -72,9 +64,9 @@ TEST(SupportModules, ModulesWithoutEveryExportOrTheRightVersionAreRefused) {
     SCOPED_TRACE(c.what);
     auto module = LoadCopy(dir, c.file, "module" + std::to_string(n++) + ".dll");
     if (c.method == kCompressStored) {
-      EXPECT_EQ(Message([&] { TDecryptionModule bound(module->Exports()); }), c.error);
+      EXPECT_EQ(RaisedText([&] { TDecryptionModule bound(module->Exports()); }), c.error);
     } else {
-      EXPECT_EQ(Message([&] { TDecompressorModule bound(module->Exports(), c.method); }), c.error);
+      EXPECT_EQ(RaisedText([&] { TDecompressorModule bound(module->Exports(), c.method); }), c.error);
     }
     // Nothing of a refused module stays in force.
     EXPECT_EQ(ActiveZlibFunctions().inflate, LinkedZlibFunctions().inflate);
@@ -89,7 +81,7 @@ TEST(SupportModules, AnImageThatIsNoModuleFailsToLoad) {
   for (const std::string& image : {std::string(), std::string("MZ not a module"), truncated}) {
     SCOPED_TRACE(image.size());
     const std::string path = dir.file("_zsdecmp.dll");
-    EXPECT_EQ(Message([&] { WriteSupportModule(path, image); }), "Failed to load DLL \"" + path + "\"");
+    EXPECT_EQ(RaisedText([&] { WriteSupportModule(path, image); }), "Failed to load DLL \"" + path + "\"");
   }
 }
 
@@ -156,7 +148,7 @@ TEST(SupportModules, ASetupWhoseDecryptionModuleIsRefusedKeepsNothingLoaded) {
   data.Header.Options.Include(TSetupHeaderOption::EncryptionUsed);
   data.DecompressorModule = ReadWholeFile(BuiltModule("zsdecmp.dll"));
   data.DecryptionModule = ReadWholeFile(Fixture("crypt_v2.dll"));
-  EXPECT_EQ(Message([&] { TSetupSupportModules modules(dir.path(), data); }), "ZSCryptInitFunctions failed");
+  EXPECT_EQ(RaisedText([&] { TSetupSupportModules modules(dir.path(), data); }), "ZSCryptInitFunctions failed");
   EXPECT_TRUE(NothingBound());
   EXPECT_EQ(GetModuleHandleA(dir.file("_zsdecmp.dll").c_str()), nullptr);
   EXPECT_EQ(GetModuleHandleA(dir.file("_zscrypt.dll").c_str()), nullptr);

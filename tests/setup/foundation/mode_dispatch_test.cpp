@@ -14,20 +14,12 @@
 #include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
 #include "tests/common/test_paths.h"
+#include "tests/common/raised_text.h"
 
 namespace {
 
 TCommandLine Line(const std::string& tail, const std::string& programPath = "C:\\none\\setup.exe") {
   return TCommandLine("setup.exe " + tail, programPath);
-}
-
-std::string ThrownText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nothing thrown)";
 }
 
 // A stand-in program file: a DOS-header-sized start with the marker at 0x30.
@@ -166,7 +158,7 @@ TEST(UninstallSwitches, WindowNumberThatDoesNotConvertIsAnError) {
     SCOPED_TRACE(tail);
     EXPECT_THROW(ParseUninstallSwitches(Line(tail)), ESetupError);
   }
-  EXPECT_EQ(ThrownText([] { ParseUninstallSwitches(Line("/DEBUGWND=abc")); }),
+  EXPECT_EQ(RaisedText([] { ParseUninstallSwitches(Line("/DEBUGWND=abc")); }),
             "'abc' is not a valid integer value");
 }
 
@@ -234,7 +226,7 @@ TEST_F(ProgramMessages, MissingMsgFileGivesTheMissingFileText) {
   char expected[1024];
   std::snprintf(expected, sizeof expected, kMessagesFileMissing, msgFile.c_str());
   Messages messages;
-  EXPECT_EQ(ThrownText([&] { LoadProgramMessages(RealSystemFiles(), program, messages); }),
+  EXPECT_EQ(RaisedText([&] { LoadProgramMessages(RealSystemFiles(), program, messages); }),
             Utf16ToUtf8(AnsiToUtf16(expected)));
 }
 
@@ -262,7 +254,7 @@ TEST_F(ProgramMessages, DamagedAppendedDataIsCorrupted) {
     d.apply(bytes);
     WriteWholeFile(program, bytes);
     Messages messages;
-    EXPECT_EQ(ThrownText([&] { LoadProgramMessages(RealSystemFiles(), program, messages); }), kSetupFilesCorrupted);
+    EXPECT_EQ(RaisedText([&] { LoadProgramMessages(RealSystemFiles(), program, messages); }), kSetupFilesCorrupted);
     EXPECT_EQ(messages.Text(Msg::ErrorTitle), u"");
   }
 }
