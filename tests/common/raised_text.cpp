@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "setup/foundation/errors.h"
+
 std::string RaisedText(const std::function<void()>& action) {
   try {
     action();
@@ -9,4 +11,13 @@ std::string RaisedText(const std::function<void()>& action) {
     return e.what();
   }
   return "(nothing raised)";
+}
+
+uint32_t RaisedFileErrorCode(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EFileError& e) {
+    return e.code();
+  }
+  return 0;
 }

@@ -13,20 +13,10 @@
 #include "setup/foundation/redirection.h"
 #include "tests/common/fake_system_api.h"
 #include "tests/common/fault_sweep.h"
+#include "tests/common/raised_text.h"
 #include "tests/common/test_paths.h"
 
 namespace {
-
-// The code of the EFileError the call raises; 0 when it raises none.
-template <class Call>
-uint32_t fileErrorCode(Call&& call) {
-  try {
-    call();
-  } catch (const EFileError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 std::vector<std::string> readAllLines(const std::string& path) {
   TTextFileReader reader(RealSystemFiles(), path);
@@ -65,11 +55,11 @@ TEST(FileClass, DispositionsOpenCreateOrRefuse) {
     ScratchDir dir;
     const std::string path = dir.file("f.bin");
     if (c.before != kMissing) WriteWholeFile(path, c.before);
-    EXPECT_EQ(fileErrorCode(
+    EXPECT_EQ(RaisedFileErrorCode(
                   [&] { TFile f(RealSystemFiles(), path, c.disposition, FileAccess::ReadWrite, FileSharing::None); }),
               c.code);
     if (c.after == kMissing) {
-      EXPECT_EQ(fileErrorCode([&] {
+      EXPECT_EQ(RaisedFileErrorCode([&] {
                   TFile f(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read,
                           FileSharing::Read);
                 }),
@@ -100,7 +90,7 @@ TEST(FileClass, FailedOpensCarryTheWindowsCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(
-        fileErrorCode([&] { TFile f(RealSystemFiles(), c.path, c.disposition, c.access, FileSharing::ReadWrite); }),
+        RaisedFileErrorCode([&] { TFile f(RealSystemFiles(), c.path, c.disposition, c.access, FileSharing::ReadWrite); }),
         c.code);
   }
 }
@@ -112,17 +102,17 @@ TEST(FileClass, AccessModeIsEnforced) {
   {
     TFile reading(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read,
                   FileSharing::ReadWrite);
-    EXPECT_EQ(fileErrorCode([&] { reading.WriteBuffer("x", 1); }), kErrorAccessDenied);
+    EXPECT_EQ(RaisedFileErrorCode([&] { reading.WriteBuffer("x", 1); }), kErrorAccessDenied);
 #ifndef _WIN32
     // Windows refuses with 5 as well; Wine answers 87.
-    EXPECT_EQ(fileErrorCode([&] { reading.Truncate(); }), kErrorAccessDenied);
+    EXPECT_EQ(RaisedFileErrorCode([&] { reading.Truncate(); }), kErrorAccessDenied);
 #endif
   }
   {
     TFile writing(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Write,
                   FileSharing::ReadWrite);
     char c;
-    EXPECT_EQ(fileErrorCode([&] { writing.Read(&c, 1); }), kErrorAccessDenied);
+    EXPECT_EQ(RaisedFileErrorCode([&] { writing.Read(&c, 1); }), kErrorAccessDenied);
   }
   EXPECT_EQ(ReadWholeFile(path), "abc");
 }
@@ -135,7 +125,7 @@ TEST(FileClass, ReadBufferRaisesEndOfFileOnAShortRead) {
   char buffer[8] = {};
   f.ReadBuffer(buffer, 3);
   EXPECT_EQ(std::string(buffer, 3), "123");
-  EXPECT_EQ(fileErrorCode([&] { f.ReadBuffer(buffer, 3); }), kErrorHandleEof);
+  EXPECT_EQ(RaisedFileErrorCode([&] { f.ReadBuffer(buffer, 3); }), kErrorHandleEof);
   f.Seek(1);
   EXPECT_EQ(f.Read(buffer, 8), 4u);
   EXPECT_EQ(std::string(buffer, 4), "2345");
@@ -182,11 +172,11 @@ TEST(FileClass, RedirectionOffFailsWithErrorOneWithoutTheSwitch) {
   InitRedirectionSwitch();
   ScratchDir dir;
   const std::string path = dir.file("r.txt");
-  const uint32_t code = fileErrorCode([&] {
+  const uint32_t code = RaisedFileErrorCode([&] {
     TFile f(RealSystemFiles(), true, path, FileCreateDisposition::CreateNew, FileAccess::Write, FileSharing::None);
   });
-  const uint32_t readerCode = fileErrorCode([&] { TTextFileReader r(RealSystemFiles(), true, path); });
-  const uint32_t writerCode = fileErrorCode(
+  const uint32_t readerCode = RaisedFileErrorCode([&] { TTextFileReader r(RealSystemFiles(), true, path); });
+  const uint32_t writerCode = RaisedFileErrorCode(
       [&] { TTextFileWriter w(RealSystemFiles(), true, dir.file("w.txt"), FileCreateDisposition::CreateAlways); });
   if (RedirectionSwitchAvailable()) {
     EXPECT_EQ(code, 0u);
@@ -197,7 +187,7 @@ TEST(FileClass, RedirectionOffFailsWithErrorOneWithoutTheSwitch) {
     EXPECT_EQ(readerCode, kErrorInvalidFunction);
     EXPECT_EQ(writerCode, kErrorInvalidFunction);
     // The call was not made on the redirected path either.
-    EXPECT_EQ(fileErrorCode([&] {
+    EXPECT_EQ(RaisedFileErrorCode([&] {
                 TFile f(RealSystemFiles(), false, path, FileCreateDisposition::OpenExisting, FileAccess::Read,
                         FileSharing::Read);
               }),
@@ -253,18 +243,18 @@ TEST(TextFileReader, ReadingPastTheEndRaisesEndOfFile) {
   EXPECT_FALSE(reader.Eof());
   EXPECT_EQ(reader.ReadLine(), "one");
   EXPECT_TRUE(reader.Eof());
-  EXPECT_EQ(fileErrorCode([&] { reader.ReadLine(); }), kErrorHandleEof);
+  EXPECT_EQ(RaisedFileErrorCode([&] { reader.ReadLine(); }), kErrorHandleEof);
   EXPECT_TRUE(reader.Eof());
 
   WriteWholeFile(dir.file("empty.txt"), "");
   TTextFileReader empty(RealSystemFiles(), dir.file("empty.txt"));
   EXPECT_TRUE(empty.Eof());
-  EXPECT_EQ(fileErrorCode([&] { empty.ReadLine(); }), kErrorHandleEof);
+  EXPECT_EQ(RaisedFileErrorCode([&] { empty.ReadLine(); }), kErrorHandleEof);
 }
 
 TEST(TextFileReader, MissingFileRaisesNotFound) {
   ScratchDir dir;
-  EXPECT_EQ(fileErrorCode([&] { TTextFileReader r(RealSystemFiles(), dir.file("none.txt")); }), kErrorFileNotFound);
+  EXPECT_EQ(RaisedFileErrorCode([&] { TTextFileReader r(RealSystemFiles(), dir.file("none.txt")); }), kErrorFileNotFound);
 }
 
 TEST(TextFileWriter, ContinuesAnExistingFileOnANewLine) {
@@ -316,7 +306,7 @@ TEST(TextFileWriter, CreateAlwaysStartsAfresh) {
     writer.WriteLine("1");
   }
   EXPECT_EQ(ReadWholeFile(path), "1\r\n");
-  EXPECT_EQ(fileErrorCode([&] {
+  EXPECT_EQ(RaisedFileErrorCode([&] {
               TTextFileWriter w(RealSystemFiles(), dir.file("none.txt"), FileCreateDisposition::OpenExisting);
             }),
             kErrorFileNotFound);
@@ -362,7 +352,7 @@ TEST(FileFaults, FailingWriteInTheMiddleRaisesItsCode) {
   // Past the first line each line is one write; the second from now fails.
   system.FailCall(FakeFacet::Files, 2, kErrorDiskFull);
   writer.WriteLine("second");
-  EXPECT_EQ(fileErrorCode([&] { writer.WriteLine("third"); }), kErrorDiskFull);
+  EXPECT_EQ(RaisedFileErrorCode([&] { writer.WriteLine("third"); }), kErrorDiskFull);
   writer.WriteLine("fourth");
   EXPECT_EQ(fakeContents(system, kFakeFile), "first\r\nsecond\r\nfourth\r\n");
 }
@@ -373,11 +363,11 @@ TEST(FileFaults, FailingReadOrOpenRaisesItsCode) {
   TTextFileReader reader(system.api().files, kFakeFile);
   ASSERT_FALSE(reader.Eof());                                // the first buffer is in
   system.FailCall(FakeFacet::Files, 1, kErrorAccessDenied);  // the refill after it fails
-  EXPECT_EQ(fileErrorCode([&] { reader.ReadLine(); }), kErrorAccessDenied);
+  EXPECT_EQ(RaisedFileErrorCode([&] { reader.ReadLine(); }), kErrorAccessDenied);
   // The open fails; nothing is created.
   system.FailCall(FakeFacet::Files, 1, kErrorAccessDenied);
   EXPECT_EQ(
-      fileErrorCode([&] { TTextFileWriter w(system.api().files, "C:\\new.txt", FileCreateDisposition::CreateNew); }),
+      RaisedFileErrorCode([&] { TTextFileWriter w(system.api().files, "C:\\new.txt", FileCreateDisposition::CreateNew); }),
       kErrorAccessDenied);
   EXPECT_FALSE(system.exists("C:\\new.txt"));
 }

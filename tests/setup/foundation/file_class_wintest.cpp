@@ -8,27 +8,17 @@
 
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/real_system_api.h"
+#include "tests/common/raised_text.h"
 #include "tests/common/test_paths.h"
 
 namespace {
-
-// The code of the EFileError the call raises; 0 when it raises none.
-template <class Call>
-uint32_t fileErrorCode(Call&& call) {
-  try {
-    call();
-  } catch (const EFileError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 TEST(FileClass, SharingModeReachesTheSystem) {
   ScratchDir dir;
   const std::string path = dir.file("s.txt");
   WriteWholeFile(path, "x");
   TFile exclusive(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::None);
-  EXPECT_EQ(fileErrorCode([&] {
+  EXPECT_EQ(RaisedFileErrorCode([&] {
               TFile again(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read,
                           FileSharing::ReadWrite);
             }),
