@@ -1,42 +1,43 @@
-// Deletion with retries and the tree walk, on the redirection-aware file
-// operations.
+// Deletion with retries and the tree walk, on the files facet.
 #include "setup/foundation/delete_files.h"
 
 #include <chrono>
 #include <thread>
 
-#include "setup/foundation/file_class.h"
+#include "setup/foundation/file_ops.h"
 
-bool DeleteFileWithRetriesUsing(const std::function<bool()>& deleteOnce, const std::function<void(uint32_t ms)>& pause,
-                                int attempts, uint32_t firstPauseMs, uint32_t laterPauseMs) {
+bool DeleteFileWithRetriesUsing(const std::function<uint32_t()>& deleteOnce,
+                                const std::function<void(uint32_t ms)>& pause, int attempts, uint32_t firstPauseMs,
+                                uint32_t laterPauseMs) {
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     if (attempt == 2) pause(firstPauseMs);
     if (attempt > 2) pause(laterPauseMs);
-    if (deleteOnce()) return true;
-    const uint32_t error = LastErrorCode();
+    const uint32_t error = deleteOnce();
+    if (error == 0) return true;
     if (error == kErrorFileNotFound || error == kErrorPathNotFound) return false;
   }
   return false;
 }
 
-bool DeleteFileWithRetries(bool redirectionOff, const std::string& file, int attempts, uint32_t firstPauseMs,
-                           uint32_t laterPauseMs) {
-  return DeleteFileWithRetriesUsing([&] { return DeleteFileRedir(redirectionOff, file); },
-                                    [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
-                                    attempts, firstPauseMs, laterPauseMs);
+bool DeleteFileWithRetries(SystemFiles& files, bool redirectionOff, const std::string& file, int attempts,
+                           uint32_t firstPauseMs, uint32_t laterPauseMs) {
+  return DeleteFileWithRetriesUsing(
+      [&]() -> uint32_t { return files.Delete(redirectionOff, file) ? 0 : files.LastError(); },
+      [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }, attempts, firstPauseMs,
+      laterPauseMs);
 }
 
-TTreeOps RealTreeOps(bool redirectionOff) {
+TTreeOps TreeOpsOf(SystemFiles& files, bool redirectionOff) {
   return TTreeOps{
-      [=](const std::string& name) { return GetFileAttributesRedir(redirectionOff, name); },
-      [=](const std::string& pattern, const std::function<bool(const FoundFile&)>& each) {
-        return FindFilesRedir(redirectionOff, pattern, each);
+      [&files, redirectionOff](const std::string& name) { return files.GetAttributes(redirectionOff, name); },
+      [&files, redirectionOff](const std::string& pattern, const std::function<bool(const FoundFile&)>& each) {
+        return files.FindFiles(redirectionOff, pattern, each);
       },
-      [=](const std::string& name, uint32_t attributes) {
-        return SetFileAttributesRedir(redirectionOff, name, attributes);
+      [&files, redirectionOff](const std::string& name, uint32_t attributes) {
+        return files.SetAttributes(redirectionOff, name, attributes);
       },
-      [=](const std::string& file) { return DeleteFileRedir(redirectionOff, file); },
-      [=](const std::string& dir) { return RemoveDirectoryRedir(redirectionOff, dir); },
+      [&files, redirectionOff](const std::string& file) { return files.Delete(redirectionOff, file); },
+      [&files, redirectionOff](const std::string& dir) { return files.RemoveFolder(redirectionOff, dir); },
   };
 }
 
@@ -101,15 +102,16 @@ bool DeleteFilesAndFoldersWith(const TTreeOps& ops, bool redirectionOff, const s
   return result;
 }
 
-bool DeleteFilesAndFolders(bool redirectionOff, const std::string& path, bool isFolder, bool deleteFiles,
-                           bool intoSubfolders, void* context, TDeleteFileProc fileProc, TDeleteDirProc dirProc) {
-  return DeleteFilesAndFoldersWith(RealTreeOps(redirectionOff), redirectionOff, path, isFolder, deleteFiles,
+bool DeleteFilesAndFolders(SystemFiles& files, bool redirectionOff, const std::string& path, bool isFolder,
+                           bool deleteFiles, bool intoSubfolders, void* context, TDeleteFileProc fileProc,
+                           TDeleteDirProc dirProc) {
+  return DeleteFilesAndFoldersWith(TreeOpsOf(files, redirectionOff), redirectionOff, path, isFolder, deleteFiles,
                                    intoSubfolders, context, fileProc, dirProc);
 }
 
-bool IsFolderEmpty(bool redirectionOff, const std::string& dir) {
+bool IsFolderEmpty(SystemFiles& files, bool redirectionOff, const std::string& dir) {
   bool empty = true;
-  const bool searched = FindFilesRedir(redirectionOff, AddPathSeparator(dir) + "*", [&](const FoundFile& f) {
+  const bool searched = files.FindFiles(redirectionOff, AddPathSeparator(dir) + "*", [&](const FoundFile& f) {
     if (f.name == "." || f.name == "..") return true;
     empty = false;
     return false;

@@ -118,7 +118,7 @@ void RemoveTempWorkingDir() {
   const std::string dir = g_workingDir;
   g_workingDir.clear();
   RemovalContext context{GetTickCount()};
-  if (!DeleteFilesAndFolders(false, dir, true, true, true, &context, deleteRetrying, nullptr)) {
+  if (!DeleteFilesAndFolders(RealSystemFiles(), false, dir, true, true, true, &context, deleteRetrying, nullptr)) {
     LogLine("Failed to remove temporary directory: " + dir);
   }
 }

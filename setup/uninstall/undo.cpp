@@ -600,17 +600,14 @@ bool TReverseRun::deleteTree(const TUninstallRecord& record, const std::string& 
   const bool redirectionOff = (flags & DeleteTreeFlag::NoRedirection) != 0;
   const bool isFolder = (flags & DeleteTreeFlag::IsFolder) != 0;
   TWalk walk{this, isFolder ? path : folderOf(path)};
-  TTreeOps ops{
-      [&](const std::string& name) { return files_.GetAttributes(redirectionOff, name); },
-      [&](const std::string& pattern, const std::function<bool(const FoundFile&)>& each) {
-        return files_.FindFiles(redirectionOff, pattern, each);
-      },
-      [&](const std::string& name, uint32_t attributes) {
-        // Only what the walk will delete next; the callbacks check the rest.
-        return isInside(name, walk.root) && files_.SetAttributes(redirectionOff, name, attributes);
-      },
-      [&](const std::string& file) { return isInside(file, walk.root) && files_.Delete(redirectionOff, file); },
-      [&](const std::string& dir) { return files_.RemoveFolder(redirectionOff, dir); },
+  // The walk changes only what lies inside the record's folder; the
+  // callbacks check the rest.
+  TTreeOps ops = TreeOpsOf(files_, redirectionOff);
+  ops.setAttributes = [&](const std::string& name, uint32_t attributes) {
+    return isInside(name, walk.root) && files_.SetAttributes(redirectionOff, name, attributes);
+  };
+  ops.deleteFile = [&](const std::string& file) {
+    return isInside(file, walk.root) && files_.Delete(redirectionOff, file);
   };
   return DeleteFilesAndFoldersWith(ops, redirectionOff, path, isFolder, (flags & DeleteTreeFlag::DeleteFiles) != 0,
                                    (flags & DeleteTreeFlag::Recurse) != 0, &walk, &TReverseRun::walkFile,

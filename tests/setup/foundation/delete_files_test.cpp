@@ -9,6 +9,8 @@
 
 #include "setup/foundation/delete_files.h"
 #include "setup/foundation/file_class.h"
+#include "setup/foundation/file_ops.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
 
 #ifndef _WIN32
@@ -28,8 +30,7 @@ RetryRun runRetries(std::vector<uint32_t> errors, int attempts) {
       [&] {
         const uint32_t error = size_t(run.attempts) < errors.size() ? errors[run.attempts] : kErrorAccessDenied;
         ++run.attempts;
-        SetLastErrorCode(error);
-        return error == 0;
+        return error;
       },
       [&](uint32_t ms) { run.pauses.push_back(ms); }, attempts, 100, 250);
   return run;
@@ -67,6 +68,13 @@ bool recordDir(bool, const std::string& name, void* context) {
   static_cast<Visits*>(context)->dirs.push_back(name);
   return true;
 }
+
+// The walk over the real file system, deleting files.
+bool deleteTree(const std::string& path, bool isFolder, bool intoSubfolders, void* context = nullptr,
+                TDeleteFileProc fileProc = nullptr, TDeleteDirProc dirProc = nullptr) {
+  return DeleteFilesAndFolders(RealSystemFiles(), false, path, isFolder, true, intoSubfolders, context, fileProc,
+                               dirProc);
+}
 }  // namespace
 
 TEST(DeleteWithRetries, AttemptsAndPauses) {
@@ -97,24 +105,24 @@ TEST(DeleteWithRetries, AttemptsAndPauses) {
 TEST(DeleteWithRetries, RealFile) {
   ScratchDir dir;
   WriteWholeFile(dir.file("x.txt"), "x");
-  EXPECT_TRUE(DeleteFileWithRetries(false, dir.file("x.txt"), 3, 0, 0));
+  EXPECT_TRUE(DeleteFileWithRetries(RealSystemFiles(), false, dir.file("x.txt"), 3, 0, 0));
   EXPECT_FALSE(FileOrDirExistsRedir(false, dir.file("x.txt")));
   // Were the missing file retried, the pauses would take a minute.
-  EXPECT_FALSE(DeleteFileWithRetries(false, dir.file("x.txt"), 3, 30000, 30000));
-  EXPECT_EQ(LastErrorCode(), kErrorFileNotFound);
+  EXPECT_FALSE(DeleteFileWithRetries(RealSystemFiles(), false, dir.file("x.txt"), 3, 30000, 30000));
+  EXPECT_EQ(RealSystemFiles().LastError(), kErrorFileNotFound);
 }
 
 TEST(DeleteTree, RemovesEverythingIncludingReadOnlyFiles) {
   ScratchDir dir;
   makeTree(dir);
-  EXPECT_TRUE(DeleteFilesAndFolders(false, dir.file("tree"), true, true, true, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(deleteTree(dir.file("tree"), true, true));
   EXPECT_FALSE(FileOrDirExistsRedir(false, dir.file("tree")));
 }
 
 TEST(DeleteTree, WithoutSubfoldersKeepsThemAndFailsToRemoveTheFolder) {
   ScratchDir dir;
   makeTree(dir);
-  EXPECT_FALSE(DeleteFilesAndFolders(false, dir.file("tree"), true, true, false, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(deleteTree(dir.file("tree"), true, false));
   EXPECT_TRUE(FileExistsRedir(false, in(dir, {"tree", "sub", "c.txt"})));
   EXPECT_FALSE(FileOrDirExistsRedir(false, in(dir, {"tree", "a.txt"})));
   EXPECT_FALSE(FileOrDirExistsRedir(false, in(dir, {"tree", "ro.txt"})));
@@ -123,7 +131,7 @@ TEST(DeleteTree, WithoutSubfoldersKeepsThemAndFailsToRemoveTheFolder) {
 TEST(DeleteTree, PatternDeletesOnlyItsMatches) {
   ScratchDir dir;
   makeTree(dir);
-  EXPECT_TRUE(DeleteFilesAndFolders(false, in(dir, {"tree", "*.txt"}), false, true, false, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(deleteTree(in(dir, {"tree", "*.txt"}), false, false));
   EXPECT_FALSE(FileOrDirExistsRedir(false, in(dir, {"tree", "a.txt"})));
   EXPECT_TRUE(FileExistsRedir(false, in(dir, {"tree", "b.dat"})));
   EXPECT_TRUE(FileExistsRedir(false, in(dir, {"tree", "sub", "c.txt"})));
@@ -134,7 +142,7 @@ TEST(DeleteTree, CallbacksReplaceDeletionAndGetTheContext) {
   makeTree(dir);
   Visits visits;
   visits.refuse = in(dir, {"tree", "b.dat"});
-  EXPECT_FALSE(DeleteFilesAndFolders(false, dir.file("tree"), true, true, true, &visits, recordFile, recordDir));
+  EXPECT_FALSE(deleteTree(dir.file("tree"), true, true, &visits, recordFile, recordDir));
   EXPECT_EQ(std::set<std::string>(visits.files.begin(), visits.files.end()),
             (std::set<std::string>{in(dir, {"tree", "a.txt"}), in(dir, {"tree", "b.dat"}),
                                    in(dir, {"tree", "ro.txt"}), in(dir, {"tree", "sub", "c.txt"})}));
@@ -148,10 +156,10 @@ TEST(DeleteTree, CallbacksReplaceDeletionAndGetTheContext) {
 TEST(DeleteTree, MissingFolderIsOnlyAFailedRemoval) {
   ScratchDir dir;
   Visits visits;
-  EXPECT_TRUE(DeleteFilesAndFolders(false, dir.file("missing"), true, true, true, &visits, recordFile, recordDir));
+  EXPECT_TRUE(deleteTree(dir.file("missing"), true, true, &visits, recordFile, recordDir));
   EXPECT_TRUE(visits.files.empty());
   EXPECT_EQ(visits.dirs, std::vector<std::string>{dir.file("missing")});
-  EXPECT_FALSE(DeleteFilesAndFolders(false, dir.file("missing"), true, true, true, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(deleteTree(dir.file("missing"), true, true));
 }
 
 #ifndef _WIN32
@@ -164,9 +172,9 @@ TEST(DeleteTree, JunctionIsRemovedAsALinkAndItsTargetKept) {
   ASSERT_EQ(symlink(dir.file("target").c_str(), in(dir, {"tree", "link"}).c_str()), 0);
   ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("toplink").c_str()), 0);
 
-  EXPECT_TRUE(DeleteFilesAndFolders(false, dir.file("tree"), true, true, true, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(deleteTree(dir.file("tree"), true, true));
   EXPECT_FALSE(FileOrDirExistsRedir(false, dir.file("tree")));
-  EXPECT_TRUE(DeleteFilesAndFolders(false, dir.file("toplink"), true, true, true, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(deleteTree(dir.file("toplink"), true, true));
   EXPECT_FALSE(FileOrDirExistsRedir(false, dir.file("toplink")));
   EXPECT_EQ(ReadWholeFile(in(dir, {"target", "keep.txt"})), "keep");
 }
@@ -220,8 +228,8 @@ TEST(DeleteTree, WalkNeverSearchesAReparsePointFolder) {
 TEST(FolderEmpty, OnlyDotEntriesCount) {
   ScratchDir dir;
   ASSERT_TRUE(CreateDirectoryRedir(false, dir.file("empty")));
-  EXPECT_TRUE(IsFolderEmpty(false, dir.file("empty")));
+  EXPECT_TRUE(IsFolderEmpty(RealSystemFiles(), false, dir.file("empty")));
   WriteWholeFile(dir.file("f.txt"), "");
-  EXPECT_FALSE(IsFolderEmpty(false, dir.path()));
-  EXPECT_FALSE(IsFolderEmpty(false, dir.file("missing")));
+  EXPECT_FALSE(IsFolderEmpty(RealSystemFiles(), false, dir.path()));
+  EXPECT_FALSE(IsFolderEmpty(RealSystemFiles(), false, dir.file("missing")));
 }

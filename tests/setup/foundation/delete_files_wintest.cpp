@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/foundation/delete_files.h"
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
 
 namespace {
@@ -48,7 +49,8 @@ TEST(DeleteTreeJunction, RemovesTheJunctionNotItsTarget) {
   if (!makeJunction(dir.file("tree") + "\\link", dir.file("target"))) {
     GTEST_SKIP() << "this system cannot make junctions (error " << GetLastError() << ")";
   }
-  EXPECT_TRUE(DeleteFilesAndFolders(false, dir.file("tree"), true, true, true, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(
+      DeleteFilesAndFolders(RealSystemFiles(), false, dir.file("tree"), true, true, true, nullptr, nullptr, nullptr));
   EXPECT_EQ(GetFileAttributesA(dir.file("tree").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ReadWholeFile(dir.file("target") + "\\keep.txt"), "keep");
 }
