@@ -128,6 +128,16 @@ std::string Compiler::ExpectIdent() {
   return name;
 }
 
+std::vector<Token> Compiler::ParseIdentList() {
+  std::vector<Token> names{cur_};
+  ExpectIdent();
+  while (Accept(Tok::Comma)) {
+    names.push_back(cur_);
+    ExpectIdent();
+  }
+  return names;
+}
+
 void Compiler::Fail(const std::string& message) const { FailAt(cur_, message); }
 
 void Compiler::FailAt(const Token& t, const std::string& message) const {

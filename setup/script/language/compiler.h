@@ -138,6 +138,8 @@ class Compiler {
   bool Accept(Tok t);
   void Expect(Tok t);
   std::string ExpectIdent();
+  // "a, b, c": the identifiers' tokens, in order.
+  std::vector<Token> ParseIdentList();
   [[noreturn]] void Fail(const std::string& message) const;
   [[noreturn]] void FailAt(const Token& t, const std::string& message) const;
   void SwitchSource(std::string_view text);

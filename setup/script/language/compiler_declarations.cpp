@@ -190,12 +190,7 @@ void Compiler::DeclareLocalVar(const std::string& name, const Token& at, const T
 void Compiler::ParseVarSection(bool) {
   Expect(Tok::Var);
   while (cur_.kind == Tok::Ident) {
-    std::vector<Token> names{cur_};
-    ExpectIdent();
-    while (Accept(Tok::Comma)) {
-      names.push_back(cur_);
-      ExpectIdent();
-    }
+    std::vector<Token> names = ParseIdentList();
     Expect(Tok::Colon);
     const Type* type = ParseType();
     if (type->kind == TypeKind::ConstArray) Fail("'array of const' is only allowed for parameters");
@@ -213,12 +208,7 @@ void Compiler::ParseParams(Signature& sig, std::vector<Token>* names) {
       mode = ParamMode::Var;
     else if (Accept(Tok::Const))
       mode = ParamMode::Const;
-    std::vector<Token> group{cur_};
-    ExpectIdent();
-    while (Accept(Tok::Comma)) {
-      group.push_back(cur_);
-      ExpectIdent();
-    }
+    std::vector<Token> group = ParseIdentList();
     if (!Accept(Tok::Colon)) Fail("not supported yet: untyped parameters");
     const Type* type = ParseType();
     for (const Token& n : group) {
@@ -345,12 +335,7 @@ const Type* Compiler::ParseType() {
       Type t;
       t.kind = TypeKind::Record;
       while (cur_.kind == Tok::Ident) {
-        std::vector<Token> names{cur_};
-        ExpectIdent();
-        while (Accept(Tok::Comma)) {
-          names.push_back(cur_);
-          ExpectIdent();
-        }
+        std::vector<Token> names = ParseIdentList();
         Expect(Tok::Colon);
         const Type* ft = ParseType();
         if (ft->kind == TypeKind::ConstArray) FailAt(at, "Type mismatch");
