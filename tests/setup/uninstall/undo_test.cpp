@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr uint32_t kHKCU = 0x80000001;
-constexpr uint32_t kHKLM = 0x80000002;
+constexpr uint32_t kHKCU = kHKeyCurrentUser;
+constexpr uint32_t kHKLM = kHKeyLocalMachine;
 
 // The tree walk joins names with the build's separator and splits patterns
 // at it; the fake takes either.

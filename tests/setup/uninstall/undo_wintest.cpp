@@ -258,7 +258,7 @@ TEST(UndoRegistryViews, EachRecordActsInItsOwnView) {
   };
   create(KEY_WOW64_64KEY, "6");
   create(KEY_WOW64_32KEY, "3");
-  constexpr uint32_t kHKLM = 0x80000002;
+  constexpr uint32_t kHKLM = kHKeyLocalMachine;
   TestLog log;
   log.AppendRegRecord(utRegDeleteTree, TRegView::View64, kHKLM, {key + "\\Tree"});
   log.AppendRegRecord(utRegRemoveValue, TRegView::View64, kHKLM, {key + "\\Values", "Gone"});
