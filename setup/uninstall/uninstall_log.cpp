@@ -344,10 +344,18 @@ void TUninstallLog::ReadLogFile(TFile& file, const std::string& fileName) {
     const uint16_t typ = static_cast<uint16_t>(recordHeader[0] | recordHeader[1] << 8);
     const int32_t extraData = static_cast<int32_t>(ReadLe32(recordHeader + 2));
     const int32_t dataSize = static_cast<int32_t>(ReadLe32(recordHeader + 6));
-    // Checked before anything is allocated for it.
     if (dataSize < 0 || uint64_t(dataSize) > reader.remainingBound()) raiseCorrupted(fileName);
-    std::string data(static_cast<size_t>(dataSize), '\0');
-    reader.read(data.data(), data.size());
+    // The bound comes from the header's end offset, which damage can put far
+    // past the file's end: the data grows as its bytes arrive, so a short file
+    // ends in its short read before a record's claimed size is allocated.
+    std::string data;
+    for (size_t left = static_cast<size_t>(dataSize); left > 0;) {
+      const size_t piece = std::min<size_t>(left, kUninstallLogBlockSize);
+      const size_t at = data.size();
+      data.resize(at + piece);
+      reader.read(data.data() + at, piece);
+      left -= piece;
+    }
     // Every later use decodes the strings; a record that is not a string
     // list is refused here, where the file name is known.
     if (!IsWellFormedStringList(data)) raiseCorrupted(fileName);

@@ -493,6 +493,15 @@ TEST_F(UninstallLogFile, RefusesEveryDamageWithItsMessage) {
       {"end offset below the header", [](std::string& b) { putLe32(b, 328, 447); resealHeader(b); }, bad},
       {"end offset past the file: a short read",
        [](std::string& b) { putLe32(b, 328, le32(b, 328) + 12); resealHeader(b); }, shortRead},
+      // The short read comes before the record's claimed size is allocated.
+      {"a record longer than the file, under an end offset past it: a short read",
+       [=](std::string& b) {
+         putLe32(b, 328, 0x7FFFFFF0);
+         resealHeader(b);
+         putLe32(b, blocks[0] + 12 + 6, 0x7FFF0000);
+         resealBlock(b, blocks[0]);
+       },
+       shortRead},
       {"size and complement disagree", [=](std::string& b) { b[blocks[1] + 4] ^= 1; }, bad},
       {"size changed with its complement",
        [=](std::string& b) {
