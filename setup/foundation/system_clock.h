@@ -1,16 +1,28 @@
-// The clock: the local time the log writes, and a millisecond tick count for
-// timeouts, which wraps as the system's does.
+// The clock: the local time the log writes, the local time as the uninstall
+// log stores it, and a millisecond tick count for timeouts, which wraps as the
+// system's does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct LogTime {
   unsigned year, month, day, hour, minute, second;
 };
 
+// A Windows SYSTEMTIME: the fields in its order (dayOfWeek 0 = Sunday).
+struct TSystemTime {
+  uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+  bool operator==(const TSystemTime&) const = default;
+};
+
+// The 16 bytes of the structure, each field little-endian, as records keep it.
+std::array<uint8_t, 16> SystemTimeBytes(const TSystemTime& time);
+
 class SystemClock {
  public:
   virtual ~SystemClock() = default;
   virtual LogTime LocalTime() = 0;
+  virtual TSystemTime LocalSystemTime() = 0;
   virtual uint32_t TickCount() = 0;
 };

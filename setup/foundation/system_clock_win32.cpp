@@ -8,6 +8,11 @@ namespace {
 class Win32Clock final : public SystemClock {
  public:
   LogTime LocalTime() override { return SystemLocalLogTime(); }
+  TSystemTime LocalSystemTime() override {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+  }
   uint32_t TickCount() override { return GetTickCount(); }
 };
 }  // namespace

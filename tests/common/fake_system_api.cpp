@@ -13,6 +13,13 @@ namespace {
 
 const char* const kFacetNames[] = {"files", "registry", "ini", "shell", "processes", "clock", "memory"};
 
+// Sakamoto's rule: 0 = Sunday, as SYSTEMTIME counts.
+unsigned DayOfWeek(unsigned year, unsigned month, unsigned day) {
+  static const unsigned offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 3) year -= 1;
+  return (year + year / 4 - year / 100 + year / 400 + offsets[(month - 1) % 12] + day) % 7;
+}
+
 bool isRootKey(RegKey key) { return key >= 0x80000000u && key <= 0x80FFFFFFu; }
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -727,6 +734,12 @@ class FakeSystemApi::Clock final : public SystemClock {
   LogTime LocalTime() override {
     s_.count(FakeFacet::Clock);
     return s_.localTime;
+  }
+  TSystemTime LocalSystemTime() override {
+    s_.count(FakeFacet::Clock);
+    const LogTime& t = s_.localTime;
+    return {uint16_t(t.year), uint16_t(t.month), uint16_t(DayOfWeek(t.year, t.month, t.day)), uint16_t(t.day),
+            uint16_t(t.hour), uint16_t(t.minute), uint16_t(t.second), uint16_t(s_.localMilliseconds)};
   }
   uint32_t TickCount() override {
     s_.count(FakeFacet::Clock);

@@ -81,6 +81,7 @@ class FakeSystemApi {
   uint64_t diskFree = uint64_t(1) << 30;
   uint64_t diskTotal = uint64_t(1) << 34;
   LogTime localTime{2026, 1, 2, 3, 4, 5};
+  unsigned localMilliseconds = 0;  // of LocalSystemTime, whose weekday follows the date
   uint32_t tickCount = 1000;
   uint32_t tickStep = 0;  // added after every TickCount
   bool restartRequested = false;
