@@ -118,10 +118,11 @@ TRegValueOutcome removeValue(SystemRegistry& registry, TRegView view, uint32_t r
 class TReverseRun {
  public:
   TReverseRun(TUninstallLog& log, const SystemApi& system, TUndoServices& services, bool fromUninstaller,
-              bool withRetries)
+              bool withRetries, TRollbackSkip rollbackSkip = nullptr)
       : log_(log), files_(system.files), registry_(system.registry), ini_(system.ini), shell_(system.shell),
         processes_(system.processes), services_(services), fromUninstaller_(fromUninstaller),
-        withRetries_(withRetries), startCount_(log.Count()), protectedFolders_(services.ProtectedFolders()) {}
+        withRetries_(withRetries), rollbackSkip_(std::move(rollbackSkip)), startCount_(log.Count()),
+        protectedFolders_(services.ProtectedFolders()) {}
 
   bool run(const TDataFilesCallback& dataFilesCallback);
 
@@ -160,6 +161,7 @@ class TReverseRun {
 
   void runPrograms();
   void runProgram(const TUninstallRecord& record);
+  void passOverRollbackSkips();
   void releaseAndUnregister();
   // False when the record stays for the last pass.
   bool releaseOrUnregister(const TUninstallRecord& record);
@@ -191,6 +193,7 @@ class TReverseRun {
   TUndoServices& services_;
   const bool fromUninstaller_;
   const bool withRetries_;
+  const TRollbackSkip rollbackSkip_;
   const int32_t startCount_;
   const std::vector<std::string> protectedFolders_;
 
@@ -234,6 +237,7 @@ bool TReverseRun::run(const TDataFilesCallback& dataFilesCallback) {
 
   try {
     if (fromUninstaller_) runPrograms();
+    passOverRollbackSkips();
     releaseAndUnregister();
     undoRemaining();
 
@@ -320,6 +324,19 @@ void TReverseRun::runProgram(const TUninstallRecord& record) {
     }
   }
   if (!runOnceId.empty()) addIfMissing(runOnceIds_, runOnceId);
+}
+
+// --- A rollback's records for the real uninstall only --------------------------
+
+// Before the passes, so that no pass acts on them; they go as handled ones do.
+void TReverseRun::passOverRollbackSkips() {
+  if (fromUninstaller_ || !rollbackSkip_) return;
+  auto& records = log_.Records();
+  auto it = records.end();
+  while (it != records.begin()) {
+    --it;
+    if (rollbackSkip_(*it)) it = removeRecord(it);
+  }
 }
 
 // --- Pass 2: shared counts, unregistration, fonts -----------------------------
@@ -677,6 +694,12 @@ bool RunUninstallRecords(TUninstallLog& log, const SystemApi& system, TUndoServi
                          const TDataFilesCallback& dataFilesCallback) {
   TReverseRun run(log, system, services, fromUninstaller, static_cast<bool>(dataFilesCallback));
   return run.run(dataFilesCallback);
+}
+
+bool RollBackUninstallRecords(TUninstallLog& log, const SystemApi& system, TUndoServices& services,
+                              const TRollbackSkip& skip) {
+  TReverseRun run(log, system, services, false, false, skip);
+  return run.run(nullptr);
 }
 
 const char* UnsafeRecordPathReason(const std::string& path, const std::vector<std::string>& protectedFolders,

@@ -47,6 +47,15 @@ using TDataFilesCallback = std::function<void()>;
 bool RunUninstallRecords(TUninstallLog& log, const SystemApi& system, TUndoServices& services, bool fromUninstaller,
                          const TDataFilesCallback& dataFilesCallback = nullptr);
 
+// A record a rollback passes over: it undoes more than the failed
+// installation did (a key or value that was there before it).
+using TRollbackSkip = std::function<bool(const TUninstallRecord&)>;
+// The rollback of a failed installation: RunUninstallRecords with
+// fromUninstaller false, except that the records skip names are removed
+// unhandled.
+bool RollBackUninstallRecords(TUninstallLog& log, const SystemApi& system, TUndoServices& services,
+                              const TRollbackSkip& skip);
+
 // Why a path in a record is not acted on; nullptr when it may be.
 // Refused: empty, relative (also drive-relative such as "C:x" or "\x"), a
 // drive or share root, with "." or ".." parts or wildcards, or one of the

@@ -300,6 +300,37 @@ TEST_F(Undo, RollbackRunsNoProgramsAndKeepsWhatExistedOrIsKept) {
   EXPECT_FALSE(sys.exists("C:\\App\\new.dat"));
 }
 
+TEST_F(Undo, RollbackPassesOverTheRecordsItIsToSkipOfEveryKind) {
+  // A key, a value, an INI entry and a file that were there before this
+  // installation: their records are for the real uninstall only.
+  install.key(kHKCU, "Software\\Kept");
+  install.value(kHKCU, "Software\\Other", "Kept");
+  install.iniEntry("C:\\Users\\app.ini", "Kept", "Key");
+  install.file("C:\\Users\\kept.dat");
+  const size_t skippedCount = log.Records().size();
+  install.key(kHKCU, "Software\\New");
+  install.file("C:\\Users\\new.dat");
+  std::set<const TUninstallRecord*> skipped;
+  for (const TUninstallRecord& record : log.Records()) {
+    if (skipped.size() < skippedCount) skipped.insert(&record);
+  }
+  std::vector<uint16_t> asked;
+  const auto skip = [&](const TUninstallRecord& record) {
+    asked.push_back(record.Typ);
+    return skipped.count(&record) != 0;
+  };
+
+  EXPECT_TRUE(RollBackUninstallRecords(log, sys.api(), services, skip));
+  EXPECT_TRUE(sys.keyExists(TRegView::View32, kHKCU, "Software\\Kept"));
+  EXPECT_EQ(sys.valueText(TRegView::View32, kHKCU, "Software\\Other", "Kept"), "data");
+  EXPECT_EQ(sys.ini[FakeSystemApi::IniName("C:\\Users\\app.ini")]["Kept"]["Key"], "v");
+  EXPECT_TRUE(sys.exists("C:\\Users\\kept.dat"));
+  EXPECT_FALSE(sys.keyExists(TRegView::View32, kHKCU, "Software\\New"));
+  EXPECT_FALSE(sys.exists("C:\\Users\\new.dat"));
+  EXPECT_EQ(log.Count(), 0);
+  EXPECT_EQ(asked.size(), skippedCount + 2);  // each record once, before any pass
+}
+
 TEST_F(Undo, RollbackOfAFileLeftUnderATemporaryNameDeletesOnlyTheTemporaryFile) {
   sys.addDir("C:\\App");
   sys.addFile("C:\\App\\lib.dll");
