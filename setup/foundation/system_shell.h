@@ -39,6 +39,8 @@ class SystemShell {
 
   virtual void BroadcastFontChange() = 0;
   virtual void BroadcastEnvironmentChange() = 0;
+  virtual void NotifyFileCreated(const std::string& file) = 0;
+  virtual void NotifyFolderCreated(const std::string& dir) = 0;
   virtual void NotifyFileDeleted(const std::string& file) = 0;
   virtual void NotifyFolderRemoved(const std::string& dir) = 0;
   virtual void NotifyFolderChanged(const std::string& dir) = 0;

@@ -102,6 +102,12 @@ class Win32Shell final : public SystemShell {
     SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Environment"),
                         SMTO_ABORTIFHUNG, 5000, &result);
   }
+  void NotifyFileCreated(const std::string& file) override {
+    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, file.c_str(), nullptr);
+  }
+  void NotifyFolderCreated(const std::string& dir) override {
+    SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHA, dir.c_str(), nullptr);
+  }
   void NotifyFileDeleted(const std::string& file) override {
     SHChangeNotify(SHCNE_DELETE, SHCNF_PATHA, file.c_str(), nullptr);
   }

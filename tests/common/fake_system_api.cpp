@@ -639,6 +639,8 @@ class FakeSystemApi::Shell final : public SystemShell {
   }
   void BroadcastFontChange() override { record("broadcast-fonts"); }
   void BroadcastEnvironmentChange() override { record("broadcast-environment"); }
+  void NotifyFileCreated(const std::string& file) override { record("notify-created " + Norm(file)); }
+  void NotifyFolderCreated(const std::string& dir) override { record("notify-mkdir " + Norm(dir)); }
   void NotifyFileDeleted(const std::string& file) override { record("notify-deleted " + Norm(file)); }
   void NotifyFolderRemoved(const std::string& dir) override { record("notify-rmdir " + Norm(dir)); }
   void NotifyFolderChanged(const std::string& dir) override { record("notify-changed " + Norm(dir)); }
