@@ -24,7 +24,6 @@ const char* const kReasonProtected = "a protected system folder";
 // Logged paths are in the code page of the system that installed them.
 std::string withoutTrailingSeparators(const std::string& path) { return RemoveBackslash(path, SystemLeadBytes()); }
 std::string folderOf(const std::string& path) { return PathExtractDir(path, SystemLeadBytes()); }
-std::string nameOf(const std::string& path) { return PathExtractName(path, SystemLeadBytes()); }
 std::string lowerExtension(const std::string& path) {
   return AsciiLowerCase(PathExtractExt(path, SystemLeadBytes()));
 }
@@ -220,13 +219,8 @@ bool TReverseRun::refusedPath(const TUninstallRecord& record, const std::string&
 // A folder record names the folder itself; a pattern record names files in
 // one folder, which may be a system folder only when it names one file.
 bool TReverseRun::refusedDeleteTree(const TUninstallRecord& record, const std::string& path) {
-  if ((record.ExtraData & DeleteTreeFlag::IsFolder) != 0) return refusedPath(record, path);
-  const std::string name = nameOf(path);
-  if (name.empty() || name == "." || name == "..") return refused(record, path, "not a file name or pattern");
-  const char* reason = UnsafeRecordPathReason(folderOf(path), protectedFolders_);
-  if (reason == nullptr) return false;
-  if (!hasWildcards(name) && (reason == kReasonRoot || reason == kReasonProtected)) return false;
-  return refused(record, path, reason);
+  const char* reason = UnsafeDeleteTreePathReason(path, record.ExtraData, protectedFolders_);
+  return reason != nullptr && refused(record, path, reason);
 }
 
 bool TReverseRun::run(const TDataFilesCallback& dataFilesCallback) {
@@ -733,6 +727,20 @@ const char* UnsafeRecordPathReason(const std::string& path, const std::vector<st
     if (!folder.empty() && SameTextAscii(plain, RemoveBackslash(folder, leadBytes))) return kReasonProtected;
   }
   return nullptr;
+}
+
+const char* UnsafeDeleteTreePathReason(const std::string& path, int32_t deleteTreeFlags,
+                                       const std::vector<std::string>& protectedFolders,
+                                       const TLeadBytes& leadBytes) {
+  if ((deleteTreeFlags & DeleteTreeFlag::IsFolder) != 0) {
+    return UnsafeRecordPathReason(path, protectedFolders, leadBytes);
+  }
+  const std::string name = PathExtractName(path, leadBytes);
+  if (name.empty() || name == "." || name == "..") return "not a file name or pattern";
+  const char* reason = UnsafeRecordPathReason(PathExtractDir(path, leadBytes), protectedFolders, leadBytes);
+  if (reason == nullptr) return nullptr;
+  if (!hasWildcards(name) && (reason == kReasonRoot || reason == kReasonProtected)) return nullptr;
+  return reason;
 }
 
 int RunShowCommand(int32_t runFlags) {

@@ -63,6 +63,14 @@ bool RollBackUninstallRecords(TUninstallLog& log, const SystemApi& system, TUndo
 const char* UnsafeRecordPathReason(const std::string& path, const std::vector<std::string>& protectedFolders,
                                    const TLeadBytes& leadBytes = SystemLeadBytes());
 
+// Why the path of a utDeleteTree record with these flags is not acted on, as
+// the reverse run judges it: a folder record by its path, a file name or
+// pattern by its folder, which may be a root or protected folder only when
+// the record names one file there. nullptr when it may be.
+const char* UnsafeDeleteTreePathReason(const std::string& path, int32_t deleteTreeFlags,
+                                       const std::vector<std::string>& protectedFolders,
+                                       const TLeadBytes& leadBytes = SystemLeadBytes());
+
 // From a utRunProgram record's flags.
 int RunShowCommand(int32_t runFlags);
 
