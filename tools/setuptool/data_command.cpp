@@ -1,10 +1,8 @@
 // setuptool data list|extract|pack: the setup data of a "-0.bin" file or of a
 // one-file setup.exe, read and checked by the engine's own reader and
-// extractor, and a minimal installable setup of a folder made by the writer.
+// extractor, and a minimal installable setup of a folder made by the writer of
+// whole setups.
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <random>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +13,6 @@
 #include "setup/data/compress.h"
 #include "setup/data/extract.h"
 #include "setup/data/extract_replacing.h"
-#include "setup/data/replace_file.h"
 #include "setup/data/setup_data.h"
 #include "setup/data/setup_password.h"
 #include "setup/data/setup_records.h"
@@ -24,16 +21,14 @@
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
-#include "setup/foundation/messages_source.h"
 #include "setup/foundation/number_text.h"
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
-#include "setup/foundation/temp_files.h"
 #include "setup/loader/loader_layout.h"
-#include "tools/setupwriter/chunk_writer.h"
-#include "tools/setupwriter/setup_data_writer.h"
-#include "tools/setupwriter/slice_writer.h"
+#include "tools/setupwriter/setup_defaults.h"
+#include "tools/setupwriter/setup_package.h"
+#include "tools/setuptool/folder_setup.h"
 #include "tools/setuptool/setuptool_commands.h"
 
 namespace {
@@ -423,98 +418,7 @@ int extract(const std::vector<std::string>& args) {
 
 // ---- pack
 
-// The English messages source, compiled into the tool by its build.
-const unsigned char kEnglishMessagesSource[] = {
-#include "english_messages.inc"
-};
-
-std::vector<std::string> DefaultMessages() {
-  return CompileMessagesSource(
-      std::string_view(reinterpret_cast<const char*>(kEnglishMessagesSource), sizeof kEnglishMessagesSource));
-}
-
-// A 24-bit Windows bitmap file image of the given size: a vertical gradient,
-// so that a wrong row order or stride shows.
-std::string bitmapImage(int32_t width, int32_t height) {
-  const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
-  const uint32_t pixelBytes = stride * uint32_t(height);
-  std::string out;
-  auto put = [&](uint64_t v, int n) {
-    for (int i = 0; i < n; i++, v >>= 8) out += char(uint8_t(v));
-  };
-  out += "BM";
-  put(14 + 40 + pixelBytes, 4);
-  put(0, 4);
-  put(14 + 40, 4);
-  put(40, 4);
-  put(uint32_t(width), 4);
-  put(uint32_t(height), 4);
-  put(1, 2);   // planes
-  put(24, 2);  // bits per pixel
-  put(0, 4);   // uncompressed
-  put(pixelBytes, 4);
-  put(2835, 4);  // 72 dpi
-  put(2835, 4);
-  put(0, 4);
-  put(0, 4);
-  for (int32_t y = 0; y < height; y++) {
-    for (int32_t x = 0; x < width; x++) {
-      const uint8_t shade = uint8_t(255 - y * 128 / height);
-      out += char(shade);           // blue
-      out += char(uint8_t(shade / 2));  // green
-      out += char(uint8_t(x * 64 / width));
-    }
-    out.append(stride - uint32_t(width) * 3, '\0');
-  }
-  return out;
-}
-
-// Windows 7 or later in the NT family, no Windows 95 family: passes on every
-// current Windows, and Wine's.
-TSetupVersionData minimumVersion() { return {PackWindowsVersion(4, 0, 950), PackWindowsVersion(6, 1), 0}; }
-
-struct PackFile {
-  std::string path;      // in the source folder
-  std::string relative;  // backslashes
-  uint64_t timeStamp;    // 100-ns units since 1601, UTC
-};
-
-struct PackTree {
-  std::vector<std::string> folders;  // relative, backslashes
-  std::vector<PackFile> files;
-};
-
-constexpr uint64_t kUnixEpochIn1601Units = 116444736000000000ull;
-
-PackTree collectTree(const std::string& root) {
-  namespace fs = std::filesystem;
-  PackTree tree;
-  std::vector<fs::path> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(root))) entries.push_back(entry.path());
-  std::sort(entries.begin(), entries.end());
-  for (const fs::path& p : entries) {
-    std::string relative = fs::relative(p, fs::path(root)).string();
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    if (fs::is_directory(p)) {
-      tree.folders.push_back(relative);
-    } else if (fs::is_regular_file(p)) {
-      const auto written = fs::last_write_time(p);
-      const auto sys = std::chrono::file_clock::to_sys(written);
-      const int64_t units =
-          std::chrono::duration_cast<std::chrono::nanoseconds>(sys.time_since_epoch()).count() / 100;
-      tree.files.push_back({p.string(), relative, uint64_t(units + int64_t(kUnixEpochIn1601Units))});
-    }
-  }
-  return tree;
-}
-
 std::string nameOf(const std::string& path) { return PathExtractName(path, SystemLeadBytes()); }
-
-void copyInto(TFile& out, const std::string& path) {
-  TFile in(RealSystemFiles(), path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
-  std::vector<char> buffer(1 << 16);
-  while (const uint32_t n = in.Read(buffer.data(), uint32_t(buffer.size()))) out.WriteBuffer(buffer.data(), n);
-}
 
 // A support module's image; a failure names the file.
 std::string moduleImage(const std::string& path) {
@@ -539,158 +443,30 @@ struct PackOptions {
   std::string decompressorModule, cryptModule;  // the images the setup carries
 };
 
-TSetupData setupDataFor(const PackOptions& o, const PackTree& tree, const std::vector<TSetupFileLocationEntry>& locations) {
-  TSetupData d;
-  TSetupHeader& h = d.Header;
-  std::string appName = nameOf(RemovePathSeparator(o.sourceDir));
-  if (appName.empty() || appName == "." || appName == "..") appName = "Application";
-  h.AppName = appName;
-  h.AppVersionedName = appName;
-  h.AppId = appName;
-  h.DefaultDirName = "{pf}\\" + appName;
-  h.DefaultGroupName = appName;
-  h.MinVersion = minimumVersion();
-  h.SlicesPerDisk = 1;
-  h.CompressMethod = uint8_t(o.method);
-  h.ShowLanguageDialog = TSetupShowLanguageDialog::No;
-  h.LanguageDetectionMethod = TSetupLanguageDetection::None;
-  h.BackColor = 0xFF0000;
-  h.WizardImageBackColor = 0x400000;
-  for (TSetupHeaderOption option : {TSetupHeaderOption::Uninstallable, TSetupHeaderOption::CreateAppFolder,
-                                    TSetupHeaderOption::UninstallRegKey, TSetupHeaderOption::NoGroupPage,
-                                    TSetupHeaderOption::AllowNoShortcuts}) {
-    h.Options.Include(option);
+// The folder's setup, by the writer of whole setups: a one-file setup named
+// as given, or NAME-0.bin with its slices (and the engine as NAME.exe).
+void writePack(const PackOptions& o) {
+  TFolderSetup setup = DescribeFolderSetup(o.sourceDir);
+  TPackageOptions options;
+  options.OutputDir = folderOf(o.out);
+  const std::string name = nameOf(o.out);
+  if (o.oneFile) {
+    options.Layout = TPackageLayout::OneFile;
+    options.ProgramName = name;
+    options.BaseName = SliceBaseName(o.out);
+    if (options.BaseName.empty()) options.BaseName = name;
+    options.LoaderPath = o.loader;
+  } else {
+    options.Layout = TPackageLayout::Separate;
+    options.BaseName = name.substr(0, name.size() - 6);
+    options.SliceSize = o.sliceSize;
   }
-  if (o.password) {
-    h.Options.Include(TSetupHeaderOption::PasswordRequired);
-    h.Options.Include(TSetupHeaderOption::EncryptionUsed);
-    std::random_device random;
-    for (auto& b : h.PasswordSalt) b = uint8_t(random());
-    h.PasswordHash = SetupPasswordHash(h.PasswordSalt, AnsiToUtf16(*o.password));
-  }
-
-  TSetupLanguageEntry english;
-  english.Name = "english";
-  english.LanguageName = u"English";
-  english.DialogFontName = "Tahoma";
-  english.DialogFontSize = 8;
-  english.TitleFontName = "Arial";
-  english.TitleFontSize = 29;
-  english.WelcomeFontName = "Verdana";
-  english.WelcomeFontSize = 12;
-  english.NoticeFontName = "Arial";
-  english.NoticeFontSize = 8;
-  english.LanguageID = 0x0409;
-  const std::vector<uint8_t> block = BuildMessagesBlock(DefaultMessages());
-  english.Data.assign(block.begin(), block.end());
-  d.Languages.push_back(english);
-
-  TSetupDirEntry app;
-  app.DirName = "{app}";
-  app.MinVersion = minimumVersion();
-  d.Dirs.push_back(app);
-  for (const std::string& folder : tree.folders) {
-    TSetupDirEntry dir;
-    dir.DirName = "{app}\\" + folder;
-    dir.MinVersion = minimumVersion();
-    d.Dirs.push_back(dir);
-  }
-  for (size_t i = 0; i < tree.files.size(); i++) {
-    TSetupFileEntry file;
-    file.SourceFilename = tree.files[i].relative;
-    file.DestName = "{app}\\" + tree.files[i].relative;
-    file.MinVersion = minimumVersion();
-    file.LocationEntry = int32_t(i);
-    file.Options.Include(TSetupFileOption::CustomDestName);
-    file.Options.Include(TSetupFileOption::IgnoreVersion);
-    d.Files.push_back(file);
-  }
-  d.FileLocations = locations;
-  d.WizardImage = bitmapImage(164, 314);
-  d.WizardSmallImage = bitmapImage(55, 58);
-  if (o.method == kCompressZlib || o.method == kCompressBzip2) {
-    d.DecompressorModule = o.decompressorModule;
-  }
-  if (o.password) d.DecryptionModule = o.cryptModule;
-  d.Header = HeaderWithListCounts(d);
-  return d;
-}
-
-std::vector<TSetupFileLocationEntry> writeFileData(const PackOptions& o, const PackTree& tree, TSliceWriter& slices) {
-  TFileDataOptions options;
+  options.EnginePath = o.engine;
   options.CompressMethod = o.method;
   if (o.password) options.Password = AnsiToUtf16(*o.password);
-  TChunkWriter writer(slices, options);
-  // One solid chunk: the extractor reads the files in stored order.
-  if (!tree.files.empty()) {
-    writer.BeginChunk(o.method != kCompressStored, o.password.has_value());
-    for (const PackFile& file : tree.files) {
-      TSetupFileLocationEntry entry;
-      entry.TimeStamp = file.timeStamp;
-      entry.Flags.Include(TSetupFileLocationFlag::TimeStampInUTC);
-      writer.AddFile(file.path, entry);
-    }
-    writer.EndChunk();
-  }
-  slices.Finish();
-  return writer.Locations();
-}
-
-// The one-file setup is made under a fresh temporary name beside it and
-// replaces an earlier one only once it is complete, so a failed pack leaves
-// that one as it was and touches no other file of the folder.
-void writeOneFile(const PackOptions& o, const PackTree& tree) {
-  const std::string temporary = MakeRandomTempNameBeside(RealSystemFiles(), false, o.out, ".tmp");
-  bool created = false;  // a name another process took meanwhile is not ours to delete
-  try {
-    {
-      TFile out(RealSystemFiles(), temporary, FileCreateDisposition::CreateNew, FileAccess::ReadWrite,
-                FileSharing::None);
-      created = true;
-      copyInto(out, o.loader);
-      TLoaderTrailer trailer;
-      trailer.EngineOffset = out.Position();
-      copyInto(out, o.engine);
-      trailer.EngineSize = out.Position() - trailer.EngineOffset;
-      std::vector<TSetupFileLocationEntry> locations;
-      {
-        TSliceWriter slices(out);
-        locations = writeFileData(o, tree, slices);
-        trailer.FileDataOffset = slices.FileDataOffset();
-      }
-      out.SeekToEnd();
-      trailer.SetupDataOffset = out.Position();
-      WriteSetupData(out, setupDataFor(o, tree, locations));
-      const std::string bytes = EncodeLoaderTrailer(trailer);
-      out.WriteBuffer(bytes.data(), uint32_t(bytes.size()));
-    }
-    if (!ReplaceFileRedir(false, temporary, o.out)) throw EFileError(LastErrorCode());
-  } catch (...) {
-    if (created) DeleteFileRedir(false, temporary);
-    throw;
-  }
-}
-
-void writePack(const PackOptions& o) {
-  const PackTree tree = collectTree(o.sourceDir);
-  // The file data goes first: the setup data carries its locations.
-  if (o.oneFile) {
-    writeOneFile(o, tree);
-    return;
-  }
-  const std::string name = nameOf(o.out);
-  TSliceWriter slices(folderOf(o.out), name.substr(0, name.size() - 6), 1, o.sliceSize);
-  const std::vector<TSetupFileLocationEntry> locations = writeFileData(o, tree, slices);
-  {
-    TFile out(RealSystemFiles(), o.out, FileCreateDisposition::CreateAlways, FileAccess::ReadWrite, FileSharing::None);
-    WriteSetupData(out, setupDataFor(o, tree, locations));
-  }
-  // The engine beside its data, under the name the "-0.bin" file is found by.
-  if (!o.engine.empty()) {
-    TFile program(RealSystemFiles(), o.out.substr(0, o.out.size() - 6) + ".exe", FileCreateDisposition::CreateAlways,
-                  FileAccess::ReadWrite, FileSharing::None);
-    copyInto(program, o.engine);
-  }
+  options.DecompressorModule = o.decompressorModule;
+  options.DecryptionModule = o.cryptModule;
+  WriteSetupPackage(std::move(setup.data), setup.files, options);
 }
 
 std::optional<int> methodByName(const std::string& name) {
@@ -828,16 +604,10 @@ int pack(const std::vector<std::string>& args) {
   } catch (const std::exception& e) {
     return failWith(e);
   }
+  // The writer leaves nothing of a failed run and earlier output as it was.
   try {
     writePack(o);
   } catch (const std::exception& e) {
-    // Nothing half-written stays: the data file and the slices this run made.
-    if (!oneFile) {
-      DeleteFileRedir(false, o.out);
-      const std::string base = o.out.substr(0, o.out.size() - 6);
-      for (int slice = 1; DeleteFileRedir(false, base + "-" + std::to_string(slice) + ".bin"); slice++) {
-      }
-    }
     return failWith(e);
   }
   return kExitOk;
@@ -847,7 +617,7 @@ int run(const std::vector<std::string>& args) {
   // Every message the engine's reader and extractor may raise reads as the
   // installer would show it.
   try {
-    ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(DefaultMessages()));
+    ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(BuiltInEnglishMessages()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "setuptool: the built-in English messages: %s\n", e.what());
     return kExitFailed;

@@ -21,6 +21,15 @@ TChunkWriter::TChunkWriter(TSliceWriter& slices, TFileDataOptions options)
 TChunkWriter::~TChunkWriter() = default;
 
 void TChunkWriter::BeginChunk(bool compressed, bool encrypted) {
+  TChunkSalt salt{};
+  if (encrypted) {
+    std::random_device random;
+    for (auto& b : salt) b = uint8_t(random());
+  }
+  BeginChunk(compressed, encrypted, salt);
+}
+
+void TChunkWriter::BeginChunk(bool compressed, bool encrypted, const TChunkSalt& salt, uint64_t expectedSize) {
   if (compressor_) throw std::logic_error("a chunk is open already");
   if (encrypted && options_.Password.empty()) throw std::invalid_argument("an encrypted chunk needs a password");
   const uint32_t headerSize = kChunkIdentifierSize + (encrypted ? kChunkSaltSize : 0);
@@ -30,9 +39,6 @@ void TChunkWriter::BeginChunk(bool compressed, bool encrypted) {
   uint8_t header[kChunkIdentifierSize + kChunkSaltSize];
   std::memcpy(header, kChunkIdentifier, kChunkIdentifierSize);
   if (encrypted) {
-    TChunkSalt salt;
-    std::random_device random;
-    for (auto& b : salt) b = uint8_t(random());
     std::memcpy(header + kChunkIdentifierSize, salt.data(), kChunkSaltSize);
     const TMD5Digest key = FileDataChunkKey(salt, options_.Password);
     const TArcFourFunctions& arcFour = LinkedArcFourFunctions();
@@ -48,7 +54,9 @@ void TChunkWriter::BeginChunk(bool compressed, bool encrypted) {
   chunkEncrypted_ = encrypted;
   const TCompressorClass compressorClass =
       compressed ? CompressorClassForMethod(options_.CompressMethod) : &CreateCompressor<TStoredCompressor>;
-  compressor_ = compressorClass(&WriteProc, this, options_.Compressor);
+  TCompressorOptions compressorOptions = options_.Compressor;
+  if (expectedSize != 0) compressorOptions.expectedSize = expectedSize;
+  compressor_ = compressorClass(&WriteProc, this, compressorOptions);
 }
 
 void TChunkWriter::WriteProc(void* data, const void* buffer, uint32_t count) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/data/arcfour.h"
+#include "setup/data/extract.h"
 #include "setup/data/setup_struct.h"
 #include "tools/setupwriter/compressor.h"
 #include "tools/setupwriter/slice_writer.h"
@@ -31,8 +32,11 @@ class TChunkWriter {
   TChunkWriter& operator=(const TChunkWriter&) = delete;
 
   // Starts a chunk; the files added until EndChunk share it. The chunk's
-  // identifier and salt always stay in one slice.
+  // identifier and salt always stay in one slice. An encrypted chunk's salt
+  // is random unless given; expectedSize, the bytes of the files to come
+  // when known, lets the compressor size its dictionary.
   void BeginChunk(bool compressed, bool encrypted);
+  void BeginChunk(bool compressed, bool encrypted, const TChunkSalt& salt, uint64_t expectedSize = 0);
   // Streams a file into the open chunk. From `entry` come TimeStamp, the
   // version fields and the flags VersionInfoValid, TimeStampInUTC and
   // CallInstructionOptimized (the data then goes through the call filter);

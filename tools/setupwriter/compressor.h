@@ -15,6 +15,9 @@ struct TCompressorOptions {
   int level = 9;                     // zlib 1 to 9; bzip2 block size in 100 KB, 1 to 9; LZMA 0 to 9
   uint32_t dictionarySize = 1 << 20;  // LZMA; 0 takes the level's size, at most 32 MB
   unsigned lc = 3, lp = 0, pb = 2;    // LZMA literal context, literal position and position bits
+  // LZMA: the bytes that will come, when known (0: not known); the dictionary
+  // is made no larger than they need, which spares the decoder's memory too.
+  uint64_t expectedSize = 0;
 };
 
 class TCustomCompressor {

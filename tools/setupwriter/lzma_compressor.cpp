@@ -135,6 +135,7 @@ TLZMACompressor::TLZMACompressor(TWriteProc writeProc, void* writeData, const TC
   props.pb = int(options.pb);
   props.writeEndMark = 0;
   props.numThreads = 1;
+  if (options.expectedSize != 0 && options.expectedSize < 0xFFFFFFFFu) props.reduceSize = UInt32(options.expectedSize);
   LzmaEncProps_Normalize(&props);
   if (options.dictionarySize == 0 && props.dictSize > kMaxDictionarySize) props.dictSize = kMaxDictionarySize;
   if (props.dictSize > kMaxDictionarySize)

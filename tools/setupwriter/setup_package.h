@@ -36,13 +36,17 @@ enum class TSaltSource {
 struct TPackageOptions {
   std::string OutputDir;
   std::string BaseName = "setup";
+  // OneFile: the program's file name, when it is not BaseName + ".exe".
+  std::string ProgramName;
   TPackageLayout Layout = TPackageLayout::OneFile;
   std::string LoaderPath;  // OneFile only
   std::string EnginePath;
   int CompressMethod = kCompressLzma;
   TCompressorOptions Compressor{9, 32u << 20};
   bool Solid = true;  // false: one chunk per file
-  std::optional<std::u16string> Password;  // encrypts every chunk; sets the header's hash
+  // Encrypts every chunk; sets the header's hash, PasswordRequired and
+  // EncryptionUsed.
+  std::optional<std::u16string> Password;
   TSaltSource Salts = TSaltSource::Contents;
   uint64_t SliceSize = 0;  // Separate only; 0: one slice as large as its header allows
   int32_t SlicesPerDisk = 1;
@@ -50,14 +54,18 @@ struct TPackageOptions {
   // needs them.
   std::string DecompressorModule;
   std::string DecryptionModule;
-  // Bytes of file data read so far and in all, now and then while writing.
+  // Bytes of file data compressed so far and in all, after every 64 KB read
+  // while the file data is written (files stored once count once).
   std::function<void(uint64_t done, uint64_t total)> Progress;
 };
 
 // data.Files[i].LocationEntry indexes files (-1: external); files with the
-// same contents are stored once and their entries share a location. The
+// same contents are stored once and their entries share a location (files
+// of other time stamps or versions: their own location of the same data). The
 // writer fills data.FileLocations and the header's counts. Everything is
 // written under temporary names and replaces earlier output only once
 // complete; on failure nothing of this run is left and earlier output is as
-// it was. Errors raise ESetupError naming the file.
+// it was. Errors raise ESetupError naming the file; options that cannot
+// make a setup (a missing program or module, a slice size for one file)
+// raise std::invalid_argument before anything is read.
 void WriteSetupPackage(TSetupData data, const std::vector<TPackageFile>& files, const TPackageOptions& options);
