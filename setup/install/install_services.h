@@ -20,8 +20,9 @@ enum class TInstallEntryKind : int32_t {
 class TInstallServices {
  public:
   virtual ~TInstallServices() = default;
-  // Whether Windows File Protection guards the file; false where there is none.
-  virtual bool IsFileProtected(const std::string& fileName) = 0;
+  // Whether Windows File Protection guards the file, seen in the 64-bit view
+  // with redirectionOff; false where there is none.
+  virtual bool IsFileProtected(bool redirectionOff, const std::string& fileName) = 0;
   // Both raise ESetupError with the registration helpers' texts.
   virtual void RegisterServer(bool is64Bit, const std::string& fileName, bool quiet) = 0;
   virtual void RegisterTypeLibrary(bool is64Bit, const std::string& fileName) = 0;

@@ -10,7 +10,7 @@ std::string bits(bool is64Bit) { return is64Bit ? "64" : "32"; }
 
 }  // namespace
 
-bool FakeInstallServices::IsFileProtected(const std::string& fileName) {
+bool FakeInstallServices::IsFileProtected(bool, const std::string& fileName) {
   return protectedFiles.count(FakeSystemApi::Norm(fileName)) != 0;
 }
 

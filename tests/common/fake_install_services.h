@@ -18,7 +18,7 @@ class FakeInstallServices : public TInstallServices {
  public:
   explicit FakeInstallServices(FakeSystemApi& system) : system_(system) {}
 
-  bool IsFileProtected(const std::string& fileName) override;
+  bool IsFileProtected(bool redirectionOff, const std::string& fileName) override;
   void RegisterServer(bool is64Bit, const std::string& fileName, bool quiet) override;
   void RegisterTypeLibrary(bool is64Bit, const std::string& fileName) override;
   bool GrantPermissionOnFile(bool redirectionOff, const std::string& fileName,
