@@ -47,6 +47,22 @@ uint32_t SearchTempNumber(uint32_t start, const std::string& folder, const std::
   }
 }
 
+std::string GetTempDirOf(SystemFiles& files, SystemProcesses& processes, bool isNT) {
+  const auto existingFolder = [&](const char* name) {
+    const std::string value = processes.EnvironmentVariable(name);
+    if (value.empty()) return std::string();
+    const uint32_t attributes = files.GetAttributes(false, value);
+    return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) != 0 ? value
+                                                                                              : std::string();
+  };
+  std::string dir = existingFolder("TMP");
+  if (dir.empty()) dir = existingFolder("TEMP");
+  if (dir.empty() && isNT) dir = existingFolder("USERPROFILE");
+  if (dir.empty()) dir = files.WindowsFolder();
+  if (dir.empty()) return dir;
+  return AddPathSeparator(files.ExpandName(dir));
+}
+
 namespace {
 // folderPrefix is empty or ends in what the name may follow directly.
 std::string randomTempName(SystemFiles& files, bool redirectionOff, const std::string& folderPrefix,

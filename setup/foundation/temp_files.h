@@ -8,10 +8,14 @@
 #include <string>
 
 #include "setup/foundation/system_files.h"
+#include "setup/foundation/system_processes.h"
 
 // The user's temporary folder with a trailing backslash: TMP, TEMP, then on NT
 // USERPROFILE, whichever names an existing folder; else the Windows folder.
 std::string GetTempDir();
+// The same Windows rules asked of the facets given; empty when the system
+// does not even name its Windows folder.
+std::string GetTempDirOf(SystemFiles& files, SystemProcesses& processes, bool isNT);
 
 // Numbers of the names are below this; they are written as 5 base-32 digits.
 inline constexpr uint32_t kTempNumberLimit = 0x2000000;

@@ -11,6 +11,7 @@
 #include "setup/foundation/system_text.h"
 #include "setup/foundation/temp_files.h"
 #include "tests/setup/foundation/marked_messages.h"
+#include "tests/common/fake_system_api.h"
 #include "tests/common/test_paths.h"
 
 namespace {
@@ -66,6 +67,38 @@ TEST(TempDir, TakesTheFirstVariableThatNamesAFolder) {
     setVariable(second, other.path());
     EXPECT_EQ(GetTempDir(), AddPathSeparator(other.path()));
   }
+}
+
+TEST(TempDir, OverTheFacetsTheWindowsRulesChooseTheFolder) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> variables;
+    bool isNT;
+    std::string expected;  // Norm'd, with its trailing separator
+  };
+  const Case cases[] = {
+      {"TMP first", {{"TMP", "C:\\Tmp"}, {"TEMP", "C:\\Temp"}}, true, "c:\\tmp\\"},
+      {"TMP is a file", {{"TMP", "C:\\file.txt"}, {"TEMP", "C:\\Temp"}}, true, "c:\\temp\\"},
+      {"TMP is missing", {{"TMP", "C:\\Gone"}, {"USERPROFILE", "C:\\Users\\alice"}}, true, "c:\\users\\alice\\"},
+      {"the profile only on NT", {{"USERPROFILE", "C:\\Users\\alice"}}, false, "c:\\windows\\"},
+      {"none", {}, true, "c:\\windows\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystemApi system;
+    for (const char* dir : {"C:\\", "C:\\Tmp", "C:\\Temp", "C:\\Users", "C:\\Users\\alice", "C:\\Windows"}) {
+      system.addDir(dir);
+    }
+    system.addFile("C:\\file.txt");
+    for (const auto& [name, value] : c.variables) system.environment[name] = value;
+    const std::string dir = GetTempDirOf(system.api().files, system.api().processes, c.isNT);
+    EXPECT_EQ(FakeSystemApi::Norm(dir) + "\\", c.expected);
+    EXPECT_EQ(dir.back(), PathSeparator());
+  }
+  // A system that does not name its Windows folder has no temporary folder.
+  FakeSystemApi system;
+  system.windowsFolder.clear();
+  EXPECT_EQ(GetTempDirOf(system.api().files, system.api().processes, true), "");
 }
 
 TEST(TempNames, Base32DigitsAreFiveMostSignificantFirst) {
