@@ -19,8 +19,9 @@ std::string DoubleBraces(const TSetupHeader& header, const std::string& name) {
   return doubled;
 }
 
-std::string ExtractTemporaryFile(TFileExtractor& extractor, const TSetupData& data, const std::string& tempDir,
-                                 bool redirectionOff, const std::string& name, const TExtractProgress& progress) {
+std::string ExtractTemporaryFile(TFileExtractor& extractor, SystemFiles& files, SystemClock& clock,
+                                 const TSetupData& data, const std::string& tempDir, bool redirectionOff,
+                                 const std::string& name, const TExtractProgress& progress) {
   const std::string doubled = DoubleBraces(data.Header, name);
   const TSetupFileEntry* found = nullptr;
   for (const TSetupFileEntry& entry : data.Files) {
@@ -36,8 +37,8 @@ std::string ExtractTemporaryFile(TFileExtractor& extractor, const TSetupData& da
   const TSetupFileLocationEntry& location = data.FileLocations[size_t(found->LocationEntry)];
 
   const std::string destination = AddPathSeparator(tempDir) + name;
-  ExtractFileReplacing(extractor, location, !found->Options.Has(TSetupFileOption::NoVerify), redirectionOff,
-                       destination, progress);
-  if (found->Attribs != 0) SetFileAttributesRedir(redirectionOff, destination, found->Attribs);
+  ExtractFileReplacing(extractor, files, clock, location, !found->Options.Has(TSetupFileOption::NoVerify),
+                       redirectionOff, destination, progress);
+  if (found->Attribs != 0) files.SetAttributes(redirectionOff, destination, found->Attribs);
   return destination;
 }

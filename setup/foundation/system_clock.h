@@ -25,4 +25,8 @@ class SystemClock {
   virtual LogTime LocalTime() = 0;
   virtual TSystemTime LocalSystemTime() = 0;
   virtual uint32_t TickCount() = 0;
+  // File times (100-ns units since 1601) between the local zone and UTC, as
+  // the system converts them; a time it cannot convert comes back as it is.
+  virtual uint64_t LocalFileTimeToUtc(uint64_t localTime) = 0;
+  virtual uint64_t UtcFileTimeToLocal(uint64_t utcTime) = 0;
 };

@@ -3,11 +3,29 @@
 #include <time.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "setup/foundation/log_clock.h"
 #include "setup/foundation/real_system_api.h"
 
 namespace {
+
+constexpr int64_t kUnixEpochAsFileTime = 116444736000000000;
+constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
+
+// Local minus UTC in seconds at the moment `seconds` since 1970 (UTC), as
+// the C library knows the zone.
+int64_t zoneOffsetAt(time_t seconds) {
+  tm broken{};
+  gmtime_r(&seconds, &broken);
+  broken.tm_isdst = -1;
+  return int64_t(seconds) - int64_t(mktime(&broken));
+}
+
+time_t unixSecondsOf(uint64_t fileTime) {
+  return time_t((int64_t(fileTime) - kUnixEpochAsFileTime) / kFileTimeUnitsPerSecond);
+}
+
 class PosixClock final : public SystemClock {
  public:
   LogTime LocalTime() override { return SystemLocalLogTime(); }
@@ -24,6 +42,12 @@ class PosixClock final : public SystemClock {
   uint32_t TickCount() override {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  }
+  uint64_t LocalFileTimeToUtc(uint64_t localTime) override {
+    return uint64_t(int64_t(localTime) - zoneOffsetAt(unixSecondsOf(localTime)) * kFileTimeUnitsPerSecond);
+  }
+  uint64_t UtcFileTimeToLocal(uint64_t utcTime) override {
+    return uint64_t(int64_t(utcTime) + zoneOffsetAt(unixSecondsOf(utcTime)) * kFileTimeUnitsPerSecond);
   }
 };
 }  // namespace

@@ -14,6 +14,18 @@ class Win32Clock final : public SystemClock {
     return {now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
   }
   uint32_t TickCount() override { return GetTickCount(); }
+  uint64_t LocalFileTimeToUtc(uint64_t localTime) override {
+    FILETIME local = fileTimeOf(localTime), utc;
+    return LocalFileTimeToFileTime(&local, &utc) ? valueOf(utc) : localTime;
+  }
+  uint64_t UtcFileTimeToLocal(uint64_t utcTime) override {
+    FILETIME utc = fileTimeOf(utcTime), local;
+    return FileTimeToLocalFileTime(&utc, &local) ? valueOf(local) : utcTime;
+  }
+
+ private:
+  static FILETIME fileTimeOf(uint64_t value) { return FILETIME{DWORD(value), DWORD(value >> 32)}; }
+  static uint64_t valueOf(const FILETIME& time) { return uint64_t(time.dwHighDateTime) << 32 | time.dwLowDateTime; }
 };
 }  // namespace
 

@@ -48,6 +48,14 @@ class SystemFiles {
   virtual bool MoveWithFlags(bool redirectionOff, const std::string& existingFile, const std::string* newFile,
                           uint32_t flags) = 0;
   virtual bool Delete(bool redirectionOff, const std::string& file) = 0;
+  // Moves from over to in one call, replacing a file there, so that `to` is
+  // never missing or half-written; a failing call leaves both as they were.
+  // Windows refuses a read-only `to` (5), but not every system that copies
+  // its calls does: callers that must not replace one check the attribute.
+  virtual bool Replace(bool redirectionOff, const std::string& from, const std::string& to) = 0;
+  // Last-write times in 100-ns units since 1601, UTC.
+  virtual bool LastWriteTime(bool redirectionOff, const std::string& name, uint64_t& fileTime) = 0;
+  virtual bool SetLastWriteTime(bool redirectionOff, const std::string& name, uint64_t fileTime) = 0;
   // Calls `each` for every match of a pattern ("folder\*" or "folder\name*"),
   // "." and ".." included, until it returns false. False when the search could
   // not start; "no match" is not a failure.

@@ -2,9 +2,12 @@
 // open files are descriptors. Errors are the Windows codes callers test for;
 // sharing modes have no POSIX counterpart and are ignored.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/file_ops_files.h"
@@ -14,6 +17,9 @@
 #include "setup/foundation/redirection.h"
 
 namespace {
+
+constexpr int64_t kUnixEpochAsFileTime = 116444736000000000;
+constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
 
 struct OpenFile {
   int fd;
@@ -48,6 +54,44 @@ class PosixFiles final : public TFileOpsFiles {
     if (statvfs(path.c_str(), &st) != 0) return failWith(kErrorPathNotFound);
     freeBytes = uint64_t(st.f_bavail) * st.f_frsize;
     totalBytes = uint64_t(st.f_blocks) * st.f_frsize;
+    return true;
+  }
+  bool Replace(bool redirectionOff, const std::string& from, const std::string& to) override {
+    TRedirectionScope scope(redirectionOff);
+    if (scope.Failed()) return false;
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+      const int error = errno;
+      return failWith(error == ENOENT ? MissingNameError(from) : WindowsErrorFromErrno(error));
+    }
+    return true;
+  }
+  bool LastWriteTime(bool redirectionOff, const std::string& name, uint64_t& fileTime) override {
+    TRedirectionScope scope(redirectionOff);
+    if (scope.Failed()) return false;
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) {
+      const int error = errno;
+      return failWith(error == ENOENT ? MissingNameError(name) : WindowsErrorFromErrno(error));
+    }
+    fileTime = uint64_t(int64_t(st.st_mtim.tv_sec) * kFileTimeUnitsPerSecond + st.st_mtim.tv_nsec / 100 +
+                        kUnixEpochAsFileTime);
+    return true;
+  }
+  bool SetLastWriteTime(bool redirectionOff, const std::string& name, uint64_t fileTime) override {
+    TRedirectionScope scope(redirectionOff);
+    if (scope.Failed()) return false;
+    const int64_t sinceUnix = int64_t(fileTime) - kUnixEpochAsFileTime;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    // Floor division, so that times before 1970 keep a non-negative remainder.
+    times[1].tv_sec = time_t(sinceUnix >= 0 ? sinceUnix / kFileTimeUnitsPerSecond
+                                            : (sinceUnix - (kFileTimeUnitsPerSecond - 1)) / kFileTimeUnitsPerSecond);
+    times[1].tv_nsec = long((sinceUnix - int64_t(times[1].tv_sec) * kFileTimeUnitsPerSecond) * 100);
+    if (utimensat(AT_FDCWD, name.c_str(), times, 0) != 0) {
+      const int error = errno;
+      return failWith(error == ENOENT ? MissingNameError(name) : WindowsErrorFromErrno(error));
+    }
     return true;
   }
   std::string WindowsFolder() override { return {}; }

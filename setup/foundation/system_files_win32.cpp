@@ -57,6 +57,34 @@ class Win32Files final : public TFileOpsFiles {
     totalBytes = clusterSize * totalClusters;
     return true;
   }
+  bool Replace(bool redirectionOff, const std::string& from, const std::string& to) override {
+    return MoveFileExRedir(redirectionOff, from, to.c_str(), kMoveFileReplaceExisting);
+  }
+  bool LastWriteTime(bool redirectionOff, const std::string& name, uint64_t& fileTime) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    {
+      TRedirectionScope scope(redirectionOff);
+      if (scope.Failed()) return false;
+      if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return false;
+    }
+    fileTime = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return true;
+  }
+  bool SetLastWriteTime(bool redirectionOff, const std::string& name, uint64_t fileTime) override {
+    HANDLE handle;
+    {
+      TRedirectionScope scope(redirectionOff);
+      if (scope.Failed()) return false;
+      handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const FILETIME time{DWORD(fileTime), DWORD(fileTime >> 32)};
+    const bool set = SetFileTime(handle, nullptr, nullptr, &time) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    SetLastError(error);
+    return set;
+  }
   std::string WindowsFolder() override { return GetWinDir(); }
   std::string SystemFolder() override { return GetSystemDir(); }
 

@@ -149,6 +149,33 @@ class FakeSystemApi::Files final : public SystemFiles {
     if (uint32_t e = s_.enter(FakeFacet::Files, "Delete")) return fail(e);
     return remove(Norm(file));
   }
+  bool Replace(bool, const std::string& from, const std::string& to) override {
+    if (uint32_t e = s_.enter(FakeFacet::Files, "Replace")) return fail(e);
+    const std::string n = Norm(to);
+    const auto target = s_.nodes.find(n);
+    // A file in use cannot be replaced, as it cannot be deleted.
+    if (target != s_.nodes.end() && s_.lockedFiles.count(n) != 0) return fail(kErrorSharingViolation);
+    if (target != s_.nodes.end() && s_.deniedFiles.count(n) != 0) return fail(kErrorAccessDenied);
+    return move(Norm(from), n, true);
+  }
+  bool LastWriteTime(bool, const std::string& name, uint64_t& fileTime) override {
+    if (uint32_t e = s_.enter(FakeFacet::Files, "LastWriteTime")) return fail(e);
+    const auto it = s_.nodes.find(Norm(name));
+    if (it == s_.nodes.end()) return fail(missing(Norm(name)));
+    fileTime = it->second.lastWrite;
+    return true;
+  }
+  bool SetLastWriteTime(bool, const std::string& name, uint64_t fileTime) override {
+    if (uint32_t e = s_.enter(FakeFacet::Files, "SetLastWriteTime")) return fail(e);
+    const std::string n = Norm(name);
+    const auto it = s_.nodes.find(n);
+    if (it == s_.nodes.end()) return fail(missing(n));
+    if (it->second.isDir) return fail(kErrorAccessDenied);
+    if (s_.lockedFiles.count(n) != 0) return fail(kErrorSharingViolation);
+    it->second.lastWrite = fileTime;
+    s_.calls.push_back("time " + n + "," + std::to_string(fileTime));
+    return true;
+  }
   bool FindFiles(bool, const std::string& pattern, const std::function<bool(const FoundFile&)>& each) override {
     if (uint32_t e = s_.enter(FakeFacet::Files, "FindFiles")) return fail(e);
     const std::string n = Norm(pattern);
@@ -748,6 +775,14 @@ class FakeSystemApi::Clock final : public SystemClock {
     const uint32_t now = s_.tickCount;
     s_.tickCount += s_.tickStep;
     return now;
+  }
+  uint64_t LocalFileTimeToUtc(uint64_t localTime) override {
+    s_.count(FakeFacet::Clock);
+    return uint64_t(int64_t(localTime) - s_.localMinusUtc);
+  }
+  uint64_t UtcFileTimeToLocal(uint64_t utcTime) override {
+    s_.count(FakeFacet::Clock);
+    return uint64_t(int64_t(utcTime) + s_.localMinusUtc);
   }
 
  private:

@@ -47,6 +47,7 @@ class FakeSystemApi {
     bool isDir = false;
     uint32_t attributes = kFileAttributeArchive;
     std::string contents;
+    uint64_t lastWrite = 0;  // 100-ns units since 1601, UTC
     bool operator==(const Node&) const = default;
   };
   struct Value {
@@ -84,6 +85,7 @@ class FakeSystemApi {
   unsigned localMilliseconds = 0;  // of LocalSystemTime, whose weekday follows the date
   uint32_t tickCount = 1000;
   uint32_t tickStep = 0;  // added after every TickCount
+  int64_t localMinusUtc = 0;  // the zone's offset in 100-ns units, for file time conversions
   bool restartRequested = false;
   std::vector<std::string> calls;
 

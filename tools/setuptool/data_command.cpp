@@ -402,7 +402,7 @@ int extract(const std::vector<std::string>& args) {
       }
       if (!makeFolders(folderOf(*path))) throw EFileError(LastErrorCode());
       const TSetupFileLocationEntry& location = d.FileLocations[size_t(entry.LocationEntry)];
-      ExtractFileReplacing(extractor, location, true, false, *path);
+      ExtractFileReplacing(extractor, RealSystemFiles(), RealSystemApi().clock, location, true, false, *path);
       std::printf("%s\n", path->c_str());
       written++;
     }

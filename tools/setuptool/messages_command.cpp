@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "setup/data/replace_file.h"
 #include "setup/foundation/file_class.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
@@ -52,7 +51,7 @@ int writeThroughTemporary(const std::string& output, const std::function<void(TF
     std::fprintf(stderr, "setuptool: %s: %s\n", output.c_str(), e.what());
     return kExitFailed;
   }
-  if (!ReplaceFileRedir(false, temporary, output)) {
+  if (!RealSystemFiles().Replace(false, temporary, output)) {
     DeleteFileRedir(false, temporary);
     std::fprintf(stderr, "setuptool: cannot rename %s to %s\n", temporary.c_str(), output.c_str());
     return kExitFailed;

@@ -231,7 +231,7 @@ TEST_F(ExtractStreamEnd, ACheckHandedOverAfterTheLastByteIsStillRead) {
     data.Files = {entry};
     WriteWholeFile(temp.file("noise.bin"), "previous");
     TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
-    EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "noise.bin"); }),
+    EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "noise.bin"); }),
               CorruptedText());
     EXPECT_TRUE(ReadWholeFile(temp.file("noise.bin")) == "previous");
   }

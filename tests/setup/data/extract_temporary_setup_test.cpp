@@ -100,7 +100,7 @@ TEST(ExtractSetup, EveryFileOfAWrittenSetupComesOutByName) {
     // Backwards, so every chunk is also opened again.
     for (size_t i = set.contents.size(); i-- > 0;) {
       const std::string name = "FILE" + std::to_string(i) + ".BIN";
-      EXPECT_EQ(ReadWholeFile(ExtractTemporaryFile(extractor, read, temp.path(), false, name)), set.contents[i])
+      EXPECT_EQ(ReadWholeFile(ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, read, temp.path(), false, name)), set.contents[i])
           << name;
     }
   }

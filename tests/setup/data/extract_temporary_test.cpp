@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "extract_test_support.h"
-#include "setup/data/replace_file.h"
 #include "tests/common/file_times.h"
+#include "tests/common/forwarding_system_files.h"
 
 using namespace extract_test;
 
@@ -54,20 +55,20 @@ class ExtractTemporary : public ::testing::Test {
 
 TEST_F(ExtractTemporary, FindsTheFirstEntryWithDataByNameIgnoringCase) {
   TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
-  const std::string path = ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll");
+  const std::string path = ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "tool.dll");
   EXPECT_EQ(path, temp.file("tool.dll"));
   EXPECT_EQ(ReadWholeFile(path), set.contents[3]);
   EXPECT_EQ(LastWriteTime(path), 0x01D5123456789ABCull);
   EXPECT_TRUE(GetFileAttributesRedir(false, path) & kFileAttributeReadOnly);
   EXPECT_EQ(FilesInTemp(), 1u);
   // Again over the read-only file of the first call.
-  ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll");
+  ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "tool.dll");
   EXPECT_EQ(ReadWholeFile(path), set.contents[3]);
 }
 
 TEST_F(ExtractTemporary, BracesInTheNameMatchTheStoredDoubledOnes) {
   TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
-  const std::string path = ExtractTemporaryFile(extractor, data, temp.path(), false, "my{data.bin");
+  const std::string path = ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "my{data.bin");
   EXPECT_EQ(path, temp.file("my{data.bin"));
   EXPECT_EQ(ReadWholeFile(path), set.contents[0]);
 }
@@ -75,26 +76,26 @@ TEST_F(ExtractTemporary, BracesInTheNameMatchTheStoredDoubledOnes) {
 TEST_F(ExtractTemporary, AnExistingFileIsReplaced) {
   TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
   WriteWholeFile(temp.file("readme.txt"), "old");
-  ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt");
+  ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "readme.txt");
   EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), set.contents[1]);
   EXPECT_EQ(FilesInTemp(), 1u);
 }
 
 TEST_F(ExtractTemporary, UnknownNameIsAnInternalErrorWithTheNameAsGiven) {
   TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
-  EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "no{such"); }),
+  EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "no{such"); }),
             Utf16ToUtf8(ActiveMessages().FormatMessageText(
                 Msg::ErrorInternal, {"ExtractTemporaryFile: The file \"no{such\" was not found"})));
   // A name that is not a plain file name never matches.
   data.Files.push_back(FileEntry("{app}\\/../up.txt", 0));
   const std::string escaping =
-      RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "/../up.txt"); });
+      RaisedText([&] { ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "/../up.txt"); });
   EXPECT_NE(escaping.find("was not found"), std::string::npos);
   data.Files.pop_back();
   // The external entry alone does not count.
   data.Files.erase(data.Files.begin() + 1);
   EXPECT_NE(
-      RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll"); }).find("was not found"),
+      RaisedText([&] { ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "tool.dll"); }).find("was not found"),
       std::string::npos);
 }
 
@@ -102,29 +103,46 @@ TEST_F(ExtractTemporary, Md5MismatchLeavesNothingUnlessTheEntrySaysNoVerify) {
   data.FileLocations[1].MD5[0] ^= 1;
   WriteWholeFile(temp.file("readme.txt"), "previous");
   TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
-  EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt"); }),
+  EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "readme.txt"); }),
             CorruptedText());
   // The earlier file stays as it was and no partial file is left.
   EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), "previous");
   EXPECT_EQ(FilesInTemp(), 1u);
 
   data.Files[3].Options.Include(TSetupFileOption::NoVerify);
-  ExtractTemporaryFile(extractor, data, temp.path(), false, "readme.txt");
+  ExtractTemporaryFile(extractor, RealSystemFiles(), RealSystemApi().clock, data, temp.path(), false, "readme.txt");
   EXPECT_EQ(ReadWholeFile(temp.file("readme.txt")), set.contents[1]);
 }
 
 TEST_F(ExtractTemporary, AFailedMoveLeavesTheEarlierFileAsItWas) {
-  TFileExtractor extractor(SettingsFor(set, layout), RealSystemFiles(), RealSystemApi().memory);
+  // The real files, but the replacing move fails once, as it does when
+  // another program holds the file.
+  class ReplaceFailsOnce final : public ForwardingSystemFiles {
+   public:
+    using ForwardingSystemFiles::ForwardingSystemFiles;
+    bool Replace(bool r, const std::string& a, const std::string& b) override {
+      if (failed_) return inner_.Replace(r, a, b);
+      failed_ = errorPending_ = true;
+      return false;
+    }
+    // The failure's code, asked for right after it.
+    uint32_t LastError() override { return std::exchange(errorPending_, false) ? 5 : inner_.LastError(); }
+
+   private:
+    bool failed_ = false, errorPending_ = false;
+  } files(RealSystemFiles());
+  TFileExtractor extractor(SettingsFor(set, layout), files, RealSystemApi().memory);
   WriteWholeFile(temp.file("tool.dll"), "earlier");
   SetFileAttributesRedir(false, temp.file("tool.dll"), kFileAttributeReadOnly);
-  FailNextFileReplace(5);
-  EXPECT_EQ(RaisedText([&] { ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll"); }),
+  EXPECT_EQ(RaisedText([&] {
+              ExtractTemporaryFile(extractor, files, RealSystemApi().clock, data, temp.path(), false, "tool.dll");
+            }),
             Utf16ToUtf8(FunctionFailedMessage("MoveFileEx", 5)));
   EXPECT_EQ(ReadWholeFile(temp.file("tool.dll")), "earlier");
   EXPECT_TRUE(GetFileAttributesRedir(false, temp.file("tool.dll")) & kFileAttributeReadOnly);
   EXPECT_EQ(FilesInTemp(), 1u);
   // The next call replaces it.
-  ExtractTemporaryFile(extractor, data, temp.path(), false, "tool.dll");
+  ExtractTemporaryFile(extractor, files, RealSystemApi().clock, data, temp.path(), false, "tool.dll");
   EXPECT_EQ(ReadWholeFile(temp.file("tool.dll")), set.contents[3]);
 }
 

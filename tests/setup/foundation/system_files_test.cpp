@@ -108,6 +108,22 @@ std::vector<std::string> runScript(SystemFiles& files, const std::string& folder
        (attributes & kFileAttributeReadOnly) != 0 ? " read-only" : " writable");
   ok = files.SetAttributes(false, at("a.txt"), kFileAttributeNormal);
   note("make writable", ok);
+  const uint64_t stamp = 132000000000000000ull;  // 2019, in whole seconds
+  ok = files.SetLastWriteTime(false, at("a.txt"), stamp);
+  note("set the time", ok);
+  uint64_t readBack = 0;
+  ok = files.LastWriteTime(false, at("a.txt"), readBack);
+  note("read the time", ok, readBack == stamp ? " same" : " other " + number(readBack));
+  ok = files.LastWriteTime(false, at("gone"), readBack);
+  note("time of a missing name", ok);
+  ok = files.SetLastWriteTime(false, at("gone"), stamp);
+  note("set the time of a missing name", ok);
+  ok = files.Copy(false, at("a.txt"), at("c.txt"), true) && files.Replace(false, at("c.txt"), at("a.txt"));
+  note("replace", ok);
+  attributes = files.GetAttributes(false, at("c.txt"));
+  note("the replacing name", attributes != kInvalidFileAttributes);
+  ok = files.Replace(false, at("c.txt"), at("a.txt"));
+  note("replace from a missing name", ok);
   size_t found = 0;
   ok = files.FindFiles(false, at("*.txt"), [&](const FoundFile&) { return ++found, true; });
   note("find", ok, number(found));
@@ -159,6 +175,15 @@ TEST(FilesFacet, TheFakeAnswersAsTheRealSystem) {
       return real_.MoveWithFlags(r, forThisSystem(a), b != nullptr ? &to : nullptr, f);
     }
     bool Delete(bool r, const std::string& f) override { return real_.Delete(r, forThisSystem(f)); }
+    bool Replace(bool r, const std::string& a, const std::string& b) override {
+      return real_.Replace(r, forThisSystem(a), forThisSystem(b));
+    }
+    bool LastWriteTime(bool r, const std::string& n, uint64_t& t) override {
+      return real_.LastWriteTime(r, forThisSystem(n), t);
+    }
+    bool SetLastWriteTime(bool r, const std::string& n, uint64_t t) override {
+      return real_.SetLastWriteTime(r, forThisSystem(n), t);
+    }
     bool FindFiles(bool r, const std::string& p, const std::function<bool(const FoundFile&)>& each) override {
       return real_.FindFiles(r, forThisSystem(p), each);
     }
@@ -228,6 +253,13 @@ TEST(FilesFacet, TheFakeAnswersAsTheRealSystem) {
       "make read-only: ok",
       "read-only attributes: ok read-only",
       "make writable: ok",
+      "set the time: ok",
+      "read the time: ok same",
+      "time of a missing name: error 2",
+      "set the time of a missing name: error 2",
+      "replace: ok",
+      "the replacing name: error 2",
+      "replace from a missing name: error 2",
       "find: ok 1",
       "find in a missing folder: error 3",
       "delete: ok",
