@@ -1,0 +1,104 @@
+// One installation's context over the real system, for the Windows tests of
+// the step and its parts: a scratch folder, constants as the driver fills
+// them, the real facets and services, and a recording installing page. Its
+// AppId and own key carry the process id, so that tests running side by
+// side never look at each other's.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "setup/data/setup_data.h"
+#include "setup/foundation/helper64_win32.h"
+#include "setup/foundation/real_system_api.h"
+#include "setup/foundation/system_text.h"
+#include "setup/foundation/user_rights_win32.h"
+#include "setup/install/folder_values.h"
+#include "setup/install/install_context.h"
+#include "setup/install/real_install_services_win32.h"
+#include "setup/install/system_lookups.h"
+#include "setup/install/uninstall_key.h"
+#include "tests/common/fake_install_services.h"
+#include "tests/common/process_id.h"
+#include "tests/common/system_snapshot_win32.h"
+#include "tests/common/test_paths.h"
+
+struct RealInstallRig {
+  RealInstallRig()
+      : pid(std::to_string(CurrentProcessId())),
+        appId("ZelkStepWinTest" + pid),
+        ownKey("Software\\ZelkStepWinTest" + pid),
+        uninstallKey(UninstallKeyPath(appId)),
+        app(dir.path() + "\\App") {
+    TConstantValues& v = constants.Values();
+    v.IsWin64 = IsWin64();
+    v.IsAdmin = IsAdminLoggedOn();
+    v.LeadBytes = SystemLeadBytes();
+    v.Folders = PrepareFolderValues(lookups, true, v.IsWin64);
+    v.AppDir = app;
+    v.GroupName = "Zelk Step Test";
+    v.LanguageName = "english";
+    data.Header.AppId = appId;
+    data.Header.AppName = "Zelk Step Test";
+    data.Header.AppVersionedName = "Zelk Step Test 1.0";
+    data.Header.UninstallFilesDir = "{app}";
+    data.Header.Options.Include(TSetupHeaderOption::CreateAppFolder);
+    data.Header.Options.Include(TSetupHeaderOption::Uninstallable);
+    data.Header.Options.Include(TSetupHeaderOption::UninstallRegKey);
+  }
+  ~RealInstallRig() { removeKeys(); }
+
+  // The root the uninstall key goes under for this user.
+  HKEY uninstallRoot() { return constants.Values().IsAdmin ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+  const char* uninstallLabel() { return constants.Values().IsAdmin ? "hklm32" : "hkcu32"; }
+
+  // The folder, and this test's own key and uninstall key in both roots and
+  // views.
+  TSnapshot snapshot() const {
+    TSnapshot s;
+    SnapshotTree("dir", dir.path(), s);
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      const std::string rootName = root == HKEY_CURRENT_USER ? "hkcu" : "hklm";
+      for (REGSAM view : {REGSAM(KEY_WOW64_32KEY), REGSAM(KEY_WOW64_64KEY)}) {
+        const std::string label = rootName + (view == KEY_WOW64_32KEY ? "32" : "64");
+        SnapshotKey(label, root, ownKey, view, s);
+        SnapshotKey(label, root, uninstallKey, view, s);
+      }
+    }
+    return s;
+  }
+
+  void setString(HKEY root, const std::string& key, const char* name, const std::string& text) const {
+    HKEY opened;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened,
+                        nullptr) != ERROR_SUCCESS)
+      return;
+    RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+    RegCloseKey(opened);
+  }
+
+  void removeKeys() const {
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      for (REGSAM view : {REGSAM(KEY_WOW64_32KEY), REGSAM(KEY_WOW64_64KEY)}) {
+        for (const std::string& key : {ownKey, uninstallKey}) {
+          const size_t cut = key.rfind('\\');
+          HKEY parent;
+          if (RegOpenKeyExA(root, key.substr(0, cut).c_str(), 0, KEY_ALL_ACCESS | view, &parent) != ERROR_SUCCESS)
+            continue;
+          RegDeleteTreeA(parent, key.substr(cut + 1).c_str());
+          RegDeleteKeyExA(parent, key.substr(cut + 1).c_str(), view, 0);
+          RegCloseKey(parent);
+        }
+      }
+    }
+  }
+
+  ScratchDir dir;
+  const std::string pid, appId, ownKey, uninstallKey, app;
+  SystemLookups lookups{RealSystemApi()};
+  TSetupData data;
+  TConstants constants{TConstantValues{}, lookups};
+  FakeInstallUi ui;
+  TInstallContext context{data, constants, RealSystemApi(), RealInstallServices(), ui};
+};
