@@ -232,13 +232,18 @@ bool FindFilesRedir(bool redirectionOff, const std::string& pattern,
     const std::string name = entry->d_name;
     if (fnmatch(namePattern.c_str(), name.c_str(), 0) != 0) continue;
     uint32_t attributes = kFileAttributeDirectory;
+    uint64_t size = 0;
     if (name != "." && name != "..") {
       const uint32_t saved = lastError;
       attributes = GetFileAttributesRedir(false, prefix + name);
       lastError = saved;
       if (attributes == kInvalidFileAttributes) continue;  // gone since the listing
+      struct stat info;
+      if ((attributes & kFileAttributeDirectory) == 0 && stat((prefix + name).c_str(), &info) == 0) {
+        size = uint64_t(info.st_size);
+      }
     }
-    if (!each(FoundFile{name, attributes})) break;
+    if (!each(FoundFile{name, attributes, size})) break;
   }
   closedir(dir);
   return true;

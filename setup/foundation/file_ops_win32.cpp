@@ -131,7 +131,8 @@ bool FindFilesRedir(bool redirectionOff, const std::string& pattern,
   }
   bool more = true;
   while (more) {
-    if (!each(FoundFile{data.cFileName, data.dwFileAttributes})) break;
+    const uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (!each(FoundFile{data.cFileName, data.dwFileAttributes, size})) break;
     more = FindNextFileA(handle, &data) != FALSE;
   }
   const DWORD error = GetLastError();

@@ -19,6 +19,7 @@ enum class FileSeekOrigin { Begin, Current, End };
 struct FoundFile {
   std::string name;  // without its folder
   uint32_t attributes = 0;
+  uint64_t size = 0;  // of a file; 0 for a folder
 };
 
 // An open file of one SystemFiles; 0 is none.

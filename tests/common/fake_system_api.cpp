@@ -192,7 +192,8 @@ class FakeSystemApi::Files final : public SystemFiles {
       const auto it = s_.nodes.find(child);
       if (it == s_.nodes.end()) continue;
       const std::string name = namePart(child);
-      if (matches(mask.c_str(), name.c_str()) && !each(FoundFile{name, it->second.attributes})) break;
+      const uint64_t size = it->second.isDir ? 0 : it->second.contents.size();
+      if (matches(mask.c_str(), name.c_str()) && !each(FoundFile{name, it->second.attributes, size})) break;
     }
     return true;
   }

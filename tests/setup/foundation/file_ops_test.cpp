@@ -110,11 +110,12 @@ TEST(FileOps, MissingFileReportsFileNotFound) {
 
 TEST(FileOps, FindFilesMatchesAPatternAndReportsAMissingFolder) {
   ScratchDir dir;
-  WriteWholeFile(dir.file("one.txt"), "1");
+  WriteWholeFile(dir.file("one.txt"), "12345");
   WriteWholeFile(dir.file("two.dat"), "2");
   std::set<std::string> names;
   EXPECT_TRUE(FindFilesRedir(false, dir.file("*.txt"), [&](const FoundFile& f) {
     names.insert(f.name);
+    EXPECT_EQ(f.size, 5u);
     return true;
   }));
   EXPECT_EQ(names, std::set<std::string>{"one.txt"});
