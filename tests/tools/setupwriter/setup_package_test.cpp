@@ -14,6 +14,9 @@
 
 using namespace package_test;
 
+// Found by the test framework where the type is declared.
+void PrintTo(TPackageLayout layout, std::ostream* os) { *os << (layout == TPackageLayout::OneFile ? "one file" : "separate"); }
+
 namespace {
 
 struct MethodCase {
@@ -21,7 +24,6 @@ struct MethodCase {
   int method;
 };
 void PrintTo(const MethodCase& m, std::ostream* os) { *os << m.name; }
-void PrintTo(TPackageLayout layout, std::ostream* os) { *os << (layout == TPackageLayout::OneFile ? "one file" : "separate"); }
 
 const MethodCase kMethods[] = {{"stored", kCompressStored}, {"zlib", kCompressZlib}, {"bzip2", kCompressBzip2},
                                {"lzma", kCompressLzma}};

@@ -53,7 +53,7 @@ inline std::string CallCode(size_t size) {
   return code;
 }
 
-struct SourceFile {
+struct TreeFile {
   std::string name;
   std::string contents;
   bool callFilter = false;
@@ -63,7 +63,7 @@ struct SourceFile {
 // Text, noise, an empty file, code for the call filter, a copy of the text, a
 // file of the noise's size with other bytes, and the text again under
 // another time stamp.
-inline std::vector<SourceFile> DefaultSources() {
+inline std::vector<TreeFile> DefaultSources() {
   std::string text;
   for (int i = 0; i < 3000; i++) text += "line " + std::to_string(i) + " of the readme\r\n";
   return {
@@ -80,12 +80,12 @@ inline std::vector<SourceFile> DefaultSources() {
 struct Package {
   TSetupData data;
   std::vector<TPackageFile> files;
-  std::vector<SourceFile> sources;
+  std::vector<TreeFile> sources;
 };
 
 // Each source written below dir, with one file entry that installs it into
 // {app}.
-inline Package MakePackage(const std::string& dir, const std::vector<SourceFile>& sources = DefaultSources()) {
+inline Package MakePackage(const std::string& dir, const std::vector<TreeFile>& sources = DefaultSources()) {
   Package p;
   p.sources = sources;
   std::filesystem::create_directories(dir);
@@ -98,7 +98,7 @@ inline Package MakePackage(const std::string& dir, const std::vector<SourceFile>
   p.data.Languages.push_back(EnglishLanguageEntry());
   p.data.WizardImage = DefaultWizardImage();
   p.data.WizardSmallImage = DefaultWizardSmallImage();
-  for (const SourceFile& source : sources) {
+  for (const TreeFile& source : sources) {
     const std::string path = AddPathSeparator(dir) + source.name;
     WriteWholeFile(path, source.contents);
     TPackageFile file;
