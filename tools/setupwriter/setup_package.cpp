@@ -24,6 +24,7 @@
 #include "tools/setupwriter/chunk_writer.h"
 #include "tools/setupwriter/package_output.h"
 #include "tools/setupwriter/setup_data_writer.h"
+#include "tools/setupwriter/setup_defaults.h"
 #include "tools/setupwriter/slice_writer.h"
 
 namespace {
@@ -126,6 +127,7 @@ TPlan PlanFiles(TSetupData& data, const std::vector<TPackageFile>& files) {
   TPlan plan;
   std::vector<int32_t> locationOf(files.size(), -1);
   std::map<std::pair<TContents, bool>, std::vector<size_t>> dataByContents;
+  std::vector<std::vector<size_t>> locationsOfData;
   for (size_t e = 0; e < data.Files.size(); e++) {
     TSetupFileEntry& entry = data.Files[e];
     if (entry.LocationEntry < 0) continue;
@@ -150,11 +152,16 @@ TPlan PlanFiles(TSetupData& data, const std::vector<TPackageFile>& files) {
         plan.data.push_back({source, contents, file.CallFilter});
         plan.totalBytes += contents.size;
       }
+      if (stored == locationsOfData.size()) locationsOfData.emplace_back();
+      std::vector<size_t>& sharing = locationsOfData[stored];
       size_t location = plan.locations.size();
-      for (size_t l = 0; l < plan.locations.size(); l++) {
-        if (plan.locations[l].data == stored && SameDescription(plan.locations[l].entry, file.Entry)) location = l;
+      for (size_t l : sharing) {
+        if (SameDescription(plan.locations[l].entry, file.Entry)) location = l;
       }
-      if (location == plan.locations.size()) plan.locations.push_back({stored, file.Entry});
+      if (location == plan.locations.size()) {
+        sharing.push_back(location);
+        plan.locations.push_back({stored, file.Entry});
+      }
       locationOf[source] = int32_t(location);
     }
     entry.LocationEntry = locationOf[source];
@@ -272,8 +279,12 @@ std::vector<TSetupFileLocationEntry> WriteFileData(const TPlan& plan, const std:
   return locations;
 }
 
-// The header's encryption and the modules the engine loads for the method.
+// The built-in language and pictures where the data has none, the header's
+// encryption and the modules the engine loads for the method.
 void CompleteSetupData(TSetupData& data, const TPackageOptions& options, const std::string& allSalts) {
+  if (data.Languages.empty()) data.Languages.push_back(EnglishLanguageEntry());
+  if (data.WizardImage.empty()) data.WizardImage = DefaultWizardImage();
+  if (data.WizardSmallImage.empty()) data.WizardSmallImage = DefaultWizardSmallImage();
   TSetupHeader& header = data.Header;
   header.CompressMethod = uint8_t(options.CompressMethod);
   header.SlicesPerDisk = options.SlicesPerDisk;

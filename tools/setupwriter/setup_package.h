@@ -62,7 +62,9 @@ struct TPackageOptions {
 // data.Files[i].LocationEntry indexes files (-1: external); files with the
 // same contents are stored once and their entries share a location (files
 // of other time stamps or versions: their own location of the same data). The
-// writer fills data.FileLocations and the header's counts. Everything is
+// writer fills data.FileLocations and the header's counts; data without
+// languages gets the built-in English, without wizard pictures the default
+// ones (setup_defaults.h). Everything is
 // written under temporary names and replaces earlier output only once
 // complete; on failure nothing of this run is left and earlier output is as
 // it was. Errors raise ESetupError naming the file; options that cannot

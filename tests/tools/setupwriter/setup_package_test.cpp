@@ -223,4 +223,19 @@ TEST(SetupPackage, ExternalEntriesAndUnreferencedFilesStoreNothing) {
   EXPECT_EQ(w.data.FileLocations[0].ChunkCompressedSize, package.sources[0].contents.size());
 }
 
+TEST(SetupPackage, DataWithoutLanguagesOrPicturesGetsTheBuiltInOnes) {
+  ScratchDir dir;
+  Package package = MakePackage(dir.file("tree"));
+  package.data.Languages.clear();
+  package.data.WizardImage.clear();
+  package.data.WizardSmallImage.clear();
+  TPackageOptions o = Options(dir.path(), TPackageLayout::Separate, kCompressLzma);
+  WriteSetupPackage(package.data, package.files, o);
+  const WrittenSetup w = ReadWritten(o);
+  ASSERT_EQ(w.data.Languages.size(), 1u);
+  EXPECT_EQ(w.data.Languages[0], EnglishLanguageEntry());
+  EXPECT_EQ(w.data.WizardImage, DefaultWizardImage());
+  EXPECT_EQ(w.data.WizardSmallImage, DefaultWizardSmallImage());
+}
+
 }  // namespace
