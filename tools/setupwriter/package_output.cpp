@@ -76,7 +76,6 @@ void TPackageOutput::Commit(const std::vector<std::string>& obsolete) {
     putAside(name);
     MoveOrThrow(AddPathSeparator(temporaryFolder_) + name, AddPathSeparator(outputDir_) + name, done);
   }
-  committed_ = true;
   RemoveTemporaryFolder();
 }
 

@@ -39,5 +39,4 @@ class TPackageOutput {
   std::string outputDir_;
   std::string temporaryFolder_;
   std::vector<std::string> staged_;
-  bool committed_ = false;
 };
