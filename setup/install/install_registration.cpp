@@ -87,10 +87,29 @@ class TMadeFiles {
   bool kept_ = false;
 };
 
+bool nameIsFree(SystemFiles& files, const std::string& name) {
+  return files.GetAttributes(false, name) == kInvalidFileAttributes;
+}
+
+// A free program name whose messages and list names are free as well; after
+// a few tries one whose files then cannot be created stops the hand-off.
+std::string freeProgramName(SystemFiles& files, const std::string& folder, const TLeadBytes& leadBytes) {
+  std::string program;
+  for (int tries = 0; tries < 16; ++tries) {
+    program = MakeRandomTempName(files, false, folder, ".exe");
+    if (nameIsFree(files, PathChangeExt(program, ".msg", leadBytes)) &&
+        nameIsFree(files, PathChangeExt(program, ".lst", leadBytes))) {
+      break;
+    }
+  }
+  return program;
+}
+
 // The running engine, marked as the registration program, under a new name
 // in folder; the name.
-std::string writeRegistrationProgram(SystemFiles& files, const std::string& engine, const std::string& folder) {
-  const std::string program = MakeRandomTempName(files, false, folder, ".exe");
+std::string writeRegistrationProgram(SystemFiles& files, const std::string& engine, const std::string& folder,
+                                     const TLeadBytes& leadBytes) {
+  const std::string program = freeProgramName(files, folder, leadBytes);
   const std::string partial = MakeRandomTempName(files, false, folder, ".tmp");
   TMadeFiles made(files);
   {
@@ -184,20 +203,19 @@ void ScheduleRegistrationAtLogon(TInstallContext& context, const std::vector<TRe
   const std::string windowsDir = values.IsAdmin ? files.WindowsFolder() : std::string();
   if (!windowsDir.empty()) {
     try {
-      program = writeRegistrationProgram(files, context.setupProgramPath, windowsDir);
+      program = writeRegistrationProgram(files, context.setupProgramPath, windowsDir, values.LeadBytes);
     } catch (const ESetupError&) {
     }
   }
   if (program.empty()) {
     const std::string tempDir = GetTempDirOf(files, context.system.processes, values.IsNT);
     if (tempDir.empty()) RaiseFunctionFailed("GetTempPath", kErrorPathNotFound);
-    program = writeRegistrationProgram(files, context.setupProgramPath, tempDir);
+    program = writeRegistrationProgram(files, context.setupProgramPath, tempDir, values.LeadBytes);
   }
   TMadeFiles made(files);
   made.Add(program);
-  const TLeadBytes& leadBytes = values.LeadBytes;
-  const std::string messagesFile = PathChangeExt(program, ".msg", leadBytes);
-  const std::string listFile = PathChangeExt(program, ".lst", leadBytes);
+  const std::string messagesFile = PathChangeExt(program, ".msg", values.LeadBytes);
+  const std::string listFile = PathChangeExt(program, ".lst", values.LeadBytes);
   writeMessagesFile(files, made, messagesFile, context.messagesBlock);
   writeListFile(files, made, listFile, items);
 

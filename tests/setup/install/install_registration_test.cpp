@@ -9,7 +9,9 @@
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/mode_dispatch.h"
 #include "setup/foundation/system_codes.h"
+#include "setup/foundation/path_text.h"
 #include "tests/common/fault_sweep.h"
+#include "tests/common/forwarding_system_files.h"
 #include "tests/setup/install/run_entries_fixture.h"
 
 namespace {
@@ -206,6 +208,36 @@ TEST_F(RestartRegistration, AFailedHandOffIsShownAndLeavesNothingBehind) {
             Utf16ToUtf8(ActiveMessages().FormatMessageText(Msg::ErrorRegWriteKey, {"HKEY_LOCAL_MACHINE", kRunOnce}) +
                         u"\r\n\r\n" + FunctionFailedMessage("RegSetValueEx", kErrorAccessDenied)));
   EXPECT_TRUE(system.snapshot() == before) << system.describe();
+}
+
+TEST_F(RestartRegistration, ANameWhoseMessagesFileIsTakenIsPassedOver) {
+  // The messages file of the first program name looked at is another
+  // program's: it is there, and cannot be created again.
+  class FirstMessagesNameTaken : public ForwardingSystemFiles {
+   public:
+    using ForwardingSystemFiles::ForwardingSystemFiles;
+    uint32_t GetAttributes(bool redirectionOff, const std::string& name) override {
+      if (taken.empty() && EndsWithTextAscii(name, ".exe")) taken = name.substr(0, name.size() - 4) + ".msg";
+      if (SameTextAscii(name, taken)) return kFileAttributeArchive;
+      return inner_.GetAttributes(redirectionOff, name);
+    }
+    bool Open(bool redirectionOff, const std::string& name, FileCreateDisposition disposition, FileAccess access,
+              FileSharing sharing, SystemFileHandle& file) override {
+      if (SameTextAscii(name, taken)) return false;  // LastError stays the inner facet's
+      return inner_.Open(redirectionOff, name, disposition, access, sharing, file);
+    }
+    std::string taken;
+  } files(system.api().files);
+  const SystemApi& fakeApi = system.api();
+  const SystemApi withTakenName{files,          fakeApi.registry, fakeApi.ini,   fakeApi.shell,
+                                fakeApi.processes, fakeApi.clock,  fakeApi.memory};
+  api = &withTakenName;
+  ScheduleRegistrationAtLogon(prepared(), queue);
+  ASSERT_FALSE(files.taken.empty());
+  expectHandedOff("C:\\WINDOWS", kHKeyLocalMachine, "ZelkSetupRegFile.0000000001", "/REG");
+  EXPECT_EQ(madeFiles("C:\\WINDOWS").size(), 3u);
+  EXPECT_FALSE(system.exists(files.taken));
+  EXPECT_FALSE(system.exists(files.taken.substr(0, files.taken.size() - 4) + ".exe"));
 }
 
 TEST_F(RestartRegistration, AnEngineTooShortForTheMarkerIsNoProgramToLeave) {

@@ -58,7 +58,7 @@ class InstallContextTest : public ::testing::Test {
   TInstallContext& context() {
     if (!context_) {
       constants_ = std::make_unique<TConstants>(values, fake.lookups);
-      context_ = std::make_unique<TInstallContext>(data, *constants_, system.api(), services, ui);
+      context_ = std::make_unique<TInstallContext>(data, *constants_, api ? *api : system.api(), services, ui);
       context_->log = &log;
       context_->conditions.SelectedComponents = &selectedComponents;
       context_->conditions.SelectedTasks = &selectedTasks;
@@ -89,6 +89,7 @@ class InstallContextTest : public ::testing::Test {
   RecordingUninstallLog log;
   std::vector<std::string> selectedComponents, selectedTasks;
   ScriptCalls* script = nullptr;
+  const SystemApi* api = nullptr;  // null: the fake's own facets
   std::vector<std::string> logLines;
 
  private:
