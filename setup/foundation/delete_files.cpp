@@ -42,7 +42,9 @@ TTreeOps TreeOpsOf(SystemFiles& files, bool redirectionOff) {
 }
 
 namespace {
-bool isSeparator(char c) { return c == PathSeparator() || c == '/'; }
+// Either separator, on every platform: patterns come from Windows paths (a
+// setup's entries, the uninstall log) as well as from the platform's own.
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The folder part of a pattern, with its separator; empty for a bare name.
 std::string patternFolder(const std::string& pattern) {
