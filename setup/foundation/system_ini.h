@@ -11,7 +11,8 @@ class SystemIni {
   virtual ~SystemIni() = default;
 
   virtual uint32_t LastError() = 0;
-  // True when the section has the key; value is then its text.
+  // True when the section has the key; value is then its text. False with
+  // error 2 when it has not, or the file is missing.
   virtual bool ReadString(const std::string& file, const std::string& section, const std::string& key,
                           std::string& value) = 0;
   virtual bool WriteString(const std::string& file, const std::string& section, const std::string& key,

@@ -34,7 +34,11 @@ class Win32Ini final : public SystemIni {
   bool ReadString(const std::string& file, const std::string& section, const std::string& key,
                   std::string& value) override {
     // The private functions read the system profile by its name as well.
-    return ReadPrivateProfileValue(file.empty() ? std::string("WIN.INI") : file, section, key, value);
+    if (ReadPrivateProfileValue(file.empty() ? std::string("WIN.INI") : file, section, key, value)) return true;
+    // The profile functions tell no failure from absence, and leave their
+    // own code (or none) behind.
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
   }
   bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) override {
@@ -46,13 +50,15 @@ class Win32Ini final : public SystemIni {
   bool SectionHasKeys(const std::string& file, const std::string& section, bool& hasKeys) override {
     char keys[256];
     // Nothing read is no keys only when the system says nothing failed or
-    // that there is no such file.
+    // that there is no such file (or no folder for it).
     SetLastError(ERROR_SUCCESS);
     const DWORD length = file.empty()
                              ? GetProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys)
                              : GetPrivateProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys, file.c_str());
     const DWORD error = GetLastError();
-    if (length == 0 && error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) return false;
+    if (length == 0 && error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      return false;
+    }
     hasKeys = length > 0;
     return true;
   }
