@@ -25,13 +25,35 @@ enum class TKnown { No, Yes, Unknown };
 TKnown readKey(SystemIni& ini, const std::string& file, const std::string& section, const std::string& key,
                std::string& value) {
   if (ini.ReadString(file, section, key, value)) return TKnown::Yes;
-  return ini.LastError() == kErrorFileNotFound ? TKnown::No : TKnown::Unknown;
+  const uint32_t error = ini.LastError();
+  return error == kErrorFileNotFound || error == kErrorPathNotFound ? TKnown::No : TKnown::Unknown;
 }
 
 TKnown sectionHasKeys(SystemIni& ini, const std::string& file, const std::string& section) {
   bool hasKeys = false;
   if (!ini.SectionHasKeys(file, section, hasKeys)) return TKnown::Unknown;
   return hasKeys ? TKnown::Yes : TKnown::No;
+}
+
+bool missing(SystemFiles& files, const std::string& path) {
+  if (files.GetAttributes(false, path) != kInvalidFileAttributes) return false;
+  const uint32_t error = files.LastError();
+  return error == kErrorFileNotFound || error == kErrorPathNotFound;
+}
+
+// The folders on the way to the file that are missing, deepest first: the
+// ones writing it makes.
+std::vector<std::string> missingFoldersOf(TInstallContext& context, const std::string& file) {
+  const TLeadBytes& leadBytes = context.values().LeadBytes;
+  std::vector<std::string> folders;
+  std::string dir = PathExtractDir(file, leadBytes);
+  while (!dir.empty() && PathDrivePartLength(dir, leadBytes, true) < dir.size() && missing(context.system.files, dir)) {
+    folders.push_back(dir);
+    const std::string parent = PathExtractDir(dir, leadBytes);
+    if (parent == dir) break;
+    dir = parent;
+  }
+  return folders;
 }
 
 // Only a file of nothing but blanks and line breaks: anything else may be
@@ -85,9 +107,8 @@ void writeIniEntry(TInstallContext& context, const TSetupIniEntry& entry) {
   // A name without a folder is the profile functions' to place; it is
   // taken as one that existed.
   SystemFiles& files = context.system.files;
-  const bool fileExisted = PathExtractDir(file, context.values().LeadBytes).empty() ||
-                           files.GetAttributes(false, file) != kInvalidFileAttributes ||
-                           (files.LastError() != kErrorFileNotFound && files.LastError() != kErrorPathNotFound);
+  const bool fileExisted = PathExtractDir(file, context.values().LeadBytes).empty() || !missing(files, file);
+  const std::vector<std::string> missingFolders = fileExisted ? std::vector<std::string>() : missingFoldersOf(context, file);
   const TKnown sectionExisted = sectionHasKeys(ini, file, section);
 
   if (!key.empty() && entry.Options.Has(TSetupIniOption::HasValue) &&
@@ -99,11 +120,17 @@ void writeIniEntry(TInstallContext& context, const TSetupIniEntry& entry) {
           context.rollback.AddRestore([&ini, file, section, key, oldValue] { ini.WriteString(file, section, key, oldValue); });
         } else if (keyExisted == TKnown::No) {
           const bool removeSection = sectionExisted == TKnown::No;
-          context.rollback.AddRestore([&ini, &files, file, section, key, removeSection, fileExisted] {
+          context.rollback.AddRestore([&ini, &files, file, section, key, removeSection, fileExisted, missingFolders] {
             ini.DeleteKey(file, section, key);
             bool hasKeys = true;
             if (removeSection && ini.SectionHasKeys(file, section, hasKeys) && !hasKeys) ini.RemoveSection(file, section);
-            if (!fileExisted) deleteIfBlank(files, file);
+            if (fileExisted) return;
+            deleteIfBlank(files, file);
+            // Runs after the records, whose removal of these folders found
+            // the file still in them.
+            for (const std::string& dir : missingFolders) {
+              if (!files.RemoveFolder(false, dir)) break;
+            }
           });
         }
         break;

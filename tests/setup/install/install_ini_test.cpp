@@ -66,13 +66,15 @@ TEST_F(InstallIniTest, RollbackKeepsWhatExistedAndBringsBackItsValue) {
   const FakeSystemApi::Snapshot before = system.snapshot();
   data.IniEntries = {
       Ini("{app}\\app.ini", "Main", "Path", "new", {O::HasValue, O::UninsDeleteEntry, O::UninsDeleteSection}),
-      Ini("{app}\\app.ini", "Fresh", "Key", "new", {O::HasValue}),  // no records at all
+      Ini("{app}\\conf\\deep\\fresh.ini", "Fresh", "Key", "new", {O::HasValue}),  // no records at all
       Ini("{app}\\app.ini", "Main", "Added", "new", {O::HasValue, O::UninsDeleteEntry}),
   };
   WriteIniEntries(context());
   // The uninstaller still removes all of it: the records are those of any
   // installation; only the rollback passes over some.
+  EXPECT_TRUE(system.exists("C:\\App\\conf\\deep"));
   EXPECT_EQ(records(), (std::vector<std::string>{"133 0 C:\\App\\app.ini Main", "132 0 C:\\App\\app.ini Main Path",
+                                                 "129 2 C:\\App\\conf", "129 2 C:\\App\\conf\\deep",
                                                  "132 0 C:\\App\\app.ini Main Added"}));
   EXPECT_EQ(skippedRecords(), (std::vector<std::string>{"133 0 C:\\App\\app.ini Main",
                                                         "132 0 C:\\App\\app.ini Main Path"}));
