@@ -646,6 +646,13 @@ class FakeSystemApi::Shell final : public SystemShell {
         (existing->second.isDir || (existing->second.attributes & kFileAttributeReadOnly) != 0)) {
       return fail(kErrorAccessDenied);
     }
+    if (s_.dosPrograms.count(Norm(shortcut.target)) != 0) {
+      const std::string pif = PathChangeExt(n, ".pif", kAscii);
+      s_.nodes[pif] = Node{false, kFileAttributeArchive, s_.pifContents};
+      s_.shortcuts[pif] = shortcut;
+      s_.calls.push_back("shortcut " + pif);
+      return true;
+    }
     s_.nodes[n] = Node{false, kFileAttributeArchive, "shortcut to " + shortcut.target};
     s_.shortcuts[n] = shortcut;
     s_.calls.push_back("shortcut " + n);

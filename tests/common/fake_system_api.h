@@ -97,6 +97,10 @@ class FakeSystemApi {
   std::set<std::string> deniedKeys;      // RegName: changing or deleting fails with 5
   std::set<std::string> unopenableKeys;  // RegName: opening fails with 5
   std::set<std::string> missingPrograms;  // as started: starting fails with 2
+  // Norm of MS-DOS programs: the shell writes a shortcut to one as a ".pif"
+  // file beside the ".lnk" name asked for, with these contents.
+  std::set<std::string> dosPrograms;
+  std::string pifContents = std::string(0x171, '\0');
 
   // --- Building the state ----------------------------------------------------
   void addDir(const std::string& dir, uint32_t attributes = kFileAttributeDirectory);
