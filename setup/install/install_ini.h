@@ -3,4 +3,6 @@
 
 struct TInstallContext;
 
+// The step shows the status line first; the bar advances by 1000 once
+// when there are entries.
 void WriteIniEntries(TInstallContext& context);

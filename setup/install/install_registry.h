@@ -9,6 +9,9 @@
 
 struct TInstallContext;
 
+// The step shows the status line first; the bar advances by 1000 once
+// when there are entries. What a rollback brings back is in the context's
+// rollback memory.
 void WriteRegistryEntries(TInstallContext& context);
 
 // "HKEY_LOCAL_MACHINE" and the other predefined roots, as error messages

@@ -107,6 +107,37 @@ TEST_F(InstallShortcutsTest, AFolderShortcutIsAFolderWithTheLinkAndDesktopIni) {
             (std::vector<std::string>{"notify-mkdir c:\\menu\\docs", "notify-changed c:\\menu"}));
 }
 
+TEST_F(InstallShortcutsTest, AnMsDosProgramGetsAPifWithItsCloseOnExitFlag) {
+  system.addFile("C:\\App\\tool.com");
+  system.dosPrograms.insert(FakeSystemApi::Norm("C:\\App\\tool.com"));
+  data.Shortcuts = {Shortcut("C:\\Menu\\Keep", "{app}\\tool.com"), Shortcut("C:\\Menu\\Close", "{app}\\tool.com"),
+                    Shortcut("C:\\Menu\\Open", "{app}\\tool.com")};
+  data.Shortcuts[1].CloseOnExit = TSetupCloseOnExit::Yes;
+  data.Shortcuts[2].CloseOnExit = TSetupCloseOnExit::No;
+  CreateShortcutEntries(context());
+  const auto flags = [&](const char* pif) { return uint8_t(system.nodes[FakeSystemApi::Norm(pif)].contents.at(0x63)); };
+  EXPECT_EQ(flags("C:\\Menu\\Keep.pif"), 0x00);
+  EXPECT_EQ(flags("C:\\Menu\\Close.pif"), 0x10);
+  EXPECT_EQ(flags("C:\\Menu\\Open.pif"), 0x00);
+  EXPECT_FALSE(system.exists("C:\\Menu\\Open.lnk"));
+  EXPECT_EQ(records()[4], "130 20 C:\\Menu\\Open.lnk   ");
+  EXPECT_EQ(records()[5], "130 20 C:\\Menu\\Open.pif   ");
+
+  system.pifContents.assign(0x171, '\xFF');
+  CreateShortcutEntries(context());
+  EXPECT_EQ(flags("C:\\Menu\\Keep.pif"), 0xFF);
+  EXPECT_EQ(flags("C:\\Menu\\Close.pif"), 0xFF);
+  EXPECT_EQ(flags("C:\\Menu\\Open.pif"), 0xEF);
+  EXPECT_EQ(system.callsStartingWith("notify-created"), (std::vector<std::string>{
+                                                             "notify-created c:\\menu\\keep.pif",
+                                                             "notify-created c:\\menu\\close.pif",
+                                                             "notify-created c:\\menu\\open.pif",
+                                                             "notify-created c:\\menu\\keep.pif",
+                                                             "notify-created c:\\menu\\close.pif",
+                                                             "notify-created c:\\menu\\open.pif",
+                                                         }));
+}
+
 TEST_F(InstallShortcutsTest, AnErrorIsShownAndTheNextEntryFollows) {
   data.Shortcuts = {Shortcut("C:\\Menu\\First", "{app}\\app.exe"), Shortcut("C:\\Menu\\Second", "{app}\\app.exe")};
   data.Shortcuts[0].AfterInstall = "After";
