@@ -109,6 +109,7 @@ TEST_F(InstallIniTest, AFailureAtAnyCallLeavesTheOldStateAfterTheRollbackOrTheNe
       Ini("{app}\\app.ini", "Main", "Path", "new", {O::HasValue, O::UninsDeleteEntry}),
       Ini("{app}\\app.ini", "Main", "Version", "2", {O::HasValue, O::UninsDeleteEntry}),
       Ini("{app}\\app.ini", "Extra", "On", "1", {O::HasValue, O::UninsDeleteSectionIfEmpty}),
+      Ini("{app}\\conf\\new.ini", "Main", "On", "1", {O::HasValue}),
   };
   WriteIniEntries(context());
   const FakeSystemApi::Snapshot fresh = system.snapshot();
@@ -117,7 +118,7 @@ TEST_F(InstallIniTest, AFailureAtAnyCallLeavesTheOldStateAfterTheRollbackOrTheNe
 
   bool raised = false;
   const uint64_t failures = RunFaultSweep(
-      FakeSystemFaults([this]() -> FakeSystemApi& { return system; }, kErrorAccessDenied, FakeFacet::Ini),
+      FakeSystemFaults([this]() -> FakeSystemApi& { return system; }, kErrorAccessDenied),
       FaultSweep{
           [&] {
             freshContext();
