@@ -369,6 +369,7 @@ class FakeSystemApi::Files final : public SystemFiles {
       return fail(kErrorAccessDenied);
     }
     s_.nodes.erase(it);
+    s_.shortcuts.erase(n);  // a shortcut is its file
     s_.calls.push_back("delete " + n);
     return true;
   }
@@ -393,6 +394,17 @@ class FakeSystemApi::Files final : public SystemFiles {
       it = it->first == from || startsWith(it->first, from + "\\") ? s_.nodes.erase(it) : std::next(it);
     }
     for (auto& [name, node] : moved) s_.nodes[name] = std::move(node);
+    // Shortcuts go with their files.
+    std::vector<std::pair<std::string, TShortcutSpec>> links;
+    for (auto it = s_.shortcuts.begin(); it != s_.shortcuts.end();) {
+      if (it->first == from || startsWith(it->first, from + "\\")) {
+        links.emplace_back(to + it->first.substr(from.size()), it->second);
+        it = s_.shortcuts.erase(it);
+      } else {
+        it = it->first == to ? s_.shortcuts.erase(it) : std::next(it);
+      }
+    }
+    for (auto& [name, link] : links) s_.shortcuts[name] = std::move(link);
     s_.calls.push_back("move " + from + "," + to);
     return true;
   }
