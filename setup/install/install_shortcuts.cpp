@@ -12,6 +12,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
+#include "setup/foundation/temp_files.h"
 #include "setup/install/install_context.h"
 #include "setup/install/install_entry_run.h"
 #include "setup/install/install_folders.h"
@@ -60,6 +61,30 @@ void applyCloseOnExit(SystemFiles& files, const std::string& pifFile, TSetupClos
   files.Close(file);
 }
 
+// An existing shortcut of the name makes way; it waits under a temporary
+// name beside it until the step ends: a rollback puts it back, the commit
+// deletes it. Where it cannot be moved it is deleted, errors ignored.
+void setAside(TInstallContext& context, const std::string& file) {
+  SystemFiles& files = context.system.files;
+  if (files.GetAttributes(false, file) == kInvalidFileAttributes) return;
+  std::string kept;
+  try {
+    kept = MakeRandomTempNameBeside(files, false, file, ".tmp");
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  if (kept.empty() || !files.Move(false, file, kept)) {
+    files.Delete(false, file);
+    return;
+  }
+  context.rollback.AddRestore([&files, file, kept] {
+    files.Delete(false, file);
+    files.Move(false, kept, file);
+  });
+  context.rollback.AddCommit([&files, kept] { files.Delete(false, kept); });
+}
+
 [[noreturn]] void raiseShortcutFailure(uint32_t code) {
   // The shell's link object fails with HRESULTs, the file calls with codes.
   const ErrorCodeForm form = (code & 0x80000000u) != 0 ? ErrorCodeForm::Hresult : ErrorCodeForm::Decimal;
@@ -99,8 +124,8 @@ void createShortcut(TInstallContext& context, const TSetupShortcutEntry& entry) 
   CreateInstallFolder(context, folder, false, folderOptions);
 
   const std::string pifFile = PathChangeExt(linkFile, ".pif", leadBytes);
-  files.Delete(false, linkFile);
-  files.Delete(false, pifFile);
+  setAside(context, linkFile);
+  setAside(context, pifFile);
 
   const TShortcutSpec spec{target,
                            context.expand(entry.Parameters),

@@ -58,6 +58,33 @@ TEST_F(InstallShortcutsTest, CreatesTheLinkWithEveryExpandedFieldAndRecordsIt) {
   EXPECT_EQ(context().progress.Value(), 1000u);
 }
 
+TEST_F(InstallShortcutsTest, AShortcutThatWasThereComesBackInARollbackAndGoesAtTheCommit) {
+  system.addFile("C:\\Menu\\App.lnk", "theirs");
+  system.addFile("C:\\Menu\\App.pif", "their pif");
+  const FakeSystemApi::Snapshot before = system.snapshot();
+  data.Shortcuts = {Shortcut("C:\\Menu\\App", "{app}\\app.exe")};
+  CreateShortcutEntries(context());
+  EXPECT_EQ(system.nodes[FakeSystemApi::Norm("C:\\Menu\\App.lnk")].contents, "shortcut to C:\\App\\app.exe");
+  EXPECT_FALSE(system.exists("C:\\Menu\\App.pif"));
+  rollBack();
+  EXPECT_EQ(system.snapshot(), before) << system.describe();
+
+  freshContext();
+  data.Shortcuts[0].Options = {O::UninsNeverUninstall};  // no records: the rollback memory alone
+  CreateShortcutEntries(context());
+  rollBack();
+  EXPECT_EQ(system.snapshot(), before) << system.describe();
+
+  freshContext();
+  CreateShortcutEntries(context());
+  context().rollback.Commit();
+  std::vector<std::string> menu;
+  for (const auto& [name, node] : system.nodes) {
+    if (name.rfind("c:\\menu\\", 0) == 0) menu.push_back(name);
+  }
+  EXPECT_EQ(menu, std::vector<std::string>{"c:\\menu\\app.lnk"});
+}
+
 TEST_F(InstallShortcutsTest, OptionsDecideWhetherAndWhere) {
   system.setValue(TRegView::View32, kHKeyLocalMachine,
                   "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\zelk.exe", "", "C:\\Real\\zelk.exe");
