@@ -44,6 +44,15 @@ TKnown keyExists(SystemRegistry& registry, TRegView view, uint32_t root, const s
   return status == kRegFileNotFound ? TKnown::No : TKnown::Unknown;
 }
 
+TOldValue queryValue(SystemRegistry& registry, RegKey key, const std::string& name) {
+  TOldValue value;
+  value.status = registry.QueryValue(key, name, value.type, value.data);
+  value.existed = value.status == kRegSuccess       ? TKnown::Yes
+                  : value.status == kRegFileNotFound ? TKnown::No
+                                                     : TKnown::Unknown;
+  return value;
+}
+
 TOldValue readOldValue(SystemRegistry& registry, TRegView view, uint32_t root, const std::string& subkey,
                        const std::string& name, TKnown keyExisted) {
   TOldValue old;
@@ -55,11 +64,7 @@ TOldValue readOldValue(SystemRegistry& registry, TRegView view, uint32_t root, c
   old.status = registry.OpenKey(view, root, subkey, kKeyQueryValue, key);
   if (old.status != kRegSuccess) return old;
   TRegKeyCloser closer(registry, key);
-  old.status = registry.QueryValue(key, name, old.type, old.data);
-  old.existed = old.status == kRegSuccess       ? TKnown::Yes
-                : old.status == kRegFileNotFound ? TKnown::No
-                                                 : TKnown::Unknown;
-  return old;
+  return queryValue(registry, key, name);
 }
 
 // The keys on the way to subkey that are missing, deepest first: those that
@@ -115,7 +120,7 @@ class TRegistryEntryWriter {
   bool has(TSetupRegistryOption option) const { return entry_.Options.Has(option); }
   // One attempt; the failure to show, if any.
   std::optional<TRegFailure> attempt();
-  std::optional<TRegFailure> writeValue(RegKey key, bool valueExists);
+  std::optional<TRegFailure> writeValue(RegKey key, const TOldValue& current);
   void applyPermissions();
   void appendRecords();
   void rememberForRollback();
@@ -182,11 +187,9 @@ std::optional<TRegFailure> TRegistryEntryWriter::attempt() {
         TRegKeyCloser closer(registry_, key);
         if (has(TSetupRegistryOption::DeleteValue)) registry_.DeleteValue(key, valueName_);
         if (!noValue) {
-          uint32_t type = 0;
-          std::vector<uint8_t> data;
-          const bool valueExists = registry_.QueryValue(key, valueName_, type, data) == kRegSuccess;
-          if (!(has(TSetupRegistryOption::CreateValueIfMissing) && valueExists)) {
-            if (std::optional<TRegFailure> failure = writeValue(key, valueExists)) return failure;
+          const TOldValue current = queryValue(registry_, key, valueName_);
+          if (!(has(TSetupRegistryOption::CreateValueIfMissing) && current.existed == TKnown::Yes)) {
+            if (std::optional<TRegFailure> failure = writeValue(key, current)) return failure;
           }
         }
       }
@@ -203,7 +206,9 @@ std::optional<TRegFailure> TRegistryEntryWriter::attempt() {
   return std::nullopt;
 }
 
-std::optional<TRegFailure> TRegistryEntryWriter::writeValue(RegKey key, bool valueExists) {
+// What the value holds now, through the entry's open key: the old data
+// that {olddata} stands for and the type PreserveStringType keeps.
+std::optional<TRegFailure> TRegistryEntryWriter::writeValue(RegKey key, const TOldValue& current) {
   uint32_t type = 0;
   std::vector<uint8_t> data;
   const bool readsOld = entry_.ValueData.find("{olddata}") != std::string::npos;
@@ -225,9 +230,6 @@ std::optional<TRegFailure> TRegistryEntryWriter::writeValue(RegKey key, bool val
       break;
     case TSetupRegistryValueType::String:
     case TSetupRegistryValueType::ExpandString: {
-      const TOldValue current = readsOld || has(TSetupRegistryOption::PreserveStringType)
-                                    ? readOldValue(registry_, view_, entry_.RootKey, subkey_, valueName_, TKnown::Yes)
-                                    : TOldValue{};
       // Writing without the old data would lose it.
       if (readsOld && current.existed == TKnown::Unknown) {
         return TRegFailure{Msg::ErrorRegOpenKey, "RegQueryValueEx", current.status};
@@ -236,7 +238,7 @@ std::optional<TRegFailure> TRegistryEntryWriter::writeValue(RegKey key, bool val
       const TCustomConstant extra[] = {{"olddata", olddata}};
       const std::string text = context_.constants.ExpandConstEx(entry_.ValueData, extra);
       type = entry_.ValueType == TSetupRegistryValueType::String ? kRegSz : kRegExpandSz;
-      if (has(TSetupRegistryOption::PreserveStringType) && valueExists && current.existed == TKnown::Yes &&
+      if (has(TSetupRegistryOption::PreserveStringType) && current.existed == TKnown::Yes &&
           (current.type == kRegSz || current.type == kRegExpandSz)) {
         type = current.type;
       }
@@ -244,9 +246,6 @@ std::optional<TRegFailure> TRegistryEntryWriter::writeValue(RegKey key, bool val
       break;
     }
     case TSetupRegistryValueType::MultiString: {
-      const TOldValue current = readsOld
-                                    ? readOldValue(registry_, view_, entry_.RootKey, subkey_, valueName_, TKnown::Yes)
-                                    : TOldValue{};
       if (readsOld && current.existed == TKnown::Unknown) {
         return TRegFailure{Msg::ErrorRegOpenKey, "RegQueryValueEx", current.status};
       }
