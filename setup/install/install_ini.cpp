@@ -102,10 +102,10 @@ void writeIniEntry(TInstallContext& context, const TSetupIniEntry& entry) {
 
   std::string oldValue;
   const TKnown keyExisted = key.empty() ? TKnown::No : readKey(ini, file, section, key, oldValue);
-  // The profile functions make a missing file; one that holds nothing once
-  // the rollback has taken its entries out goes too.
-  // A name without a folder is the profile functions' to place; it is
-  // taken as one that existed.
+  // The profile functions make a missing file, and the folders for it are
+  // made here: once a rollback has taken the entries out, a file left blank
+  // goes too, and so do those folders. A name without a folder is the
+  // profile functions' to place, and is taken as one that existed.
   SystemFiles& files = context.system.files;
   const bool fileExisted = PathExtractDir(file, context.values().LeadBytes).empty() || !missing(files, file);
   const std::vector<std::string> missingFolders = fileExisted ? std::vector<std::string>() : missingFoldersOf(context, file);
