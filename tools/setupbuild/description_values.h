@@ -1,0 +1,40 @@
+// The value syntaxes of a description's keys: numbers, Windows versions,
+// names from a list and words that name set elements. Each reports a bad
+// value at its position with what to write instead, and gives nullopt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/data/setup_version.h"
+#include "tools/setupbuild/description_diagnostics.h"
+#include "tools/setupbuild/description_parser.h"
+
+struct TNamedValue {
+  const char* name;
+  uint64_t value;
+};
+using TNameTable = std::vector<TNamedValue>;
+
+std::vector<std::string> NamesOf(const TNameTable& table);
+
+// Decimal, or "$" and hexadecimal digits; a '-' only when min is negative.
+std::optional<int64_t> ParseNumberValue(const TPair& pair, int64_t min, uint64_t max, TDiagnostics& diagnostics);
+
+// "WIN, NT": each "0" (not on that family) or "MAJOR.MINOR[.BUILD]", the NT
+// part optionally followed by "sp" and "MAJOR[.MINOR]" of a service pack.
+std::optional<TSetupVersionData> ParseVersionValue(const TPair& pair, TDiagnostics& diagnostics);
+
+// One name of the table, without regard to case.
+std::optional<uint64_t> ParseNameValue(const TPair& pair, const TNameTable& table, TDiagnostics& diagnostics);
+
+// Words separated by blanks, each a name of the table; the values are or-ed
+// (element numbers are given as 1 << n). An unknown word is reported as
+// "unknown WHAT 'word' WHERE".
+std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& table, const std::string& what,
+                                        const std::string& where, TDiagnostics& diagnostics);
+
+// "yes" or "no".
+std::optional<bool> ParseYesNoValue(const TPair& pair, TDiagnostics& diagnostics);
