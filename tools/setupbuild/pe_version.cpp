@@ -18,8 +18,9 @@ class TImage {
  public:
   explicit TImage(TFile& file) : file_(file), size_(file.Size()) {}
 
+  bool contains(uint64_t offset, uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
   bool read(uint64_t offset, void* buffer, uint32_t count) {
-    if (offset > size_ || count > size_ - offset) return false;
+    if (!contains(offset, count)) return false;
     file_.Seek(offset);
     file_.ReadBuffer(buffer, count);
     return true;
@@ -118,7 +119,8 @@ void readFacts(TImage& image, TPeFacts& facts) {
   uint32_t dataRva, dataSize;
   if (!image.u32(directory, dataRva) || !image.u32(directory + 4, dataSize)) return;
   uint64_t data;
-  if (!fileOffset(sections, dataRva, data)) return;
+  // A resource cut short is no resource, as the system's loader sees it.
+  if (!fileOffset(sections, dataRva, data) || !image.contains(data, dataSize)) return;
   // VS_VERSIONINFO: three 16-bit fields, the key "VS_VERSION_INFO" in
   // UTF-16 with its NUL, padding to 32 bits, then the fixed part.
   const uint64_t fixed = data + 40;
