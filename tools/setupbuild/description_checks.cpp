@@ -25,6 +25,8 @@ class TStandInShell : public SystemShell {
   bool RemoveFont(const std::string&) override { return false; }
   void BroadcastFontChange() override {}
   void BroadcastEnvironmentChange() override {}
+  void NotifyFileCreated(const std::string&) override {}
+  void NotifyFolderCreated(const std::string&) override {}
   void NotifyFileDeleted(const std::string&) override {}
   void NotifyFolderRemoved(const std::string&) override {}
   void NotifyFolderChanged(const std::string&) override {}

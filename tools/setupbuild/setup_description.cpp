@@ -25,15 +25,12 @@
 #include "tools/setupbuild/description_text.h"
 #include "tools/setupbuild/description_values.h"
 #include "tools/setupbuild/pe_version.h"
+#include "tools/setupwriter/setup_defaults.h"
 
 namespace {
 
 // Texts that a description names by file: license and information texts.
 constexpr uint64_t kMaxTextFileSize = 16u << 20;
-
-// Windows 7 or later in the NT family, Windows 95 from its first release:
-// the engine runs on every current Windows, and on Wine's.
-constexpr TSetupVersionData kDefaultSetupMinVersion{PackWindowsVersion(4, 0, 950), PackWindowsVersion(6, 1), 0};
 
 constexpr uint64_t kUnixEpochIn1601Units = 116444736000000000ull;
 
@@ -75,14 +72,14 @@ const TNameTable kAccessRights = {
 
 class TReader {
  public:
-  TReader(SystemFiles& files, const TDescriptionInput& input, TDiagnostics& diagnostics)
-      : files_(files), input_(input), d_(diagnostics) {}
+  TReader(SystemFiles& files, const std::string& path, TDiagnostics& diagnostics)
+      : files_(files), path_(path), d_(diagnostics) {}
 
   std::optional<TDescribedSetup> Read();
 
  private:
   SystemFiles& files_;
-  const TDescriptionInput& input_;
+  const std::string& path_;
   TDiagnostics& d_;
   TParsedDescription parsed_;
   TDescribedSetup out_;
@@ -177,7 +174,7 @@ class TReader {
 
 void TReader::readSetup() {
   TSetupHeader& h = out_.data.Header;
-  h.MinVersion = kDefaultSetupMinVersion;
+  h.MinVersion = DefaultMinVersion();
   h.SlicesPerDisk = 1;
   h.CompressMethod = kCompressLzma;
   h.PrivilegesRequired = TSetupPrivileges::Admin;
@@ -238,8 +235,6 @@ void TReader::readSetup() {
         return true;
       }
       if (SameTextAscii(pair.key, "WizardImage") || SameTextAscii(pair.key, "WizardSmallImage")) {
-        std::string& path = SameTextAscii(pair.key, "WizardImage") ? out_.wizardImagePath : out_.wizardSmallImagePath;
-        path = DescriptionPath(line.folder, pair.value);
         if (auto image = readTextFile(line, pair)) {
           if (image->compare(0, 2, "BM") != 0) {
             d_.Error(pair.valuePos, "'" + pair.value + "' is no Windows bitmap file; give a .bmp file");
@@ -255,7 +250,7 @@ void TReader::readSetup() {
   }
   if (!appName || h.AppName.empty()) {
     TSourcePos top;
-    top.file = std::make_shared<const std::string>(input_.path);
+    top.file = std::make_shared<const std::string>(path_);
     top.line = top.column = 1;
     d_.Error(parsed_.Of(TSectionKind::Setup).empty() ? top : parsed_.Of(TSectionKind::Setup).front().pos,
              "[Setup] has no 'AppName'; write 'AppName: My Program'");
@@ -282,40 +277,18 @@ void TReader::readSetup() {
   }
 }
 
-TSetupLanguageEntry builtInEnglish() {
-  TSetupLanguageEntry english;
-  english.Name = "english";
-  english.LanguageName = u"English";
-  english.DialogFontName = "Tahoma";
-  english.DialogFontSize = 8;
-  english.TitleFontName = "Arial";
-  english.TitleFontSize = 29;
-  english.WelcomeFontName = "Verdana";
-  english.WelcomeFontSize = 12;
-  english.NoticeFontName = "Arial";
-  english.NoticeFontSize = 8;
-  english.LanguageID = 0x0409;
-  return english;
-}
-
 void TReader::readLanguages() {
-  std::string englishBlock;
-  try {
-    const std::vector<uint8_t> block = BuildMessagesBlock(CompileMessagesSource(input_.englishMessagesSource));
-    englishBlock.assign(block.begin(), block.end());
-  } catch (const std::exception& e) {
-    d_.Error(std::string("setuptool: the built-in English messages: ") + e.what());
-  }
+  const TSetupLanguageEntry english = EnglishLanguageEntry();
   const auto& lines = parsed_.Of(TSectionKind::Languages);
   if (lines.empty()) {
-    TSetupLanguageEntry english = builtInEnglish();
-    english.Data = englishBlock;
-    out_.data.Languages.push_back(std::move(english));
+    out_.data.Languages.push_back(english);
     return;
   }
   for (const TEntryLine& line : lines) {
-    TSetupLanguageEntry language = builtInEnglish();
+    TSetupLanguageEntry language = english;
     language.Name.clear();
+    language.LanguageName.clear();
+    language.LanguageID = 0;
     bool dataGiven = false;
     apply(language, TSectionKind::Languages, line, [&](const TPair& pair) {
       if (textFileKey(line, pair, SameTextAscii(pair.key, "LicenseText")      ? language.LicenseText
@@ -336,7 +309,7 @@ void TReader::readLanguages() {
       return true;
     });
     require(TSectionKind::Languages, line, {"Name"});
-    if (!dataGiven) language.Data = englishBlock;
+    if (!dataGiven) language.Data = english.Data;
     for (const TSetupLanguageEntry& earlier : out_.data.Languages) {
       if (SameTextAscii(earlier.Name, language.Name)) {
         d_.Error(line.pos, "language '" + language.Name + "' is defined twice; give each language one entry");
@@ -669,7 +642,7 @@ void TReader::check(const TCompiledCode& code) {
 }
 
 std::optional<TDescribedSetup> TReader::Read() {
-  const std::vector<TDescriptionLine> lines = ReadDescriptionLines(files_, input_.path, d_);
+  const std::vector<TDescriptionLine> lines = ReadDescriptionLines(files_, path_, d_);
   if (d_.Any() && lines.empty()) return std::nullopt;
   parsed_ = ParseDescription(lines, d_);
   readSetup();
@@ -692,13 +665,15 @@ std::optional<TDescribedSetup> TReader::Read() {
   out_.data.Header.CompiledCodeText = code.bytes;
   check(code);
   if (d_.Any()) return std::nullopt;
+  if (out_.data.WizardImage.empty()) out_.data.WizardImage = DefaultWizardImage();
+  if (out_.data.WizardSmallImage.empty()) out_.data.WizardSmallImage = DefaultWizardSmallImage();
   return std::move(out_);
 }
 
 }  // namespace
 
-std::optional<TDescribedSetup> ReadSetupDescription(SystemFiles& files, const TDescriptionInput& input,
+std::optional<TDescribedSetup> ReadSetupDescription(SystemFiles& files, const std::string& path,
                                                     TDiagnostics& diagnostics) {
-  TReader reader(files, input, diagnostics);
+  TReader reader(files, path, diagnostics);
   return reader.Read();
 }

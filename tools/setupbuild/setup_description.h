@@ -17,15 +17,9 @@ struct TDescribedSetup {
   std::vector<TPackageFile> files;
   // Everything but the output folder, the engine files and the progress.
   TPackageOptions package;
-  std::string wizardImagePath, wizardSmallImagePath;  // empty: the built-in images
 };
 
-struct TDescriptionInput {
-  std::string path;
-  // The English messages source, built into the tool: the messages of a
-  // language that names none of its own.
-  std::string englishMessagesSource;
-};
-
-std::optional<TDescribedSetup> ReadSetupDescription(SystemFiles& files, const TDescriptionInput& input,
+// A language that names no messages of its own has the built-in English
+// ones; a description that names no pictures has the built-in ones.
+std::optional<TDescribedSetup> ReadSetupDescription(SystemFiles& files, const std::string& path,
                                                     TDiagnostics& diagnostics);

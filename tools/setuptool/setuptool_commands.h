@@ -31,3 +31,4 @@ extern const SetuptoolCommand kMessagesCommand;
 extern const SetuptoolCommand kUnlogCommand;
 extern const SetuptoolCommand kDataCommand;
 extern const SetuptoolCommand kScriptCommand;
+extern const SetuptoolCommand kBuildCommand;

@@ -8,7 +8,8 @@
 
 namespace {
 
-const SetuptoolCommand* const kCommands[] = {&kMessagesCommand, &kUnlogCommand, &kDataCommand, &kScriptCommand};
+const SetuptoolCommand* const kCommands[] = {&kMessagesCommand, &kUnlogCommand, &kDataCommand, &kScriptCommand,
+                                             &kBuildCommand};
 
 void printUsageLines(const SetuptoolCommand& command) {
   std::string lines = command.usage;

@@ -11,19 +11,18 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
-#include "setup/foundation/messages_source.h"
 #include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
+#include "tools/setupwriter/setup_defaults.h"
 #include "tools/setupbuild/description_keys.h"
 
 namespace {
 
-std::string englishSource() { return ReadWholeFile(SourceFile("setup/languages/English.msgtxt")); }
 
 // The engine's own errors (constants, expressions) read as the tool shows them.
 void loadEnglish() {
   static const bool loaded = [] {
-    ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(CompileMessagesSource(englishSource())));
+    ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(BuiltInEnglishMessages()));
     return true;
   }();
   (void)loaded;
@@ -40,7 +39,7 @@ Described describe(const ScratchDir& dir, const std::string& text) {
   WriteWholeFile(dir.file("a.txt"), "a");
   TDiagnostics diagnostics;
   Described result;
-  result.setup = ReadSetupDescription(RealSystemFiles(), {dir.file("setup.txt"), englishSource()}, diagnostics);
+  result.setup = ReadSetupDescription(RealSystemFiles(), dir.file("setup.txt"), diagnostics);
   const std::string prefix = dir.path() + PathSeparator();
   for (std::string line : diagnostics.Lines()) {
     for (size_t at; (at = line.find(prefix)) != std::string::npos;) line.erase(at, prefix.size());

@@ -11,15 +11,14 @@
 
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
-#include "setup/foundation/messages_source.h"
 #include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
+#include "tools/setupwriter/setup_defaults.h"
 #include "tools/setupbuild/description_sources.h"
 #include "tools/setupbuild/pe_version.h"
 
 namespace {
 
-std::string englishSource() { return ReadWholeFile(SourceFile("setup/languages/English.msgtxt")); }
 
 std::string native(std::string path) {
   for (char& c : path) {
@@ -45,10 +44,10 @@ struct Built {
 };
 
 Built build(const ScratchDir& dir, const std::string& files) {
-  ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(CompileMessagesSource(englishSource())));
+  ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(BuiltInEnglishMessages()));
   WriteWholeFile(dir.file("setup.txt"), "[Setup]\nAppName: Demo\nOptions: CreateAppFolder\n[Files]\n" + files);
   TDiagnostics diagnostics;
-  const auto setup = ReadSetupDescription(RealSystemFiles(), {dir.file("setup.txt"), englishSource()}, diagnostics);
+  const auto setup = ReadSetupDescription(RealSystemFiles(), dir.file("setup.txt"), diagnostics);
   Built built;
   built.errors = diagnostics.Lines();
   if (!setup) return built;
@@ -239,11 +238,11 @@ TEST(BuildSources, TheCarriedFileKnowsItsVersionAndFilter) {
   ScratchDir dir;
   WriteWholeFile(dir.file("x86.exe"), peImage(0x14C, true));
   WriteWholeFile(dir.file("notes.txt"), "text");
-  ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(CompileMessagesSource(englishSource())));
+  ActiveMessages().ParseMessagesBlock(BuildMessagesBlock(BuiltInEnglishMessages()));
   WriteWholeFile(dir.file("setup.txt"),
                  "[Setup]\nAppName: Demo\n[Files]\nSourceFilename: *; DestName: {app}\n");
   TDiagnostics diagnostics;
-  const auto setup = ReadSetupDescription(RealSystemFiles(), {dir.file("setup.txt"), englishSource()}, diagnostics);
+  const auto setup = ReadSetupDescription(RealSystemFiles(), dir.file("setup.txt"), diagnostics);
   ASSERT_TRUE(setup) << diagnostics.Lines()[0];
   ASSERT_EQ(setup->files.size(), 3u);  // notes.txt, setup.txt, x86.exe
   EXPECT_FALSE(setup->files[0].CallFilter);
