@@ -176,10 +176,12 @@ struct TDescriptionChecker::Impl {
   TConstants constants;
 
   // The expansion of one constant; an error names what is wrong.
-  std::string expandOne(const std::string& text, std::string& error) {
+  std::string expandOne(const std::string& text, const std::vector<std::string>& extraNames, std::string& error) {
     script.problem.clear();
+    std::vector<TCustomConstant> extra;
+    for (const std::string& name : extraNames) extra.push_back({name, ""});
     try {
-      return constants.ExpandConst(text);
+      return constants.ExpandConstEx(text, extra);
     } catch (const std::exception& e) {
       error = script.problem.empty() ? withoutInternalPrefix(e.what()) : script.problem;
       return {};
@@ -191,7 +193,8 @@ TDescriptionChecker::TDescriptionChecker(TCheckedNames names, const TCompiledCod
     : impl_(std::make_unique<Impl>(std::move(names), code)) {}
 TDescriptionChecker::~TDescriptionChecker() = default;
 
-void TDescriptionChecker::Constants(const TPair& pair, TDiagnostics& diagnostics) {
+void TDescriptionChecker::Constants(const TPair& pair, TDiagnostics& diagnostics,
+                                    const std::vector<std::string>& extraNames) {
   const std::string& text = pair.value;
   const TLeadBytes noLeadBytes{};
   for (size_t i = 0; i < text.size(); i++) {
@@ -208,12 +211,13 @@ void TDescriptionChecker::Constants(const TPair& pair, TDiagnostics& diagnostics
     }
     const std::string constant = text.substr(i, end - i);
     std::string error;
-    impl_->expandOne(constant, error);
+    impl_->expandOne(constant, extraNames, error);
     if (!error.empty()) {
       std::string message;
       if (error.rfind("Unknown constant", 0) == 0) {
         const std::string body = constant.substr(1, constant.size() - 2);
-        const std::vector<std::string> known(std::begin(kSimpleConstants), std::end(kSimpleConstants));
+        std::vector<std::string> known(std::begin(kSimpleConstants), std::end(kSimpleConstants));
+        known.insert(known.end(), extraNames.begin(), extraNames.end());
         const std::string nearest = NearestName(body, known);
         message = "unknown constant '" + constant + "' in '" + pair.key + "'" +
                   (nearest.empty() ? "; write '{{' for a brace of its own" : "; did you mean '{" + nearest + "}'?");

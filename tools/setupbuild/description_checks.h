@@ -24,8 +24,9 @@ class TDescriptionChecker {
   TDescriptionChecker(TCheckedNames names, const TCompiledCode& code);
   ~TDescriptionChecker();
 
-  // A text of the setup data that the engine expands.
-  void Constants(const TPair& pair, TDiagnostics& diagnostics);
+  // A text of the setup data that the engine expands; extraNames are the
+  // constants only its expansion knows (a registry value's "olddata").
+  void Constants(const TPair& pair, TDiagnostics& diagnostics, const std::vector<std::string>& extraNames = {});
   // The expression and name-list keys: Components, Tasks, Languages, Check,
   // BeforeInstall, AfterInstall, and a component's Types.
   void Expression(TSectionKind kind, const TPair& pair, TDiagnostics& diagnostics);

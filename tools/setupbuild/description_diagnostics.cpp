@@ -2,6 +2,7 @@
 #include "tools/setupbuild/description_diagnostics.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "setup/foundation/path_text.h"
 
@@ -17,7 +18,25 @@ TSourcePos Advanced(const TSourcePos& pos, size_t columns) {
 }
 
 void TDiagnostics::Error(const TSourcePos& pos, const std::string& message) {
-  lines_.push_back(PosText(pos) + ": " + message);
+  const std::string file = pos.file ? *pos.file : std::string();
+  if (std::find(files_.begin(), files_.end(), file) == files_.end()) files_.push_back(file);
+  entries_.push_back({pos, PosText(pos) + ": " + message});
+}
+
+void TDiagnostics::Error(const std::string& message) { entries_.push_back({{}, message}); }
+
+std::vector<std::string> TDiagnostics::Lines() const {
+  std::vector<const Entry*> sorted;
+  for (const Entry& entry : entries_) sorted.push_back(&entry);
+  auto rank = [&](const Entry* e) {
+    if (!e->pos.file) return std::make_tuple(-1, 0, 0);
+    const int file = int(std::find(files_.begin(), files_.end(), *e->pos.file) - files_.begin());
+    return std::make_tuple(file, e->pos.line, e->pos.column);
+  };
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const Entry* a, const Entry* b) { return rank(a) < rank(b); });
+  std::vector<std::string> lines;
+  for (const Entry* entry : sorted) lines.push_back(entry->text);
+  return lines;
 }
 
 namespace {

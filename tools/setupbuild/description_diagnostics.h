@@ -20,13 +20,20 @@ TSourcePos Advanced(const TSourcePos& pos, size_t columns);
 class TDiagnostics {
  public:
   void Error(const TSourcePos& pos, const std::string& message);
-  // An error that belongs to no line (a missing engine file, a write failure).
-  void Error(const std::string& message) { lines_.push_back(message); }
-  bool Any() const { return !lines_.empty(); }
-  const std::vector<std::string>& Lines() const { return lines_; }
+  // An error that belongs to no line (an unreadable description).
+  void Error(const std::string& message);
+  bool Any() const { return !entries_.empty(); }
+  // Errors without a line first, then by file (in the order the files were
+  // first named), line and column.
+  std::vector<std::string> Lines() const;
 
  private:
-  std::vector<std::string> lines_;
+  struct Entry {
+    TSourcePos pos;
+    std::string text;
+  };
+  std::vector<Entry> entries_;
+  std::vector<std::string> files_;  // in the order first named
 };
 
 // The nearest of the names (without regard to case) when it is close enough

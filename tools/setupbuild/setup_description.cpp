@@ -633,6 +633,10 @@ void TReader::check(const TCompiledCode& code) {
           checker.Expression(kind, pair, d_);
         } else if (kind == TSectionKind::Files && SameTextAscii(pair.key, "SourceFilename") && !externalFile) {
           // A path of the build machine.
+        } else if (kind == TSectionKind::Registry && SameTextAscii(pair.key, "ValueData")) {
+          // The old value and the line break of a multi-string are known to
+          // this expansion alone.
+          if (holdsConstants(kind, pair, out_.data, i)) checker.Constants(pair, d_, {"olddata", "break"});
         } else if (holdsConstants(kind, pair, out_.data, i)) {
           checker.Constants(pair, d_);
         }

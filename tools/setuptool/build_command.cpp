@@ -14,8 +14,8 @@
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/real_system_api.h"
 #include "setup/foundation/system_text.h"
+#include "tools/setupbuild/progress_line.h"
 #include "tools/setupbuild/setup_description.h"
-#include "tools/setuptool/build_progress.h"
 #include "tools/setuptool/setuptool_commands.h"
 #include "tools/setupwriter/setup_defaults.h"
 

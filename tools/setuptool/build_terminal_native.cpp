@@ -1,6 +1,6 @@
 // Whether stderr is a terminal, natively.
 #include <unistd.h>
 
-#include "tools/setuptool/build_progress.h"
+#include "tools/setuptool/setuptool_commands.h"
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -3,6 +3,6 @@
 
 #include <cstdio>
 
-#include "tools/setuptool/build_progress.h"
+#include "tools/setuptool/setuptool_commands.h"
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }

@@ -24,6 +24,9 @@ std::string QuotedBytes(const std::string& bytes);
 // the files a setup carries (the support modules) are looked for there.
 std::string ToolFolder();
 
+// Whether stderr is a terminal, where a line redrawn in place makes sense.
+bool StderrIsTerminal();
+
 // Prints the command's usage lines to stderr and returns kExitUsage.
 int UsageError(const SetuptoolCommand& command);
 

@@ -165,9 +165,9 @@ TEST(BuildDescription, EveryErrorOfADescriptionIsListed) {
   const Described described =
       describe(dir, std::string(kHead) + "[Dirs]\nDirName: {ap}\n; a comment\nDirName: {app}; Flags: x\n");
   ASSERT_EQ(described.errors.size(), 2u);
-  EXPECT_EQ(described.errors[0].rfind("setup.txt:6:17: unknown key 'Flags' in [Dirs]; its keys are DirName, ", 0), 0u)
-      << described.errors[0];
-  EXPECT_EQ(described.errors[1], "setup.txt:4:10: unknown constant '{ap}' in 'DirName'; did you mean '{app}'?");
+  EXPECT_EQ(described.errors[0], "setup.txt:4:10: unknown constant '{ap}' in 'DirName'; did you mean '{app}'?");
+  EXPECT_EQ(described.errors[1].rfind("setup.txt:6:17: unknown key 'Flags' in [Dirs]; its keys are DirName, ", 0), 0u)
+      << described.errors[1];
 }
 
 TEST(BuildDescription, IncludesAreRelativeToTheirFileAndACycleIsRefused) {
@@ -185,9 +185,9 @@ TEST(BuildDescription, IncludesAreRelativeToTheirFileAndACycleIsRefused) {
   described = describe(dir, std::string(kHead) + "#include \"parts/dirs.txt\"\n");
   ASSERT_EQ(described.errors.size(), 2u);
   const std::string parts = std::string("parts") + PathSeparator();
-  EXPECT_EQ(described.errors[0], parts + "more.txt:2:10: '" + parts +
+  EXPECT_EQ(described.errors[0], parts + "more.txt:1:10: unknown constant '{ap}' in 'DirName'; did you mean '{app}'?");
+  EXPECT_EQ(described.errors[1], parts + "more.txt:2:10: '" + parts +
                                      "dirs.txt' includes itself through this line; include each file once, from one place");
-  EXPECT_EQ(described.errors[1], parts + "more.txt:1:10: unknown constant '{ap}' in 'DirName'; did you mean '{app}'?");
 }
 
 TEST(BuildDescription, AGoodDescriptionGivesItsRecords) {

@@ -1,5 +1,5 @@
 // Drawing the build's progress line.
-#include "tools/setuptool/build_progress.h"
+#include "tools/setupbuild/progress_line.h"
 
 namespace {
 

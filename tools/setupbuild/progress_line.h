@@ -1,15 +1,12 @@
-// The progress bar of setuptool build on stderr: percent, bytes and rate on
-// one line redrawn in place, at most ten times a second, ended by a line
-// break when the work is done.
+// The progress bar of setuptool build: percent, bytes and rate on one line
+// redrawn in place, at most ten times a second, ended by a line break when
+// the work is done.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-// Whether stderr is a terminal, where a line redrawn in place makes sense.
-bool StderrIsTerminal();
 
 class TTerminalProgress {
  public:
