@@ -6,8 +6,6 @@
 #include "tools/setupbuild/setup_description.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <map>
 
 #include "setup/data/compress.h"
@@ -31,8 +29,6 @@ namespace {
 
 // Texts that a description names by file: license and information texts.
 constexpr uint64_t kMaxTextFileSize = 16u << 20;
-
-constexpr uint64_t kUnixEpochIn1601Units = 116444736000000000ull;
 
 std::string keyList(TSectionKind kind) {
   std::string list;
@@ -285,10 +281,14 @@ void TReader::readLanguages() {
     return;
   }
   for (const TEntryLine& line : lines) {
+    // A language of its own messages starts from the English fonts only; one
+    // without takes the English entry whole, its messages being English.
     TSetupLanguageEntry language = english;
     language.Name.clear();
-    language.LanguageName.clear();
-    language.LanguageID = 0;
+    if (findPair(line, "Data")) {
+      language.LanguageName.clear();
+      language.LanguageID = 0;
+    }
     bool dataGiven = false;
     apply(language, TSectionKind::Languages, line, [&](const TPair& pair) {
       if (textFileKey(line, pair, SameTextAscii(pair.key, "LicenseText")      ? language.LicenseText
@@ -310,6 +310,7 @@ void TReader::readLanguages() {
     });
     require(TSectionKind::Languages, line, {"Name"});
     if (!dataGiven) language.Data = english.Data;
+    if (language.LanguageName.empty()) language.LanguageName = Utf8ToUtf16(language.Name);
     for (const TSetupLanguageEntry& earlier : out_.data.Languages) {
       if (SameTextAscii(earlier.Name, language.Name)) {
         d_.Error(line.pos, "language '" + language.Name + "' is defined twice; give each language one entry");
@@ -473,16 +474,6 @@ void TReader::readRegistry() {
   }
 }
 
-uint64_t lastWriteTimeUtc(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const auto written = fs::last_write_time(fs::path(path), error);
-  if (error) return 0;
-  const auto sys = std::chrono::file_clock::to_sys(written);
-  const int64_t units = std::chrono::duration_cast<std::chrono::nanoseconds>(sys.time_since_epoch()).count() / 100;
-  return uint64_t(units + int64_t(kUnixEpochIn1601Units));
-}
-
 void TReader::readFiles() {
   const auto& lines = parsed_.Of(TSectionKind::Files);
   std::map<std::string, int32_t> locationOf;  // source path -> index into the package's files
@@ -546,7 +537,9 @@ void TReader::readFiles() {
       if (fresh) {
         TPackageFile packaged;
         packaged.SourcePath = file.path;
-        packaged.Entry.TimeStamp = lastWriteTimeUtc(file.path);
+        // The system's own time, to 100 ns on every platform; a file whose
+        // time cannot be read carries none.
+        if (!files_.LastWriteTime(false, file.path, packaged.Entry.TimeStamp)) packaged.Entry.TimeStamp = 0;
         packaged.Entry.Flags.Include(TSetupFileLocationFlag::TimeStampInUTC);
         const TPeFacts facts = ReadPeFacts(files_, file.path);
         if (facts.hasVersion) {

@@ -184,7 +184,7 @@ TEST(BuildDescription, IncludesAreRelativeToTheirFileAndACycleIsRefused) {
   WriteWholeFile(dir.file("parts/more.txt"), "DirName: {ap}\n#include \"dirs.txt\"\n");
   described = describe(dir, std::string(kHead) + "#include \"parts/dirs.txt\"\n");
   ASSERT_EQ(described.errors.size(), 2u);
-  const std::string parts = std::string("parts") + PathSeparator();
+  const std::string parts = "parts/";  // as the include names it
   EXPECT_EQ(described.errors[0], parts + "more.txt:1:10: unknown constant '{ap}' in 'DirName'; did you mean '{app}'?");
   EXPECT_EQ(described.errors[1], parts + "more.txt:2:10: '" + parts +
                                      "dirs.txt' includes itself through this line; include each file once, from one place");
@@ -260,6 +260,43 @@ TEST(BuildDescription, AGoodDescriptionGivesItsRecords) {
   EXPECT_EQ(d.Files[0].FileType, TSetupFileType::UninstExe);
   EXPECT_EQ(d.Files[0].DestName, "{uninstallexe}");
   EXPECT_EQ(d.Files[0].LocationEntry, -1);
+}
+
+TEST(BuildDescription, LanguagesTakeTheirMessagesAndTextsFromFiles) {
+  ScratchDir dir;
+  std::string messages = ReadWholeFile(SourceFile("setup/languages/English.msgtxt"));
+  const size_t title = messages.find("\n148=");
+  ASSERT_NE(title, std::string::npos);
+  messages.insert(title + 5, "Installatie - ");
+  WriteWholeFile(dir.file("dutch.msgtxt"), messages);
+  WriteWholeFile(dir.file("bad.msgtxt"), "1=only one\n");
+  WriteWholeFile(dir.file("licentie.txt"), "Gebruik het goed.");
+  Described described = describe(dir, std::string(kHead) +
+                                          "[Languages]\n"
+                                          "Name: english\n"
+                                          "Name: dutch; LanguageName: Nederlands; Data: dutch.msgtxt; "
+                                          "LicenseText: licentie.txt; LanguageID: $0413\n"
+                                          "[CustomMessages]\n"
+                                          "Name: Hi; Value: Hallo; LanguageIndex: dutch\n"
+                                          "[Dirs]\n"
+                                          "DirName: {app}\\nl; Languages: dutch\n");
+  ASSERT_TRUE(described.setup) << described.errors[0];
+  const TSetupData& d = described.setup->data;
+  ASSERT_EQ(d.Languages.size(), 2u);
+  EXPECT_EQ(d.Languages[0].Name, "english");
+  EXPECT_EQ(d.Languages[0].LanguageID, 0x0409u);
+  EXPECT_EQ(d.Languages[1].LanguageName, u"Nederlands");
+  EXPECT_EQ(d.Languages[1].LanguageID, 0x0413u);
+  EXPECT_EQ(d.Languages[1].LicenseText, "Gebruik het goed.");
+  EXPECT_NE(d.Languages[1].Data, d.Languages[0].Data);
+  EXPECT_NE(d.Languages[1].Data.find("Installatie - "), std::string::npos);
+  EXPECT_EQ(d.CustomMessages[0].LanguageIndex, 1);
+  // With two languages the dialog is offered when none fits.
+  EXPECT_EQ(d.Header.ShowLanguageDialog, TSetupShowLanguageDialog::Auto);
+
+  described = describe(dir, std::string(kHead) + "[Languages]\nName: x; Data: bad.msgtxt\n");
+  ASSERT_EQ(described.errors.size(), 1u);
+  EXPECT_EQ(described.errors[0].rfind("setup.txt:4:16: the messages in 'bad.msgtxt': ", 0), 0u) << described.errors[0];
 }
 
 TEST(BuildDescription, CodeIsCompiledAndItsRoutinesCallable) {
