@@ -128,8 +128,10 @@ class NewDiskDialog : public ::testing::Test {
     return result;
   }
 
+  // Generous: under a full parallel test run Wine's folder browser takes
+  // many seconds to fill its tree.
   static void WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 600 && !condition(); i++) Sleep(25);
+    for (int i = 0; i < 2400 && !condition(); i++) Sleep(25);
   }
 
   ScratchDir folder;
@@ -274,7 +276,7 @@ TEST_F(NewDiskDialog, BrowseOpensTheFolderBoxTitledAndStartingAtTheFolder) {
   const auto result = Run([&](HWND dialog) {
     td::ClickButtonById(dialog, kNewDiskBrowseButtonId);
     HWND browser = nullptr;
-    for (int i = 0; i < 400 && !browser; i++) {
+    for (int i = 0; i < 2400 && !browser; i++) {
       Sleep(25);
       const auto others = OtherDialogs(dialog);
       if (!others.empty()) browser = others.front();
@@ -288,7 +290,7 @@ TEST_F(NewDiskDialog, BrowseOpensTheFolderBoxTitledAndStartingAtTheFolder) {
     WaitFor([&] { return SelectedTreeText(tree) == leaf; });
     EXPECT_EQ(SelectedTreeText(tree), leaf);
     td::ClickDefaultButton(browser);
-    ASSERT_TRUE(td::WaitWindowClosed(browser, 5000));
+    ASSERT_TRUE(td::WaitWindowClosed(browser, 30000));
     EXPECT_EQ(NormalizeDiskFolder(td::GetText(td::FindControlById(dialog, kNewDiskPathEditId))),
               ExpandFileName(folder.path()));
     td::ClickButtonById(dialog, IDOK);  // the folder lacks the file
