@@ -73,6 +73,7 @@ class FakeSystemApi::Files final : public SystemFiles {
   uint32_t GetAttributes(bool, const std::string& name) override {
     if (uint32_t e = s_.enter(FakeFacet::Files, "GetAttributes")) return fail(e), kInvalidFileAttributes;
     const auto it = s_.nodes.find(Norm(name));
+    if (it == s_.nodes.end() && s_.ini.count(IniName(Norm(name))) != 0) return kFileAttributeArchive;
     if (it == s_.nodes.end()) return fail(missing(Norm(name))), kInvalidFileAttributes;
     return it->second.attributes;
   }
@@ -362,6 +363,12 @@ class FakeSystemApi::Files final : public SystemFiles {
   }
   bool remove(const std::string& n) {
     const auto it = s_.nodes.find(n);
+    // INI files written through the INI facet are not nodes, but files all
+    // the same.
+    if (it == s_.nodes.end() && s_.ini.erase(IniName(n)) != 0) {
+      s_.calls.push_back("delete " + n);
+      return true;
+    }
     if (it == s_.nodes.end()) return fail(missing(n));
     if (it->second.isDir) return fail(kErrorAccessDenied);
     if (s_.lockedFiles.count(n) != 0 || isOpen(n)) return fail(kErrorSharingViolation);
@@ -369,7 +376,9 @@ class FakeSystemApi::Files final : public SystemFiles {
       return fail(kErrorAccessDenied);
     }
     s_.nodes.erase(it);
-    s_.shortcuts.erase(n);  // a shortcut is its file
+    // A shortcut or an INI file is its file.
+    s_.shortcuts.erase(n);
+    s_.ini.erase(IniName(n));
     s_.calls.push_back("delete " + n);
     return true;
   }

@@ -64,7 +64,7 @@ class FakeSystemApi {
 
   std::map<std::string, Node> nodes;  // by Norm
   std::map<std::string, Key> keys;    // by RegName
-  std::map<std::string, IniFile> ini;  // by IniName
+  std::map<std::string, IniFile> ini;  // by IniName; each is a file too, which exists and can be deleted
   std::map<std::string, TShortcutSpec> shortcuts;  // by Norm of the link file
   std::set<std::string> fonts;                 // loaded font resources, by Norm
   std::map<std::string, std::pair<uint32_t, uint32_t>> fileVersions;  // by Norm
