@@ -139,16 +139,30 @@ void createShortcut(TInstallContext& context, const TSetupShortcutEntry& entry) 
   std::string created;
   if (folderShortcut) {
     // The folder goes as the records say: its two files, then itself once
-    // it is empty; it is never emptied of what else someone put there.
+    // it is empty; it is never emptied of what else someone put there. Each
+    // part is recorded as soon as it is made, so that one that fails to
+    // follow leaves nothing unrecorded behind; a whole shortcut has the
+    // records in the same order.
     const std::string targetLink = AddBackslash(name, leadBytes) + "target.lnk";
     const std::string desktopIni = AddBackslash(name, leadBytes) + "Desktop.ini";
+    TUninstallLog& log = *context.log;
     if (!files.CreateFolder(false, name) && files.GetAttributes(false, name) == kInvalidFileAttributes) {
       raiseCreatingDirFailure(name, files.LastError());
     }
+    if (!neverUninstall) {
+      log.AppendRecord(utDeleteTree, {name}, DeleteTreeFlag::IsFolder | DeleteTreeFlag::NotifyShell);
+    }
     if (!shell.CreateShortcut(targetLink, spec)) raiseShortcutFailure(shell.LastError());
+    if (!neverUninstall) log.AppendRecord(utDeleteInstalledFile, {targetLink, "", "", ""}, 0);
     SystemIni& ini = context.system.ini;
-    if (!ini.WriteString(desktopIni, ".ShellClassInfo", "CLSID2", kFolderShortcutClass) ||
-        !ini.WriteString(desktopIni, ".ShellClassInfo", "Flags", "2")) {
+    const bool written = ini.WriteString(desktopIni, ".ShellClassInfo", "CLSID2", kFolderShortcutClass);
+    // Desktop.ini is hidden and system, and may be made read-only by the
+    // shell when the user customises the folder.
+    if (written && !neverUninstall) {
+      log.AppendRecord(utDeleteInstalledFile, {desktopIni, "", "", ""},
+                       InstalledFileFlag::NotifyShell | InstalledFileFlag::RemoveReadOnly);
+    }
+    if (!written || !ini.WriteString(desktopIni, ".ShellClassInfo", "Flags", "2")) {
       RaiseFunctionFailed("WritePrivateProfileString", ini.LastError());
     }
     // As the shell makes a folder special: Desktop.ini hidden and system,
@@ -156,15 +170,6 @@ void createShortcut(TInstallContext& context, const TSetupShortcutEntry& entry) 
     files.SetAttributes(false, desktopIni, kFileAttributeHidden | kFileAttributeSystem);
     files.SetAttributes(false, name, kFileAttributeDirectory | kFileAttributeSystem);
     created = name;
-    if (!neverUninstall) {
-      TUninstallLog& log = *context.log;
-      log.AppendRecord(utDeleteTree, {name}, DeleteTreeFlag::IsFolder | DeleteTreeFlag::NotifyShell);
-      log.AppendRecord(utDeleteInstalledFile, {targetLink, "", "", ""}, 0);
-      // Desktop.ini is hidden and system, and may be made read-only by the
-      // shell when the user customises the folder.
-      log.AppendRecord(utDeleteInstalledFile, {desktopIni, "", "", ""},
-                       InstalledFileFlag::NotifyShell | InstalledFileFlag::RemoveReadOnly);
-    }
     shell.NotifyFolderCreated(name);
   } else {
     if (!shell.CreateShortcut(linkFile, spec)) raiseShortcutFailure(shell.LastError());

@@ -165,6 +165,23 @@ TEST_F(InstallShortcutsTest, AnMsDosProgramGetsAPifWithItsCloseOnExitFlag) {
                                                          }));
 }
 
+TEST_F(InstallShortcutsTest, AFolderShortcutThatFailsHalfWayLeavesNothingUnrecorded) {
+  const FakeSystemApi::Snapshot before = system.snapshot();
+  data.Shortcuts = {Shortcut("C:\\Menu\\Docs", "{app}", {O::FolderShortcut})};
+  for (uint64_t failing = 1; failing <= 2; ++failing) {
+    SCOPED_TRACE(failing == 1 ? "the first Desktop.ini write" : "the second Desktop.ini write");
+    freshContext();
+    ui.errorsShown.clear();
+    system.FailCall(FakeFacet::Ini, failing, kErrorAccessDenied);
+    CreateShortcutEntries(context());
+    system.ClearFault();
+    EXPECT_EQ(ui.errorsShown.size(), 1u);
+    EXPECT_TRUE(system.exists("C:\\Menu\\Docs\\target.lnk"));
+    rollBack();
+    EXPECT_EQ(system.snapshot(), before) << system.describe();
+  }
+}
+
 TEST_F(InstallShortcutsTest, AnErrorIsShownAndTheNextEntryFollows) {
   data.Shortcuts = {Shortcut("C:\\Menu\\First", "{app}\\app.exe"), Shortcut("C:\\Menu\\Second", "{app}\\app.exe")};
   data.Shortcuts[0].AfterInstall = "After";
