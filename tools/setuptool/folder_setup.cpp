@@ -3,25 +3,13 @@
 #include "tools/setuptool/folder_setup.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/system_text.h"
 #include "tools/setupwriter/setup_defaults.h"
-
-namespace {
-
-constexpr uint64_t kUnixEpochIn1601Units = 116444736000000000ull;
-
-uint64_t LastWriteTime(const std::filesystem::path& path) {
-  const auto sys = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
-  const int64_t units = std::chrono::duration_cast<std::chrono::nanoseconds>(sys.time_since_epoch()).count() / 100;
-  return uint64_t(units + int64_t(kUnixEpochIn1601Units));
-}
-
-}  // namespace
+#include "tools/setupwriter/source_file_time.h"
 
 TFolderSetup DescribeFolderSetup(const std::string& sourceDir) {
   namespace fs = std::filesystem;
@@ -75,7 +63,7 @@ TFolderSetup DescribeFolderSetup(const std::string& sourceDir) {
       d.Files.push_back(file);
       TPackageFile source;
       source.SourcePath = p.string();
-      source.Entry.TimeStamp = LastWriteTime(p);
+      source.Entry.TimeStamp = SourceFileTime(p.string());
       source.Entry.Flags.Include(TSetupFileLocationFlag::TimeStampInUTC);
       setup.files.push_back(source);
     }

@@ -28,7 +28,7 @@ TPackageOutput::TPackageOutput(std::string outputDir) : outputDir_(RemovePathSep
     temporaryFolder_ = MakeRandomTempName(files, false, AddPathSeparator(outputDir_), ".tmp");
     if (files.CreateFolder(false, temporaryFolder_)) return;
     const uint32_t code = files.LastError();
-    if (code != kErrorAlreadyExists) Fail(temporaryFolder_, code);
+    if (code != kErrorAlreadyExists) Fail(outputDir_, code);
   }
 }
 

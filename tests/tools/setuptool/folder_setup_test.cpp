@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/foundation/real_system_api.h"
 #include "tests/common/test_paths.h"
 #include "tests/common/tool_run.h"
 
@@ -40,7 +41,12 @@ void makeTree(const std::string& root, const std::vector<std::pair<std::string, 
     const std::string path = root + kSep + name;
     fs::create_directories(fs::path(path).parent_path());
     WriteWholeFile(path, contents);
-    if (!timesFrom.empty()) fs::last_write_time(path, fs::last_write_time(timesFrom + kSep + name));
+    // Through the files facet, which keeps the times to the last unit.
+    uint64_t time = 0;
+    if (!timesFrom.empty()) {
+      ASSERT_TRUE(RealSystemFiles().LastWriteTime(false, timesFrom + kSep + name, time));
+      ASSERT_TRUE(RealSystemFiles().SetLastWriteTime(false, path, time));
+    }
   }
 }
 

@@ -55,7 +55,9 @@ TEST_P(SetupPackageRoundTrip, ThroughTheEnginesReaderAndExtractor) {
       EXPECT_EQ(w.data.Header.CompressMethod, m.method);
       EXPECT_EQ(w.data.Header.Options.Has(TSetupHeaderOption::EncryptionUsed), encrypted);
       EXPECT_EQ(w.data.Header.Options.Has(TSetupHeaderOption::PasswordRequired), encrypted);
-      if (encrypted) EXPECT_TRUE(TestSetupPassword(w.data.Header, *o.Password));
+      if (encrypted) {
+        EXPECT_TRUE(TestSetupPassword(w.data.Header, *o.Password));
+      }
       EXPECT_EQ(!w.data.DecompressorModule.empty(), m.method == kCompressZlib || m.method == kCompressBzip2);
       EXPECT_EQ(!w.data.DecryptionModule.empty(), encrypted);
       ASSERT_EQ(w.data.Files.size(), package.sources.size());
@@ -150,7 +152,9 @@ TEST(SetupPackage, ProgressCountsEveryStoredByteOnceUpToTheTotal) {
   EXPECT_GE(calls.size(), distinct / 65536);
   for (size_t i = 0; i < calls.size(); i++) {
     EXPECT_EQ(calls[i].second, distinct);
-    if (i > 0) EXPECT_GT(calls[i].first, calls[i - 1].first);
+    if (i > 0) {
+      EXPECT_GT(calls[i].first, calls[i - 1].first);
+    }
   }
   EXPECT_EQ(calls.back().first, distinct);
 }
