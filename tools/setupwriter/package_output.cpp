@@ -12,9 +12,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& name, uint32_t code) {
-  throw EFileError(code, name + ": " + SystemErrorText(code));
-}
+constexpr char kEarlierPrefix[] = "earlier-";
 
 bool IsFolder(uint32_t attributes) {
   return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) != 0;
@@ -22,13 +20,16 @@ bool IsFolder(uint32_t attributes) {
 
 }  // namespace
 
-TPackageOutput::TPackageOutput(std::string outputDir) : outputDir_(RemovePathSeparator(std::move(outputDir))) {
-  SystemFiles& files = RealSystemFiles();
+TPackageOutput::TPackageOutput(SystemFiles& files, std::string outputDir)
+    : files_(files), outputDir_(RemovePathSeparator(std::move(outputDir))) {
   for (;;) {
-    temporaryFolder_ = MakeRandomTempName(files, false, AddPathSeparator(outputDir_), ".tmp");
-    if (files.CreateFolder(false, temporaryFolder_)) return;
-    const uint32_t code = files.LastError();
-    if (code != kErrorAlreadyExists) Fail(outputDir_, code);
+    temporaryFolder_ = MakeRandomTempName(files_, false, AddPathSeparator(outputDir_), ".tmp");
+    if (files_.CreateFolder(false, temporaryFolder_)) return;
+    const uint32_t code = files_.LastError();
+    if (code != kErrorAlreadyExists) {
+      temporaryFolder_.clear();
+      throw EFileError(code, outputDir_ + ": " + SystemErrorText(code));
+    }
   }
 }
 
@@ -39,55 +40,57 @@ std::string TPackageOutput::Stage(const std::string& name) {
   return AddPathSeparator(temporaryFolder_) + name;
 }
 
-void TPackageOutput::MoveOrThrow(const std::string& from, const std::string& to, std::vector<Move>& done) {
-  SystemFiles& files = RealSystemFiles();
-  if (!files.Move(false, from, to)) {
-    const uint32_t code = files.LastError();
-    Undo(done);
-    Fail(to, code);
+// Moves back what was moved, newest first, and raises the failure.
+void TPackageOutput::Fail(const std::string& name, uint32_t code, std::vector<Move>& done) {
+  for (auto move = done.rbegin(); move != done.rend(); ++move) {
+    if (!files_.Move(false, move->to, move->from)) keepEarlier_ = true;
   }
+  done.clear();
+  std::string text = name + ": " + SystemErrorText(code);
+  if (keepEarlier_) text += "; the earlier output that could not be put back is in " + temporaryFolder_;
+  throw EFileError(code, text);
+}
+
+void TPackageOutput::MoveOrFail(const std::string& from, const std::string& to, std::vector<Move>& done) {
+  if (!files_.Move(false, from, to)) Fail(to, files_.LastError(), done);
   done.push_back({from, to});
 }
 
-void TPackageOutput::Undo(std::vector<Move>& done) {
-  SystemFiles& files = RealSystemFiles();
-  for (auto move = done.rbegin(); move != done.rend(); ++move) files.Move(false, move->to, move->from);
-  done.clear();
-}
-
 void TPackageOutput::Commit(const std::vector<std::string>& obsolete) {
-  SystemFiles& files = RealSystemFiles();
   std::vector<Move> done;
   int kept = 0;
   // The earlier file goes aside first: a folder of the name is the user's and
   // stays, so that name cannot be written.
   auto putAside = [&](const std::string& name) {
     const std::string path = AddPathSeparator(outputDir_) + name;
-    const uint32_t attributes = files.GetAttributes(false, path);
-    if (attributes == kInvalidFileAttributes) return;
-    if (IsFolder(attributes)) {
-      Undo(done);
-      Fail(path, kErrorAccessDenied);
+    const uint32_t attributes = files_.GetAttributes(false, path);
+    if (attributes == kInvalidFileAttributes) {
+      const uint32_t code = files_.LastError();
+      if (code == kErrorFileNotFound || code == kErrorPathNotFound) return;
+      Fail(path, code, done);
     }
-    MoveOrThrow(path, AddPathSeparator(temporaryFolder_) + "earlier-" + std::to_string(kept++), done);
+    if (IsFolder(attributes)) Fail(path, kErrorAccessDenied, done);
+    MoveOrFail(path, AddPathSeparator(temporaryFolder_) + kEarlierPrefix + std::to_string(kept++), done);
   };
   for (const std::string& name : obsolete) putAside(name);
   for (const std::string& name : staged_) {
     putAside(name);
-    MoveOrThrow(AddPathSeparator(temporaryFolder_) + name, AddPathSeparator(outputDir_) + name, done);
+    MoveOrFail(AddPathSeparator(temporaryFolder_) + name, AddPathSeparator(outputDir_) + name, done);
   }
   RemoveTemporaryFolder();
 }
 
 void TPackageOutput::RemoveTemporaryFolder() {
   if (temporaryFolder_.empty()) return;
-  SystemFiles& files = RealSystemFiles();
   std::vector<std::string> names;
-  files.FindFiles(false, AddPathSeparator(temporaryFolder_) + "*", [&](const FoundFile& found) {
+  files_.FindFiles(false, AddPathSeparator(temporaryFolder_) + "*", [&](const FoundFile& found) {
     if (found.name != "." && found.name != "..") names.push_back(found.name);
     return true;
   });
-  for (const std::string& name : names) files.Delete(false, AddPathSeparator(temporaryFolder_) + name);
-  files.RemoveFolder(false, temporaryFolder_);
+  for (const std::string& name : names) {
+    if (keepEarlier_ && name.rfind(kEarlierPrefix, 0) == 0) continue;
+    files_.Delete(false, AddPathSeparator(temporaryFolder_) + name);
+  }
+  if (!keepEarlier_) files_.RemoveFolder(false, temporaryFolder_);
   temporaryFolder_.clear();
 }

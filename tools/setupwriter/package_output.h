@@ -8,12 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "setup/foundation/system_files.h"
+
 class TPackageOutput {
  public:
-  // Creates the temporary folder inside outputDir, which must exist.
-  explicit TPackageOutput(std::string outputDir);
-  // Without a completed Commit, every file in the temporary folder goes, and
-  // the folder with them.
+  // Creates the temporary folder inside outputDir, which must exist; every
+  // file operation goes through files.
+  TPackageOutput(SystemFiles& files, std::string outputDir);
+  // Without a completed Commit, every file this run wrote goes, and the
+  // temporary folder with them.
   ~TPackageOutput();
   TPackageOutput(const TPackageOutput&) = delete;
   TPackageOutput& operator=(const TPackageOutput&) = delete;
@@ -25,18 +28,23 @@ class TPackageOutput {
   // Moves every staged file in, each in place of an earlier file of its name,
   // and takes away the earlier files named in obsolete. If one of them cannot
   // be moved, those moved so far go back: the output folder is as it was and
-  // the failure is raised, naming the file.
+  // the failure is raised, naming the file. Should a move back fail too, the
+  // earlier files it concerns stay in the temporary folder, which is kept and
+  // named in the error: nothing of the earlier output is ever deleted
+  // before the new one is complete.
   void Commit(const std::vector<std::string>& obsolete = {});
 
  private:
   struct Move {
     std::string from, to;
   };
-  void MoveOrThrow(const std::string& from, const std::string& to, std::vector<Move>& done);
-  void Undo(std::vector<Move>& done);
+  [[noreturn]] void Fail(const std::string& name, uint32_t code, std::vector<Move>& done);
+  void MoveOrFail(const std::string& from, const std::string& to, std::vector<Move>& done);
   void RemoveTemporaryFolder();
 
+  SystemFiles& files_;
   std::string outputDir_;
   std::string temporaryFolder_;
   std::vector<std::string> staged_;
+  bool keepEarlier_ = false;  // an earlier file could not be moved back
 };

@@ -415,7 +415,7 @@ std::vector<std::string> WriteSeparate(TSetupData& data, const TPlan& plan, cons
 void WriteSetupPackage(TSetupData data, const std::vector<TPackageFile>& files, const TPackageOptions& options) {
   CheckOptions(options);
   const TPlan plan = PlanFiles(data, files);
-  TPackageOutput output(options.OutputDir);
+  TPackageOutput output(RealSystemFiles(), options.OutputDir);
   if (options.Layout == TPackageLayout::OneFile) {
     WriteOneFile(data, plan, files, options, output);
     output.Commit();
