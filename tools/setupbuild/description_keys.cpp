@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "setup/data/compress.h"
+#include "setup/foundation/number_text.h"
 #include "setup/foundation/path_text.h"
 #include "setup/foundation/system_text.h"
 #include "tools/setupbuild/description_values.h"
@@ -213,6 +214,48 @@ const TNameTable& enumNames<TSetupFileType>() {
   return t;
 }
 
+// A shortcut's hot key: modifiers in the high byte as the shell's hot key
+// control has them, the virtual key in the low one.
+const TNameTable kHotKeyModifiers = {{"Shift", 0x0100}, {"Ctrl", 0x0200}, {"Alt", 0x0400}};
+std::optional<int64_t> parseHotKey(const TPair& pair, TDiagnostics& diagnostics) {
+  uint64_t modifiers = 0;
+  std::optional<uint32_t> key;
+  size_t start = 0;
+  bool ok = !pair.value.empty();
+  while (ok && start <= pair.value.size()) {
+    size_t end = pair.value.find('+', start);
+    if (end == std::string::npos) end = pair.value.size();
+    const std::string word = pair.value.substr(start, end - start);
+    const bool last = end == pair.value.size();
+    if (!last) {
+      bool found = false;
+      for (const TNamedValue& m : kHotKeyModifiers) {
+        if (SameTextAscii(m.name, word)) {
+          modifiers |= m.value;
+          found = true;
+        }
+      }
+      ok = found;
+    } else if (word.size() == 1 && ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z') ||
+                                    (word[0] >= '0' && word[0] <= '9'))) {
+      key = uint32_t(AsciiUpper(word[0]));
+    } else if (word.size() >= 2 && (word[0] == 'F' || word[0] == 'f')) {
+      const auto n = ParseDigits(word.substr(1), 10, 24);
+      if (n && *n >= 1) key = uint32_t(0x70 + *n - 1);
+      ok = key.has_value();
+    } else {
+      ok = false;
+    }
+    start = end + 1;
+  }
+  if (!ok || !key || modifiers == 0) {
+    diagnostics.Error(pair.valuePos, "'" + pair.value + "' is no hot key; write modifiers and a key joined by '+', "
+                                     "such as 'Ctrl+Alt+D' or 'Shift+F5' (modifiers Shift, Ctrl and Alt)");
+    return std::nullopt;
+  }
+  return int64_t(modifiers | *key);
+}
+
 const TNameTable kCompressMethods = {{"none", kCompressStored}, {"zlib", kCompressZlib}, {"bzip2", kCompressBzip2},
                                      {"lzma", kCompressLzma}};
 // SW_ values of a window's show state.
@@ -340,6 +383,8 @@ bool parseField(T& member, std::string_view name, TSectionKind kind, const TPair
       v = ParseNameValue(pair, kShowCommands, diagnostics);
     } else if (name == "RootKey") {
       v = ParseNameValue(pair, kRootKeys, diagnostics);
+    } else if (name == "HotKey") {
+      v = parseHotKey(pair, diagnostics);
     } else if (name == "CompressMethod") {
       v = ParseNameValue(pair, kCompressMethods, diagnostics);
     } else {

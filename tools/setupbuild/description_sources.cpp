@@ -101,7 +101,7 @@ struct Search {
 
   Listing list(const std::string& folder) {
     Listing listing;
-    files.FindFiles(false, AddPathSeparator(folder) + "*", [&](const FoundFile& found) {
+    const bool listed = files.FindFiles(false, AddPathSeparator(folder) + "*", [&](const FoundFile& found) {
       if (found.name == "." || found.name == "..") return true;
       if ((found.attributes & kFileAttributeDirectory) != 0) {
         if (!isHidden(found)) listing.folders.push_back(found.name);
@@ -110,6 +110,10 @@ struct Search {
       }
       return true;
     });
+    if (!listed && result.failedFolder.empty()) {
+      result.failedFolder = folder;
+      result.failure = SystemErrorText(files.LastError());
+    }
     std::sort(listing.files.begin(), listing.files.end(), byName);
     std::sort(listing.folders.begin(), listing.folders.end(), byName);
     return listing;
@@ -118,6 +122,7 @@ struct Search {
   // Whether anything was found here or below.
   bool walk(const std::string& folder, const std::string& subdir) {
     const Listing listing = list(folder);
+    if (!result.failedFolder.empty()) return false;
     bool any = false;
     for (const std::string& name : listing.files) {
       if (excluded(subdir, name)) continue;
@@ -128,8 +133,11 @@ struct Search {
     for (const std::string& name : listing.folders) {
       if (excluded(subdir, name)) continue;
       const std::string below = subdir.empty() ? name : subdir + "\\" + name;
-      if (!walk(AddPathSeparator(folder) + name, below)) result.emptySubdirs.push_back(below);
-      else any = true;
+      if (walk(AddPathSeparator(folder) + name, below)) {
+        any = true;
+      } else if (result.failedFolder.empty()) {
+        result.emptySubdirs.push_back(below);
+      }
     }
     return any;
   }

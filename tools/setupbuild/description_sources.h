@@ -29,6 +29,9 @@ struct TSourceResult {
   std::vector<TSourceFile> files;
   std::vector<std::string> emptySubdirs;  // folders (subdir form) in which nothing was found
   bool folderMissing = false;
+  // A folder that could not be listed, with the system's reason; the
+  // search stops there.
+  std::string failedFolder, failure;
 };
 
 TSourceResult FindSourceFiles(SystemFiles& files, const TSourceSearch& search);

@@ -13,6 +13,17 @@ namespace {
 
 // Descriptions are text a person writes; anything larger is a wrong file.
 constexpr uint64_t kMaxDescriptionSize = 16u << 20;
+// Includes deeper than this are a cycle spelt in ways the names do not show.
+constexpr size_t kMaxIncludeDepth = 32;
+
+// A file's name as the system has it in full, its separators alike.
+std::string fullName(SystemFiles& files, const std::string& path) {
+  std::string full = files.ExpandName(path);
+  for (char& c : full) {
+    if (c == '/') c = '\\';
+  }
+  return full;
+}
 
 std::string folderOf(const std::string& path) {
   const std::string folder = PathExtractDir(path, SystemLeadBytes());
@@ -57,10 +68,15 @@ struct Reader {
   std::vector<std::string> open;  // the chain of files being read, outermost first
 
   void read(const std::string& path, const std::string& shownName, const TSourcePos* includedAt) {
-    const std::string full = ExpandFileName(path);
+    const std::string full = fullName(files, path);
     if (std::find_if(open.begin(), open.end(), [&](const std::string& o) { return SameTextAscii(o, full); }) !=
         open.end()) {
       diagnostics.Error(*includedAt, "'" + shownName + "' includes itself through this line; include each file once, from one place");
+      return;
+    }
+    if (open.size() >= kMaxIncludeDepth) {
+      diagnostics.Error(*includedAt, "includes nest deeper than " + std::to_string(kMaxIncludeDepth) +
+                                         " files; include each file once, from one place");
       return;
     }
     std::string bytes;

@@ -136,13 +136,9 @@ void readFacts(TImage& image, TPeFacts& facts) {
 
 TPeFacts ReadPeFacts(SystemFiles& files, const std::string& path) {
   TPeFacts facts;
-  try {
-    TFile file(files, path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
-    TImage image(file);
-    readFacts(image, facts);
-  } catch (const std::exception&) {
-    return {};
-  }
+  TFile file(files, path, FileCreateDisposition::OpenExisting, FileAccess::Read, FileSharing::Read);
+  TImage image(file);
+  readFacts(image, facts);
   if (!facts.hasVersion) facts.versionMS = facts.versionLS = 0;
   return facts;
 }

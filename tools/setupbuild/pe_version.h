@@ -16,6 +16,6 @@ struct TPeFacts {
   uint32_t versionLS = 0;
 };
 
-// Nothing is known of a file that is not such an image, or that cannot be
-// read; reading never fails.
+// Nothing is known of a file that is not such an image; one that cannot be
+// opened or read raises EFileError.
 TPeFacts ReadPeFacts(SystemFiles& files, const std::string& path);

@@ -515,6 +515,10 @@ void TReader::readFiles() {
       continue;
     }
     const TSourceResult found = FindSourceFiles(files_, search);
+    if (!found.failedFolder.empty()) {
+      d_.Error(source->valuePos, "cannot list the folder '" + found.failedFolder + "': " + found.failure);
+      continue;
+    }
     if (found.files.empty()) {
       if (!entry.Options.Has(TSetupFileOption::SkipIfSourceMissing)) {
         d_.Error(source->valuePos, found.folderMissing
@@ -537,11 +541,18 @@ void TReader::readFiles() {
       if (fresh) {
         TPackageFile packaged;
         packaged.SourcePath = file.path;
-        // The system's own time, to 100 ns on every platform; a file whose
-        // time cannot be read carries none.
-        if (!files_.LastWriteTime(false, file.path, packaged.Entry.TimeStamp)) packaged.Entry.TimeStamp = 0;
+        // The system's own time, to 100 ns on every platform.
+        if (!files_.LastWriteTime(false, file.path, packaged.Entry.TimeStamp)) {
+          d_.Error(source->valuePos,
+                   "cannot read the time of '" + file.path + "': " + SystemErrorText(files_.LastError()));
+        }
         packaged.Entry.Flags.Include(TSetupFileLocationFlag::TimeStampInUTC);
-        const TPeFacts facts = ReadPeFacts(files_, file.path);
+        TPeFacts facts;
+        try {
+          facts = ReadPeFacts(files_, file.path);
+        } catch (const std::exception& e) {
+          d_.Error(source->valuePos, "cannot read '" + file.path + "': " + e.what());
+        }
         if (facts.hasVersion) {
           packaged.Entry.FileVersionMS = facts.versionMS;
           packaged.Entry.FileVersionLS = facts.versionLS;

@@ -123,6 +123,27 @@ TEST(SetuptoolBuild, TheSameInputGivesTheSameBytes) {
   EXPECT_FALSE(ReadWholeFile(dir.file(std::string("three") + PathSeparator() + "setup.exe")) == builds[0]);
 }
 
+TEST(SetuptoolBuild, ASeparateSetupHasItsDataAndSlicesBeside) {
+  ScratchDir dir;
+  const std::string sep(1, PathSeparator());
+  std::filesystem::create_directories(dir.file("files"));
+  std::string noise;
+  for (uint32_t i = 0, x = 1; i < 300000; i++) noise += char((x = x * 1103515245u + 12345u) >> 24);
+  WriteWholeFile(dir.file("files" + sep + "noise.bin"), noise);
+  WriteWholeFile(dir.file("setup.txt"),
+                 "[Setup]\nAppName: Parts\nLayout: Separate\nSliceSize: 100000\nOutputBaseName: parts\n"
+                 "CompressMethod: none\n[Files]\nSourceFilename: files\\noise.bin; DestName: {app}\n");
+  const ToolRun run = RunSetuptool(dir, {"build", dir.file("setup.txt"), "--output", dir.file("out"), "--quiet"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const char* name : {"parts.exe", "parts-0.bin", "parts-1.bin", "parts-2.bin", "parts-3.bin", "parts-4.bin"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out" + sep + name))) << name;
+  }
+  const ToolRun extract =
+      RunSetuptool(dir, {"data", "extract", dir.file("out" + sep + "parts-0.bin"), dir.file("files2")});
+  ASSERT_EQ(extract.exitCode, 0) << extract.output;
+  EXPECT_TRUE(ReadWholeFile(dir.file("files2" + sep + "noise.bin")) == noise);
+}
+
 TEST(SetuptoolBuild, ErrorsAreListedAndNothingIsWritten) {
   ScratchDir dir;
   WriteWholeFile(dir.file("setup.txt"), "[Setup]\nAppName: Demo\n[Dirs]\nDirName: {ap}\nDirNmae: x\n");

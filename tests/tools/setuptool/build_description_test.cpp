@@ -131,6 +131,9 @@ const BadDescription kBadDescriptions[] = {
     {"a custom name for many files", "[Files]\nSourceFilename: *.txt; DestName: {app}\\x.txt; Options: CustomDestName\n",
      "setup.txt:4:17: with CustomDestName, 'DestName' names one file; give one source file without wildcards, or "
      "leave CustomDestName out so that 'DestName' is the folder"},
+    {"a hot key without modifiers", "[Icons]\nIconName: {group}\\Demo; Filename: {app}\\a.exe; HotKey: D\n",
+     "setup.txt:4:56: 'D' is no hot key; write modifiers and a key joined by '+', such as 'Ctrl+Alt+D' or "
+     "'Shift+F5' (modifiers Shift, Ctrl and Alt)"},
     {"an unknown attribute", "[Dirs]\nDirName: {app}; Attribs: hiden\n",
      "setup.txt:4:26: unknown attribute 'hiden' in 'Attribs'; did you mean 'hidden'?"},
     {"binary data that is not hexadecimal",
@@ -215,6 +218,9 @@ TEST(BuildDescription, AGoodDescriptionGivesItsRecords) {
                                         "[Registry]\n"
                                         "RootKey: HKLM; Subkey: Software\\Demo; ValueType: Binary; ValueName: b; "
                                         "ValueData: 01 ff; Options: UninsDeleteKey Force64Bit\n"
+                                        "[Icons]\n"
+                                        "IconName: {group}\\Demo; Filename: {app}\\a.exe; HotKey: Ctrl+Alt+d\n"
+                                        "IconName: {group}\\Help; Filename: {app}\\a.exe; HotKey: shift+F5\n"
                                         "[INI]\n"
                                         "Filename: {app}\\a.ini; Section: s; Entry: k; Value: v\n"
                                         "[Run]\n"
@@ -251,6 +257,9 @@ TEST(BuildDescription, AGoodDescriptionGivesItsRecords) {
   EXPECT_EQ(d.RegistryEntries[0].ValueData, "\x01\xff");
   EXPECT_EQ(d.RegistryEntries[0].Options, (TSetFlags<TSetupRegistryOption, 2>{TSetupRegistryOption::UninsDeleteKey,
                                                                                TSetupRegistryOption::Force64Bit}));
+  EXPECT_EQ(d.Shortcuts[0].HotKey, 0x0600 + 'D');
+  EXPECT_EQ(d.Shortcuts[1].HotKey, 0x0100 + 0x74);
+  EXPECT_EQ(d.Shortcuts[0].ShowCmd, kShowNormal);
   EXPECT_TRUE(d.IniEntries[0].Options.Has(TSetupIniOption::HasValue));
   EXPECT_EQ(d.RunEntries[0].Wait, TSetupRunWait::NoWait);
   EXPECT_EQ(d.RunEntries[0].ShowCmd, 7);

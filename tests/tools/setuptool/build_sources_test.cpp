@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/foundation/errors.h"
 #include "setup/foundation/file_ops.h"
 #include "setup/foundation/messages.h"
 #include "setup/foundation/real_system_api.h"
@@ -226,12 +227,14 @@ TEST(BuildSources, AProgramsVersionAndMachineAreRead) {
   facts = ReadPeFacts(RealSystemFiles(), dir.file("plain.exe"));
   EXPECT_TRUE(facts.isProgram);
   EXPECT_FALSE(facts.hasVersion);
-  for (const char* name : {"cut.exe", "text.exe", "missing.exe"}) {
+  for (const char* name : {"cut.exe", "text.exe"}) {
     SCOPED_TRACE(name);
     facts = ReadPeFacts(RealSystemFiles(), dir.file(name));
     EXPECT_FALSE(facts.hasVersion);
     EXPECT_EQ(facts.versionMS, 0u);
   }
+  // A file that cannot be read is no file without a version.
+  EXPECT_THROW(ReadPeFacts(RealSystemFiles(), dir.file("missing.exe")), EFileError);
 }
 
 TEST(BuildSources, TheCarriedFileKnowsItsVersionAndFilter) {
