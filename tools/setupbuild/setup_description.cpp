@@ -266,6 +266,18 @@ void TReader::readSetup() {
   }
   p.CompressMethod = h.CompressMethod;
   p.SlicesPerDisk = h.SlicesPerDisk;
+  for (const TEntryLine& line : parsed_.Of(TSectionKind::Setup)) {
+    if (const TPair* size = findPair(line, "SliceSize"); size && p.Layout == TPackageLayout::OneFile) {
+      d_.Error(size->keyPos, "'SliceSize' applies to 'Layout: Separate'; a one-file setup has no slices");
+    }
+    // The engine refuses a longer AppId once expanded; without constants it
+    // is known now.
+    if (const TPair* id = findPair(line, "AppId");
+        id && id->value.find('{') == std::string::npos && id->value.size() > 127) {
+      d_.Error(id->valuePos, "'AppId' has " + std::to_string(id->value.size()) +
+                                 " characters; the engine takes at most 127");
+    }
+  }
   if (h.SlicesPerDisk < 1) {
     for (const TEntryLine& line : parsed_.Of(TSectionKind::Setup)) {
       if (const TPair* pair = findPair(line, "SlicesPerDisk")) d_.Error(pair->valuePos, "'SlicesPerDisk' is at least 1");

@@ -52,7 +52,7 @@ const char kHead[] = "[Setup]\nAppName: Demo\n";
 
 struct BadDescription {
   const char* what;
-  const char* body;  // after kHead, so line 3 is its first line
+  std::string body;  // after kHead, so line 3 is its first line
   const char* error;
 };
 
@@ -98,6 +98,15 @@ const BadDescription kBadDescriptions[] = {
     {"a code constant of a procedure",
      "[Dirs]\nDirName: {code:Where|x}\n[Code]\nprocedure Where(S: String);\nbegin\nend;\n",
      "setup.txt:4:10: in 'DirName': 'Where' is a procedure; write a function that returns String"},
+    {"an event declared otherwise than the engine calls it",
+     "[Code]\nvar Steps: Integer;\n\nfunction CurStepChanged(CurStep: Integer): Boolean;\nbegin\n  Steps := CurStep;\n"
+     "  Result := True;\nend;\n",
+     "setup.txt:6:1: the engine calls 'CurStepChanged' as an event; declare it 'procedure CurStepChanged(CurStep: "
+     "Integer);'"},
+    {"an event's var parameter taken by value",
+     "[Code]\nprocedure CancelButtonClick(CurPageID: Integer; Cancel, Confirm: Boolean);\nbegin\nend;\n",
+     "setup.txt:4:1: the engine calls 'CancelButtonClick' as an event; declare it 'procedure "
+     "CancelButtonClick(CurPageID: Integer; var Cancel, Confirm: Boolean);'"},
     {"an error in the code", "[Code]\nprocedure Main;\nbegin\n  Missing;\nend;\n",
      "setup.txt:6:3: Unknown identifier 'Missing'"},
     {"a component's unknown setup type", "[Types]\nName: full\n[Components]\nName: main; Types: full compact\n",
@@ -124,6 +133,10 @@ const BadDescription kBadDescriptions[] = {
      "setup.txt:4:17: 'DirName' is given twice in this entry; give it once"},
     {"a key given twice in [Setup]", "[Setup]\nAppName: Other\n",
      "setup.txt:4:1: 'AppName' is given twice in [Setup] (first at setup.txt:2:1); give it once"},
+    {"slices of a one-file setup", "SliceSize: 1000000\n",
+     "setup.txt:3:1: 'SliceSize' applies to 'Layout: Separate'; a one-file setup has no slices"},
+    {"an AppId too long", "AppId: " + std::string(128, 'x') + "\n",
+     "setup.txt:3:8: 'AppId' has 128 characters; the engine takes at most 127"},
     {"a required key left out", "[Icons]\nIconName: {group}\\Demo\n",
      "setup.txt:4:1: this [Icons] entry has no 'Filename'; write 'Filename: ...'"},
     {"a source that matches nothing", "[Files]\nSourceFilename: missing.txt; DestName: {app}\n",
@@ -317,7 +330,13 @@ TEST(BuildDescription, CodeIsCompiledAndItsRoutinesCallable) {
                                                 "function Folder(Param: String): String;\nbegin\n  Result := Param;\nend;\n"
                                                 "function Wanted(S: String; N: Integer; B: Boolean): Boolean;\nbegin\n"
                                                 "  Result := B;\nend;\n"
-                                                "procedure Note(S: String);\nbegin\nend;\n");
+                                                "procedure Note(S: String);\nbegin\nend;\n"
+                                                "function InitializeSetup: Boolean;\nbegin\n  Result := True;\nend;\n"
+                                                "procedure CancelButtonClick(CurPageID: Integer; var Cancel, Confirm: "
+                                                "Boolean);\nbegin\n  Cancel := CurPageID = 1;\nend;\n"
+                                                "function UpdateReadyMemo(Space, NewLine, MemoUserInfoInfo, MemoDirInfo, "
+                                                "MemoTypeInfo, MemoComponentsInfo, MemoGroupInfo, MemoTasksInfo: String): "
+                                                "String;\nbegin\n  Result := Space;\nend;\n");
   ASSERT_TRUE(described.setup) << described.errors[0];
   EXPECT_FALSE(described.setup->data.Header.CompiledCodeText.empty());
 }
