@@ -63,20 +63,19 @@ void applyCloseOnExit(SystemFiles& files, const std::string& pifFile, TSetupClos
 
 // An existing shortcut of the name makes way; it waits under a temporary
 // name beside it until the step ends: a rollback puts it back, the commit
-// deletes it. Where it cannot be moved it is deleted, errors ignored.
+// deletes it. One that cannot be moved aside stops the entry: deleting it
+// would lose it for good, and writing over it would too.
 void setAside(TInstallContext& context, const std::string& file) {
   SystemFiles& files = context.system.files;
-  if (files.GetAttributes(false, file) == kInvalidFileAttributes) return;
-  std::string kept;
-  try {
-    kept = MakeRandomTempNameBeside(files, false, file, ".tmp");
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception&) {
-  }
-  if (kept.empty() || !files.Move(false, file, kept)) {
-    files.Delete(false, file);
+  if (files.GetAttributes(false, file) == kInvalidFileAttributes &&
+      (files.LastError() == kErrorFileNotFound || files.LastError() == kErrorPathNotFound)) {
     return;
+  }
+  const std::string kept = MakeRandomTempNameBeside(files, false, file, ".tmp");
+  if (!files.Move(false, file, kept)) {
+    const uint32_t code = files.LastError();
+    if (code == kErrorFileNotFound || code == kErrorPathNotFound) return;
+    RaiseFunctionFailed("MoveFile", code);
   }
   context.rollback.AddRestore([&files, file, kept] {
     files.Delete(false, file);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/fault_sweep.h"
 #include "tests/setup/install/install_entries_fixture.h"
 
 namespace {
@@ -180,6 +181,34 @@ TEST_F(InstallShortcutsTest, AFolderShortcutThatFailsHalfWayLeavesNothingUnrecor
     rollBack();
     EXPECT_EQ(system.snapshot(), before) << system.describe();
   }
+}
+
+TEST_F(InstallShortcutsTest, AFailureAtAnyCallLeavesNothingAfterTheRollback) {
+  system.addFile("C:\\Menu\\App.lnk", "theirs");
+  const FakeSystemApi::Snapshot before = system.snapshot();
+  data.Shortcuts = {Shortcut("C:\\Menu\\App", "{app}\\app.exe"),
+                    Shortcut("C:\\Menu\\Group\\Docs", "{app}", {O::FolderShortcut})};
+  const uint64_t failures = RunFaultSweep(
+      FakeSystemFaults([this]() -> FakeSystemApi& { return system; }, kErrorAccessDenied),
+      FaultSweep{
+          [&] {
+            freshContext();
+            system.nodes = before.nodes;
+            system.ini = before.ini;
+            system.shortcuts = before.shortcuts;
+          },
+          [&] { CreateShortcutEntries(context()); },
+          [&](const FaultAttempt&) {
+            rollBack();
+            EXPECT_EQ(system.snapshot(), before) << system.describe();
+          },
+          [&] {
+            EXPECT_TRUE(system.ini.count(FakeSystemApi::IniName("C:\\Menu\\Group\\Docs\\Desktop.ini")));
+            rollBack();
+            EXPECT_EQ(system.snapshot(), before) << system.describe();
+          },
+      });
+  EXPECT_GT(failures, 10u);
 }
 
 TEST_F(InstallShortcutsTest, AnErrorIsShownAndTheNextEntryFollows) {
