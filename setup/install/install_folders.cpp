@@ -58,5 +58,8 @@ void CreateInstallFolder(TInstallContext& context, const std::string& path, bool
     if (is64Bit) flags |= DeleteTreeFlag::NoRedirection;
     if ((options & InstallFolderOption::NotifyShell) != 0) flags |= DeleteTreeFlag::NotifyShell;
     context.log->AppendRecord(utDeleteTree, {dir}, flags);
+    // Asked to go with the application even though it was there before: the
+    // uninstaller removes it, a rollback leaves it as it was.
+    if (existed) context.rollback.SkipInRollback(context.log->Records().back());
   }
 }
