@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/fault_sweep.h"
 #include "tests/setup/install/install_entries_fixture.h"
 
 namespace {
@@ -33,6 +34,7 @@ TEST_F(InstallDirsTest, TheApplicationFolderComesFirstThenEachEntryWithItsOption
   }
   EXPECT_FALSE(system.exists("C:\\Other"));
   EXPECT_EQ(records(), (std::vector<std::string>{"129 2 C:\\App", "129 2 C:\\App\\data", "129 2 C:\\Shared"}));
+  EXPECT_EQ(skippedRecords(), std::vector<std::string>{"129 2 C:\\Shared"});  // it was there before
   ASSERT_EQ(context().deleteDirsAtEnd.size(), 1u);
   EXPECT_EQ(context().deleteDirsAtEnd[0].Path, "C:\\App\\scratch");
   EXPECT_EQ(services.calls, (std::vector<std::string>{"entry 0 0", "entry 0 1", "entry 0 2", "entry 0 3"}));
@@ -52,6 +54,33 @@ TEST_F(InstallDirsTest, AttributesAndPermissions) {
   EXPECT_TRUE(logged("Setting permissions on directory: C:\\App\\Hidden"));
   EXPECT_TRUE(logged("Failed to set permissions on directory."));
   EXPECT_EQ(records(), (std::vector<std::string>{"129 22 C:\\App", "129 22 C:\\App\\Hidden"}));
+}
+
+TEST_F(InstallDirsTest, AFailureAtAnyCallLeavesTheOldStateAfterTheRollback) {
+  system.addDir("C:\\Shared");
+  const FakeSystemApi::Snapshot before = system.snapshot();
+  data.Dirs = {Dir("{app}\\data\\deep"), Dir("C:\\Shared", {O::UninsAlwaysUninstall}), Dir("{app}\\logs")};
+  data.Dirs[2].Attribs = kFileAttributeHidden;
+  bool raised = false;
+  RunFaultSweep(FakeSystemFaults([this]() -> FakeSystemApi& { return system; }, kErrorAccessDenied),
+                FaultSweep{
+                    [&] {
+                      freshContext();
+                      system.nodes = before.nodes;
+                    },
+                    [&] { CreateDirEntries(context()); },
+                    [&](const FaultAttempt& attempt) {
+                      raised |= attempt.thrown != nullptr;
+                      rollBack();
+                      EXPECT_EQ(system.snapshot(), before) << system.describe();
+                    },
+                    [&] {
+                      EXPECT_TRUE(system.exists("C:\\App\\data\\deep"));
+                      rollBack();
+                      EXPECT_EQ(system.snapshot(), before) << system.describe();
+                    },
+                });
+  EXPECT_TRUE(raised);
 }
 
 }  // namespace
