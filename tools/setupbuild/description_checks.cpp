@@ -232,13 +232,9 @@ void TDescriptionChecker::Constants(const TPair& pair, TDiagnostics& diagnostics
 
 bool IsExpressionKey(TSectionKind kind, const std::string& key) {
   for (const char* name : {"Components", "Tasks", "Languages", "Check", "BeforeInstall", "AfterInstall"}) {
-    if (SameTextAscii(key, name)) {
-      // A task's Components and a type's Languages are expressions too; a
-      // component's Types is a name list.
-      return true;
-    }
+    if (SameTextAscii(key, name)) return true;
   }
-  return kind == TSectionKind::Components && SameTextAscii(key, "Types");
+  return kind == TSectionKind::Components && SameTextAscii(key, "Types");  // a name list
 }
 
 void TDescriptionChecker::Expression(TSectionKind kind, const TPair& pair, TDiagnostics& diagnostics) {

@@ -369,8 +369,13 @@ bool parseField(T& member, std::string_view name, TSectionKind kind, const TPair
     if (auto v = ParseVersionValue(pair, diagnostics)) member = *v;
   } else if constexpr (IsSetFlags<T>::value) {
     const bool options = name == "Options";
+    // Options the builder sets from other keys.
+    std::vector<TDerivedWord> derived;
+    if (options && kind == TSectionKind::Setup) derived = {{"PasswordRequired", "Password"}, {"EncryptionUsed", "Password"}};
+    if (options && kind == TSectionKind::INI) derived = {{"HasValue", "Entry"}};
     if (auto v = ParseWordsValue(pair, optionWords<typename FlagsEnum<T>::type>(), options ? "flag" : "name",
-                                 options ? "in [" + SectionName(kind) + "]" : "in '" + pair.key + "'", diagnostics)) {
+                                 options ? "in [" + SectionName(kind) + "]" : "in '" + pair.key + "'", derived,
+                                 diagnostics)) {
       member.SetBits(*v);
     }
   } else if constexpr (std::is_enum_v<T>) {

@@ -103,7 +103,12 @@ struct Reader {
       std::string text = bytes.substr(start, end - start);
       if (!text.empty() && text.back() == '\r') text.pop_back();
       start = end + 1;
-      TDescriptionLine line{{file, ++number, 1}, std::move(text), folder};
+      TDescriptionLine line;
+      line.pos.file = file;
+      line.pos.line = ++number;
+      line.pos.column = 1;
+      line.text = std::move(text);
+      line.folder = folder;
       std::string name;
       size_t nameColumn = 0;
       if (includeName(line.text, name, nameColumn)) {

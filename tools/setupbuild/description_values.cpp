@@ -117,6 +117,12 @@ std::optional<uint64_t> ParseNameValue(const TPair& pair, const TNameTable& tabl
 
 std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& table, const std::string& what,
                                         const std::string& where, TDiagnostics& diagnostics) {
+  return ParseWordsValue(pair, table, what, where, {}, diagnostics);
+}
+
+std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& table, const std::string& what,
+                                        const std::string& where, const std::vector<TDerivedWord>& derived,
+                                        TDiagnostics& diagnostics) {
   uint64_t bits = 0;
   bool ok = true;
   const std::string& t = pair.value;
@@ -134,6 +140,14 @@ std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& tab
       if (SameTextAscii(entry.name, word)) {
         bits |= entry.value;
         found = true;
+      }
+    }
+    for (const TDerivedWord& d : derived) {
+      if (!found && SameTextAscii(d.word, word)) {
+        diagnostics.Error(Advanced(pair.valuePos, i), "'" + word + "' follows from '" + d.fromKey + "'; leave it out of '" +
+                                                          pair.key + "' and give '" + d.fromKey + "' instead");
+        found = true;
+        ok = false;
       }
     }
     if (!found) {

@@ -36,5 +36,16 @@ std::optional<uint64_t> ParseNameValue(const TPair& pair, const TNameTable& tabl
 std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& table, const std::string& what,
                                         const std::string& where, TDiagnostics& diagnostics);
 
+// A word that names a record's option the builder sets from another key,
+// and that key.
+struct TDerivedWord {
+  const char* word;
+  const char* fromKey;
+};
+// The same, reporting a derived word as "'word' follows from 'key'".
+std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& table, const std::string& what,
+                                        const std::string& where, const std::vector<TDerivedWord>& derived,
+                                        TDiagnostics& diagnostics);
+
 // "yes" or "no".
 std::optional<bool> ParseYesNoValue(const TPair& pair, TDiagnostics& diagnostics);

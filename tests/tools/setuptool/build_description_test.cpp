@@ -133,6 +133,9 @@ const BadDescription kBadDescriptions[] = {
      "setup.txt:4:17: 'DirName' is given twice in this entry; give it once"},
     {"a key given twice in [Setup]", "[Setup]\nAppName: Other\n",
      "setup.txt:4:1: 'AppName' is given twice in [Setup] (first at setup.txt:2:1); give it once"},
+    {"an option that another key sets", "Options: Uninstallable PasswordRequired\n",
+     "setup.txt:3:24: 'PasswordRequired' follows from 'Password'; leave it out of 'Options' and give 'Password' "
+     "instead"},
     {"slices of a one-file setup", "SliceSize: 1000000\n",
      "setup.txt:3:1: 'SliceSize' applies to 'Layout: Separate'; a one-file setup has no slices"},
     {"an AppId too long", "AppId: " + std::string(128, 'x') + "\n",
