@@ -362,7 +362,7 @@ struct FlagsEnum<TSetFlags<E, B>> {
 template <class T>
 bool parseField(T& member, std::string_view name, TSectionKind kind, const TPair& pair, TDiagnostics& diagnostics) {
   if constexpr (std::is_same_v<T, std::string>) {
-    member = pair.value;
+    if (auto text = ParseTextValue(pair, diagnostics)) member = std::move(*text);
   } else if constexpr (std::is_same_v<T, std::u16string>) {
     member = Utf8ToUtf16(pair.value);
   } else if constexpr (std::is_same_v<T, TSetupVersionData>) {

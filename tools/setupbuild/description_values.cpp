@@ -163,6 +163,64 @@ std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& tab
   return bits;
 }
 
+namespace {
+
+// The characters of Windows-1252's bytes 0x80 to 0x9F (0: none).
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The UTF-8 sequence at i: its character and length, or length 0.
+std::pair<char32_t, size_t> utf8At(std::string_view text, size_t i) {
+  const auto b = [&](size_t k) { return uint8_t(text[k]); };
+  const uint8_t lead = b(i);
+  size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || i + length > text.size()) return {0, 0};
+  char32_t c = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; k++) {
+    if ((b(i + k) & 0xC0) != 0x80) return {0, 0};
+    c = (c << 6) | (b(i + k) & 0x3F);
+  }
+  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return {0, 0};
+  return {c, length};
+}
+
+}  // namespace
+
+std::optional<std::string> ParseTextValue(const TPair& pair, TDiagnostics& diagnostics) {
+  const std::string& t = pair.value;
+  std::string out;
+  out.reserve(t.size());
+  for (size_t i = 0; i < t.size();) {
+    if (uint8_t(t[i]) < 0x80) {
+      out += t[i++];
+      continue;
+    }
+    const auto [c, length] = utf8At(t, i);
+    if (length == 0) {
+      out += t[i++];  // no UTF-8: a byte of the code page itself
+      continue;
+    }
+    int byte = -1;
+    if (c >= 0xA0 && c <= 0xFF) byte = int(c);
+    for (int k = 0; k < 32 && byte < 0; k++) {
+      if (kWindows1252High[k] == c) byte = 0x80 + k;
+    }
+    if (byte < 0) {
+      diagnostics.Error(Advanced(pair.valuePos, i), "'" + t.substr(i, length) + "' in '" + pair.key +
+                                                        "' is no character of Windows-1252, the code page of the "
+                                                        "setup's texts; write it otherwise");
+      return std::nullopt;
+    }
+    out += char(byte);
+    i += length;
+  }
+  return out;
+}
+
 std::optional<bool> ParseYesNoValue(const TPair& pair, TDiagnostics& diagnostics) {
   static const TNameTable kYesNo = {{"yes", 1}, {"no", 0}};
   const auto value = ParseNameValue(pair, kYesNo, diagnostics);

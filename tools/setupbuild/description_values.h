@@ -47,5 +47,11 @@ std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& tab
                                         const std::string& where, const std::vector<TDerivedWord>& derived,
                                         TDiagnostics& diagnostics);
 
+// A text of the description (UTF-8) as the setup stores its texts: in
+// Windows-1252, the code page of the built-in English. Bytes that are no
+// UTF-8 are taken as already in that code page; a character it cannot hold
+// is reported.
+std::optional<std::string> ParseTextValue(const TPair& pair, TDiagnostics& diagnostics);
+
 // "yes" or "no".
 std::optional<bool> ParseYesNoValue(const TPair& pair, TDiagnostics& diagnostics);

@@ -136,6 +136,9 @@ const BadDescription kBadDescriptions[] = {
     {"an option that another key sets", "Options: Uninstallable PasswordRequired\n",
      "setup.txt:3:24: 'PasswordRequired' follows from 'Password'; leave it out of 'Options' and give 'Password' "
      "instead"},
+    {"a character the setup's code page has not", "AppPublisher: \xCE\xA9mega\n",
+     "setup.txt:3:15: '\xCE\xA9' in 'AppPublisher' is no character of Windows-1252, the code page of the setup's "
+     "texts; write it otherwise"},
     {"slices of a one-file setup", "SliceSize: 1000000\n",
      "setup.txt:3:1: 'SliceSize' applies to 'Layout: Separate'; a one-file setup has no slices"},
     {"an AppId too long", "AppId: " + std::string(128, 'x') + "\n",
@@ -322,6 +325,15 @@ TEST(BuildDescription, LanguagesTakeTheirMessagesAndTextsFromFiles) {
   described = describe(dir, std::string(kHead) + "[Languages]\nName: x; Data: bad.msgtxt\n");
   ASSERT_EQ(described.errors.size(), 1u);
   EXPECT_EQ(described.errors[0].rfind("setup.txt:4:16: the messages in 'bad.msgtxt': ", 0), 0u) << described.errors[0];
+}
+
+TEST(BuildDescription, TextsAreStoredInTheSetupsCodePage) {
+  ScratchDir dir;
+  // UTF-8 é and the euro sign, and a byte that is no UTF-8 (an ANSI é).
+  const Described described = describe(dir, "[Setup]\nAppName: Caf\xC3\xA9 \xE2\x82\xAC\nAppPublisher: Caf\xE9\n");
+  ASSERT_TRUE(described.setup) << described.errors[0];
+  EXPECT_EQ(described.setup->data.Header.AppName, "Caf\xE9 \x80");
+  EXPECT_EQ(described.setup->data.Header.AppPublisher, "Caf\xE9");
 }
 
 TEST(BuildDescription, CodeIsCompiledAndItsRoutinesCallable) {
