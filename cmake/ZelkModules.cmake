@@ -43,6 +43,7 @@ function(zelk_test_folder prefix)
     set(target ${prefix}_${name})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${A_LIBS} zelk_test_common GTest::gtest_main)
+    target_precompile_headers(${target} REUSE_FROM zelk_test_common)
     gtest_discover_tests(${target}
       TEST_PREFIX "${ZELK_PLATFORM}.${prefix}."
       DISCOVERY_MODE PRE_TEST
