@@ -75,6 +75,8 @@ struct TInstallContext {
   // script; filled by the driver from the choices.
   TConditionContext conditions;
   ScriptCalls* script = nullptr;  // null: the setup has no script
+  // The script's CurrentFileName: the DestName of the file entry under way.
+  std::string currentFileName;
   std::string setupProgramPath;   // the running engine, copied for the uninstaller
   // The run's extractor, made at first use (FileExtractor()).
   std::function<TFileExtractor&()> extractor;

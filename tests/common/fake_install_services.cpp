@@ -62,6 +62,7 @@ void FakeInstallUi::SetProgress(uint32_t newPosition, uint32_t newMaximum) {
 
 void FakeInstallUi::ProcessMessages() {
   messageLoops++;
+  if (onMessageLoop) onMessageLoop();
   if (cancelAtMessageLoop != 0 && --cancelAtMessageLoop == 0) throw EAbort();
 }
 

@@ -57,6 +57,9 @@ class FakeInstallUi : public TInstallUi {
   // confirmed cancel does; 0: never.
   uint64_t cancelAtMessageLoop = 0;
   uint64_t messageLoops = 0;
+  // Runs at every ProcessMessages, before the cancel is looked at: a test's
+  // look at the state between the steps.
+  std::function<void()> onMessageLoop;
   bool wizardVisible = true;
   uint32_t waitedMilliseconds = 0;
   uint32_t position = 0, maximum = 0;

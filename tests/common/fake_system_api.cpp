@@ -386,6 +386,8 @@ class FakeSystemApi::Files final : public SystemFiles {
     const auto source = s_.nodes.find(from);
     if (source == s_.nodes.end()) return fail(missing(from));
     if (s_.lockedFiles.count(from) != 0 || isOpen(from)) return fail(kErrorSharingViolation);
+    // Renaming takes the right to delete, as Windows asks for it.
+    if (from != to && s_.deniedFiles.count(from) != 0) return fail(kErrorAccessDenied);
     if (!parentIsFolder(to)) return fail(kErrorPathNotFound);
     const auto target = s_.nodes.find(to);
     if (target != s_.nodes.end() && from != to) {
@@ -681,16 +683,17 @@ class FakeSystemApi::Shell final : public SystemShell {
   }
   bool AddFont(const std::string& fontFile) override {
     if (uint32_t e = s_.enter(FakeFacet::Shell, "AddFont")) return fail(e);
+    if (s_.nodes.count(fontPath(fontFile)) == 0) return fail(kErrorFileNotFound);
     const std::string n = Norm(fontFile);
-    if (s_.nodes.count(n) == 0) return fail(kErrorFileNotFound);
     s_.fonts.insert(n);
     s_.calls.push_back("add-font " + n);
     return true;
   }
   bool RemoveFont(const std::string& fontFile) override {
     if (uint32_t e = s_.enter(FakeFacet::Shell, "RemoveFont")) return fail(e);
-    if (s_.fonts.erase(Norm(fontFile)) == 0) return fail(kErrorFileNotFound);
-    s_.calls.push_back("remove-font-resource " + Norm(fontFile));
+    const std::string n = Norm(fontFile);
+    if (s_.fonts.erase(n) == 0) return fail(kErrorFileNotFound);
+    s_.calls.push_back("remove-font-resource " + n);
     return true;
   }
   void BroadcastFontChange() override { record("broadcast-fonts"); }
@@ -703,6 +706,13 @@ class FakeSystemApi::Shell final : public SystemShell {
   void NotifyAssociationsChanged() override { record("notify-assoc"); }
 
  private:
+  // A bare name is a file of the Fonts folder, as the system takes it; the
+  // loaded fonts are kept by the name they were given.
+  std::string fontPath(const std::string& fontFile) const {
+    if (fontFile.find_first_of("\\/") != std::string::npos) return Norm(fontFile);
+    const auto fonts = s_.shellFolders.find(0x14);  // CSIDL_FONTS
+    return Norm((fonts != s_.shellFolders.end() ? fonts->second : s_.windowsFolder + "\\Fonts") + "\\" + fontFile);
+  }
   bool fail(uint32_t code) {
     s_.lastError_ = code;
     return false;

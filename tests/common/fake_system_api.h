@@ -66,7 +66,7 @@ class FakeSystemApi {
   std::map<std::string, Key> keys;    // by RegName
   std::map<std::string, IniFile> ini;  // by IniName; each is a file too, which exists and can be deleted
   std::map<std::string, TShortcutSpec> shortcuts;  // by Norm of the link file
-  std::set<std::string> fonts;                 // loaded font resources, by Norm
+  std::set<std::string> fonts;                 // loaded font resources, by Norm of the name given
   std::map<std::string, std::pair<uint32_t, uint32_t>> fileVersions;  // by Norm
   std::map<std::string, uint32_t> exitCodes;  // of programs, by the file as started
   std::vector<std::pair<std::string, std::string>> restartMoves;  // to empty: a deletion; Norm'd
@@ -91,7 +91,7 @@ class FakeSystemApi {
 
   // --- Named faults ------------------------------------------------------------
   std::set<std::string> lockedFiles;     // Norm: deleting or opening fails with 32
-  std::set<std::string> deniedFiles;     // Norm: deleting fails with 5
+  std::set<std::string> deniedFiles;     // Norm: deleting or moving it away fails with 5
   std::set<std::string> attributesFail;  // Norm: SetAttributes fails with 5
   std::set<std::string> deniedDirs;      // Norm: RemoveFolder fails with 5
   std::set<std::string> deniedKeys;      // RegName: changing or deleting fails with 5
