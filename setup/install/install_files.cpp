@@ -59,6 +59,26 @@ class TTemporaryFile {
   std::string path_;
 };
 
+// The read-only attribute stripped from an existing file comes back unless
+// the new file took the old one's place.
+class TAttributesBack {
+ public:
+  TAttributesBack(SystemFiles& files, bool is64Bit, const std::string& path, std::optional<uint32_t> attributes)
+      : files_(files), is64Bit_(is64Bit), path_(path), attributes_(attributes) {}
+  ~TAttributesBack() {
+    if (attributes_) files_.SetAttributes(is64Bit_, path_, *attributes_);
+  }
+  TAttributesBack(const TAttributesBack&) = delete;
+  TAttributesBack& operator=(const TAttributesBack&) = delete;
+  void Dismiss() { attributes_.reset(); }
+
+ private:
+  SystemFiles& files_;
+  bool is64Bit_;
+  std::string path_;
+  std::optional<uint32_t> attributes_;
+};
+
 // One pass of the loop that installs a file; what an error box needs to know.
 struct TFileAttempt {
   std::string destination;
@@ -340,6 +360,7 @@ class TFileEntryInstaller {
       copyFrom = slots_.Reusable(files_, size_t(entry.LocationEntry), is64Bit);
     }
     const bool fromSetupData = !copyFrom;
+    TAttributesBack attributesBack(files_, is64Bit, destination, originalAttributes);
 
     attempt.currentOperation = Msg::ErrorCreatingTemp;
     CreateInstallFolder(context_, PathExtractDir(destination, leadBytes), is64Bit, 0);
@@ -389,7 +410,10 @@ class TFileEntryInstaller {
 
     TInstalled installed;
     installed.done = true;
+    // From here on the old file is the swap's to keep or give back.
+    const auto swapped = [&] { attributesBack.Dismiss(); };
     if (uninstaller && destinationExists) {
+      swapped();
       // The program in use is the uninstaller of this very application;
       // the step puts this one in its place once the log is written.
       LogLine("Leaving temporary file in place for now.");
@@ -397,11 +421,13 @@ class TFileEntryInstaller {
       setAttributes(is64Bit, context_.uninstaller.WaitingExe, entry.Attribs);
     } else if (SwapInFile(context_, temporaryName, destination, is64Bit, entry.Options.Has(Opt::RestartReplace),
                           attempt.currentOperation, originalAttributes) == TSwapOutcome::WaitsForRestart) {
+      swapped();
       LogLine("Leaving temporary file in place for now.");
       installed.waitsForRestart = true;
       installed.temporaryName = temporary.HandOn();
       setAttributes(is64Bit, installed.temporaryName, entry.Attribs);
     } else {
+      swapped();
       temporary.HandOn();
       LogLine("Successfully installed the file.");
       if (fromSetupData) slots_.Record(size_t(entry.LocationEntry), destination, is64Bit);
