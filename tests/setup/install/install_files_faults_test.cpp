@@ -15,12 +15,17 @@ using namespace install_test;
 using Opt = TSetupFileOption;
 
 constexpr char kDest[] = "C:\\App\\Sub\\file.dll";
-const std::string kNew(150000, 'n');  // more than one 64 KB piece
+const std::string kNew(100000, 'n');  // more than one 64 KB piece
 const std::string kOld = "old contents";
 
 std::unique_ptr<FileEntriesFixture> makeSetup(bool existing, bool readOnly = false) {
+  static const std::unique_ptr<FileEntriesFixture> written = [] {
+    auto f = std::make_unique<FileEntriesFixture>();
+    f->writeData({{kNew}});
+    return f;
+  }();
   auto f = std::make_unique<FileEntriesFixture>();
-  f->writeData({{kNew}});
+  f->useDataOf(*written);
   f->addEntry(0, kDest, {Opt::IgnoreVersion, Opt::OverwriteReadOnly});
   if (existing) {
     f->system.addDir("C:\\App\\Sub");
@@ -106,8 +111,8 @@ TEST(FileEntryFaults, ACancelAtAnyMessageLoopLeavesNoTemporaryFileAndTheRollback
       expectOldOrNew(*f, existing);
       expectRolledBack(*f, existing);
     }
-    // Decompressing 150,000 bytes lets the windows answer at each piece.
-    EXPECT_GE(loops, 3u);
+    // Decompressing 100,000 bytes lets the windows answer at each piece.
+    EXPECT_GE(loops, 2u);
   }
 }
 

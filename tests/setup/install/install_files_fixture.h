@@ -77,7 +77,9 @@ inline int AnswerBox(const std::u16string& text, const std::u16string&, uint32_t
 
 struct InstallFixture {
   InstallFixture() {
-    LoadEnglishMessages();
+    // Compiled once: sweeps make a fixture for every attempt.
+    static const bool loaded = (LoadEnglishMessages(), true);
+    (void)loaded;
     system.addDir("C:\\");
     system.addDir("C:\\Windows");
     system.addDir("C:\\Windows\\System32");
@@ -89,7 +91,10 @@ struct InstallFixture {
     SetMessageBoxesSuppressed(false);
     SetLogDebuggerSink([this](std::string_view line) { lines.emplace_back(line); });
   }
+  // A fixture made while this one lives (a sweep's next attempt) keeps the
+  // boxes and the log: a box must never reach the screen.
   ~InstallFixture() {
+    if (ActiveBoxes() != &boxes) return;
     SetLogDebuggerSink({});
     SetMessageBoxShower(nullptr);
     ActiveBoxes() = nullptr;
@@ -186,6 +191,14 @@ struct FileEntriesFixture : InstallFixture {
     }
     for (const auto& item : std::filesystem::directory_iterator(scratch.path())) {
       system.addFile("C:\\Setup\\" + item.path().filename().string(), ReadWholeFile(item.path().string()));
+    }
+  }
+
+  // The data another fixture wrote, without writing it again.
+  void useDataOf(const FileEntriesFixture& other) {
+    data.FileLocations = other.data.FileLocations;
+    for (const auto& [name, node] : other.system.nodes) {
+      if (name.rfind("c:\\setup\\", 0) == 0) system.nodes[name] = node;
     }
   }
 
