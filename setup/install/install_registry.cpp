@@ -101,6 +101,37 @@ std::string oldMultiString(const TOldValue& old) {
   return text;
 }
 
+// A key and everything below it as it was, keys before their subkeys.
+struct TKeyCopy {
+  std::string path;
+  std::vector<std::pair<std::string, TOldValue>> values;
+};
+
+// False when any part of it cannot be read: then nothing can be promised.
+bool copyTree(SystemRegistry& registry, TRegView view, uint32_t root, const std::string& path,
+              std::vector<TKeyCopy>& into) {
+  RegKey key = 0;
+  if (registry.OpenKey(view, root, path, kKeyRead, key) != kRegSuccess) return false;
+  TRegKeyCloser closer(registry, key);
+  TKeyCopy copy{path, {}};
+  std::vector<std::string> subkeys;
+  std::string name;
+  int32_t status = kRegSuccess;
+  for (uint32_t i = 0; (status = registry.EnumValue(key, i, name)) == kRegSuccess; ++i) {
+    TOldValue value = queryValue(registry, key, name);
+    if (value.existed != TKnown::Yes) return false;
+    copy.values.emplace_back(name, std::move(value));
+  }
+  if (status != int32_t(kErrorNoMoreItems)) return false;
+  for (uint32_t i = 0; (status = registry.EnumKey(key, i, name)) == kRegSuccess; ++i) subkeys.push_back(name);
+  if (status != int32_t(kErrorNoMoreItems)) return false;
+  into.push_back(std::move(copy));
+  for (const std::string& subkey : subkeys) {
+    if (!copyTree(registry, view, root, path + "\\" + subkey, into)) return false;
+  }
+  return true;
+}
+
 struct TRegFailure {
   int message;
   const char* function;
@@ -124,6 +155,7 @@ class TRegistryEntryWriter {
   void applyPermissions();
   void appendRecords();
   void rememberForRollback();
+  void rememberTree();
 
   TInstallContext& context_;
   SystemRegistry& registry_;
@@ -143,6 +175,9 @@ void TRegistryEntryWriter::run() {
   if (keyExisted_ == TKnown::No) missingKeys_ = missingKeys(registry_, view_, root, subkey_);
   // Before any change: an abort in the retry box below must find it.
   rememberForRollback();
+  if (has(TSetupRegistryOption::DeleteKey) && hasNonBackslash(subkey_) && keyExisted_ == TKnown::Yes) {
+    rememberTree();
+  }
 
   for (;;) {
     const std::optional<TRegFailure> failure = attempt();
@@ -328,6 +363,29 @@ void TRegistryEntryWriter::rememberForRollback() {
       }
     });
   }
+}
+
+// The key tree the entry deletes comes back whole in a rollback, before the
+// value restore registered earlier runs over it.
+void TRegistryEntryWriter::rememberTree() {
+  std::vector<TKeyCopy> tree;
+  if (!copyTree(registry_, view_, entry_.RootKey, subkey_, tree)) {
+    LogLineFmt("Cannot read the registry key %s\\%s; a rollback will not bring it back.",
+               RegistryRootName(entry_.RootKey).c_str(), subkey_.c_str());
+    return;
+  }
+  SystemRegistry& registry = registry_;
+  const TRegView view = view_;
+  const uint32_t root = entry_.RootKey;
+  context_.rollback.AddRestore([&registry, view, root, tree = std::move(tree)] {
+    registry.DeleteKeyTree(view, root, tree.front().path);
+    for (const TKeyCopy& copy : tree) {
+      RegKey key = 0;
+      if (registry.CreateKey(view, root, copy.path, kKeySetValue, key) != kRegSuccess) continue;
+      TRegKeyCloser closer(registry, key);
+      for (const auto& [name, value] : copy.values) registry.SetValue(key, name, value.type, value.data);
+    }
+  });
 }
 
 TRegView entryView(TInstallContext& context, const TSetupRegistryEntry& entry) {

@@ -238,6 +238,22 @@ TEST_F(InstallRegistryTest, RollbackBringsBackWhatExistedAndRemovesWhatWasNew) {
   EXPECT_EQ(system.snapshot(), before) << system.describe();
 }
 
+TEST_F(InstallRegistryTest, RollbackBringsBackAKeyTreeTheEntryDeleted) {
+  system.setValue(TRegView::View32, HKCU, "Software\\Zelk", "Top", "1");
+  system.setRawValue(TRegView::View32, HKCU, "Software\\Zelk\\Sub", "Bytes", kRegBinary, std::string("\0\1", 2));
+  system.setValue(TRegView::View32, HKCU, "Software\\Zelk\\Sub\\Deeper", "", "default");
+  system.addKey(TRegView::View32, HKCU, "Software\\Zelk\\Empty");
+  const FakeSystemApi::Snapshot before = system.snapshot();
+  data.RegistryEntries = {
+      Entry(HKCU, "Software\\Zelk", "Fresh", T::String, "new", {O::DeleteKey, O::UninsDeleteKey}),
+      Entry(HKCU, "Software\\Zelk", "", T::None, "", {O::DeleteKey}),
+  };
+  WriteRegistryEntries(context());
+  EXPECT_FALSE(system.keyExists(TRegView::View32, HKCU, "Software\\Zelk"));
+  rollBack();
+  EXPECT_EQ(system.snapshot(), before) << system.describe();
+}
+
 TEST_F(InstallRegistryTest, AFailureAtAnyCallLeavesTheOldStateAfterTheRollbackOrTheNewOne) {
   system.setValue(TRegView::View32, HKLM, "Software\\Zelk", "Version", "1.0");
   const FakeSystemApi::Snapshot old = system.snapshot();
