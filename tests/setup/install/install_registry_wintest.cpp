@@ -86,4 +86,23 @@ TEST_F(RealRegistryEntriesTest, WritesEachKindInItsViewAndTheRollbackRestoresThe
   EXPECT_EQ(Differences(before, snapshot()), std::vector<std::string>{});
 }
 
+TEST_F(RealRegistryEntriesTest, AKeyTreeDeletedByAnEntryComesBackInTheRollback) {
+  SetString(KEY_WOW64_32KEY, key, "Top", "1");
+  SetString(KEY_WOW64_32KEY, key + "\\Sub", "", "default");
+  SetString(KEY_WOW64_32KEY, key + "\\Sub\\Deeper", "Name", "value");
+  const TSnapshot before = snapshot();
+  data.RegistryEntries = {Entry(key, "Fresh", T::String, "new", {O::Force32Bit, O::DeleteKey, O::UninsDeleteKey})};
+  WriteRegistryEntries(context());
+  EXPECT_EQ(Differences(before, snapshot()), (std::vector<std::string>{
+                                                 "lost 32\\" + key + "=Top",
+                                                 "lost 32\\" + key + "\\Sub",
+                                                 "lost 32\\" + key + "\\Sub=",
+                                                 "lost 32\\" + key + "\\Sub\\Deeper",
+                                                 "lost 32\\" + key + "\\Sub\\Deeper=Name",
+                                                 "left 32\\" + key + "=Fresh",
+                                             }));
+  rollBack();
+  EXPECT_EQ(Differences(before, snapshot()), std::vector<std::string>{});
+}
+
 }  // namespace
