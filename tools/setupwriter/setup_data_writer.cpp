@@ -16,8 +16,9 @@ uint32_t Count(const std::vector<T>& list) {
   return uint32_t(list.size());
 }
 
-void WriteBlock1(TByteSink& sink, const TSetupData& data) {
-  const TSetupHeader header = HeaderWithListCounts(data);
+void WriteBlock1(TByteSink& sink, const TSetupData& data, uint32_t locationCount) {
+  TSetupHeader header = HeaderWithListCounts(data);
+  header.FileLocationEntryCount = locationCount;
   WriteSetupRecord(sink, header);
   ForEachSetupList([&](const auto& list) { WriteEntryList(sink, data.*list.list); });
   WriteByteString(sink, data.WizardImage);
@@ -39,24 +40,30 @@ TSetupHeader HeaderWithListCounts(const TSetupData& data) {
 
 std::string SetupDataBlock1Payload(const TSetupData& data) {
   TStringByteSink sink;
-  WriteBlock1(sink, data);
+  WriteBlock1(sink, data, Count(data.FileLocations));
   return sink.bytes;
 }
 
-void WriteSetupData(TFile& file, const TSetupData& data, const TCompressorOptions& options) {
+void WriteSetupDataHead(TFile& file, const TSetupData& data, uint32_t locationCount,
+                        const TCompressorOptions& options) {
   uint8_t identifier[kSetupDataIdentifierSize] = {};
   std::memcpy(identifier, kSetupDataIdentifier, sizeof(kSetupDataIdentifier) - 1);
   file.WriteBuffer(identifier, sizeof(identifier));
-
-  const TCompressorClass lzma = &CreateCompressor<TLZMACompressor>;
-  {
-    TCompressedBlockWriter block(file, lzma, options);
-    TBlockByteSink sink(block);
-    WriteBlock1(sink, data);
-    block.Finish();
-  }
-  TCompressedBlockWriter block(file, lzma, options);
+  TCompressedBlockWriter block(file, &CreateCompressor<TLZMACompressor>, options);
   TBlockByteSink sink(block);
-  WriteEntryList(sink, data.FileLocations);
+  WriteBlock1(sink, data, locationCount);
   block.Finish();
+}
+
+void WriteFileLocationsBlock(TFile& file, const std::vector<TSetupFileLocationEntry>& locations,
+                             const TCompressorOptions& options) {
+  TCompressedBlockWriter block(file, &CreateCompressor<TLZMACompressor>, options);
+  TBlockByteSink sink(block);
+  WriteEntryList(sink, locations);
+  block.Finish();
+}
+
+void WriteSetupData(TFile& file, const TSetupData& data, const TCompressorOptions& options) {
+  WriteSetupDataHead(file, data, Count(data.FileLocations), options);
+  WriteFileLocationsBlock(file, data.FileLocations, options);
 }

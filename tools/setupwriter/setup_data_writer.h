@@ -15,6 +15,13 @@ TSetupHeader HeaderWithListCounts(const TSetupData& data);
 // compression methods 1 and 2, the decryption module only with
 // EncryptionUsed, as the reader expects.
 void WriteSetupData(TFile& file, const TSetupData& data, const TCompressorOptions& options = {});
+// The same in two steps, for a writer that knows the entries before the file
+// locations: the identifier and block 1 (whose header counts
+// locationCount locations), then block 2 with the locations.
+void WriteSetupDataHead(TFile& file, const TSetupData& data, uint32_t locationCount,
+                        const TCompressorOptions& options = {});
+void WriteFileLocationsBlock(TFile& file, const std::vector<TSetupFileLocationEntry>& locations,
+                             const TCompressorOptions& options = {});
 
 // Block 1's payload without its framing, in the order WriteSetupData uses.
 std::string SetupDataBlock1Payload(const TSetupData& data);

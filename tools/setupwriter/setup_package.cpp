@@ -213,11 +213,26 @@ std::string ChunkContents(const TPlan& plan, size_t first, size_t end) {
   return bytes;
 }
 
+// Each encrypted chunk's salt, known before any is written: the header's
+// password salt is made from them.
+std::vector<TChunkSalt> ChunkSalts(const TPlan& plan, const TPackageOptions& options) {
+  std::vector<TChunkSalt> salts;
+  if (!options.Password) return salts;
+  const size_t perChunk = options.Solid ? plan.data.size() : 1;
+  for (size_t first = 0; first < plan.data.size(); first += perChunk) {
+    const size_t end = std::min(plan.data.size(), first + perChunk);
+    salts.push_back(options.Salts == TSaltSource::Random
+                        ? RandomSalt()
+                        : ContentsSalt("zelk setup chunk salt", ChunkContents(plan, first, end), options));
+  }
+  return salts;
+}
+
 // The file data: one chunk, or one per stored file; the locations of the plan
 // point into it.
 std::vector<TSetupFileLocationEntry> WriteFileData(const TPlan& plan, const std::vector<TPackageFile>& files,
-                                                   const TPackageOptions& options, TSliceWriter& slices,
-                                                   std::string& allSalts) {
+                                                   const TPackageOptions& options, const std::vector<TChunkSalt>& salts,
+                                                   TSliceWriter& slices) {
   TFileDataOptions dataOptions;
   dataOptions.CompressMethod = options.CompressMethod;
   dataOptions.Compressor = options.Compressor;
@@ -229,14 +244,9 @@ std::vector<TSetupFileLocationEntry> WriteFileData(const TPlan& plan, const std:
   uint64_t done = 0;
   const size_t perChunk = options.Solid ? plan.data.size() : 1;
   std::vector<size_t> written(plan.data.size());
-  for (size_t first = 0; first < plan.data.size(); first += perChunk) {
+  for (size_t first = 0, chunk = 0; first < plan.data.size(); first += perChunk, chunk++) {
     const size_t end = std::min(plan.data.size(), first + perChunk);
-    TChunkSalt salt{};
-    if (encrypted) {
-      salt = options.Salts == TSaltSource::Random ? RandomSalt()
-                                                  : ContentsSalt("zelk setup chunk salt", ChunkContents(plan, first, end), options);
-      allSalts.append(reinterpret_cast<const char*>(salt.data()), salt.size());
-    }
+    const TChunkSalt salt = encrypted ? salts.at(chunk) : TChunkSalt{};
     uint64_t chunkBytes = 0;
     for (size_t d = first; d < end; d++) chunkBytes += plan.data[d].contents.size;
     writer.BeginChunk(compressed, encrypted, salt, chunkBytes);
@@ -281,7 +291,7 @@ std::vector<TSetupFileLocationEntry> WriteFileData(const TPlan& plan, const std:
 
 // The built-in language and pictures where the data has none, the header's
 // encryption and the modules the engine loads for the method.
-void CompleteSetupData(TSetupData& data, const TPackageOptions& options, const std::string& allSalts) {
+void CompleteSetupData(TSetupData& data, const TPackageOptions& options, const std::vector<TChunkSalt>& salts) {
   if (data.Languages.empty()) data.Languages.push_back(EnglishLanguageEntry());
   if (data.WizardImage.empty()) data.WizardImage = DefaultWizardImage();
   if (data.WizardSmallImage.empty()) data.WizardSmallImage = DefaultWizardSmallImage();
@@ -294,6 +304,8 @@ void CompleteSetupData(TSetupData& data, const TPackageOptions& options, const s
   if (options.Password) {
     header.Options.Include(TSetupHeaderOption::PasswordRequired);
     header.Options.Include(TSetupHeaderOption::EncryptionUsed);
+    std::string allSalts;
+    for (const TChunkSalt& salt : salts) allSalts.append(reinterpret_cast<const char*>(salt.data()), salt.size());
     header.PasswordSalt =
         options.Salts == TSaltSource::Random ? RandomSalt() : ContentsSalt("zelk setup password salt", allSalts, options);
     header.PasswordHash = SetupPasswordHash(header.PasswordSalt, *options.Password);
@@ -343,43 +355,63 @@ void CheckOptions(const TPackageOptions& options) {
   }
 }
 
+// The setup data's head (the header and the entries) is written before the
+// file data and the entries are let go, so that a setup of many files does
+// not hold them while the compressor holds its dictionary.
+void WriteHead(TFile& file, const std::string& name, TSetupData& data, const TPlan& plan) {
+  NamingFile(name, [&] { WriteSetupDataHead(file, data, uint32_t(plan.locations.size())); });
+  data = TSetupData();
+}
+
 void WriteOneFile(TSetupData& data, const TPlan& plan, const std::vector<TPackageFile>& files,
-                  const TPackageOptions& options, TPackageOutput& output) {
+                  const TPackageOptions& options, const std::vector<TChunkSalt>& salts, TPackageOutput& output) {
   const std::string programName = options.ProgramName.empty() ? options.BaseName + ".exe" : options.ProgramName;
   const std::string name = AddPathSeparator(options.OutputDir) + programName;
+  // The head waits beside the program until the file data is in.
+  const std::string headPath = AddPathSeparator(output.TemporaryFolder()) + "setup data head";
+  {
+    const std::unique_ptr<TFile> head = CreateOutput(headPath, name);
+    WriteHead(*head, name, data, plan);
+  }
   const std::unique_ptr<TFile> out = CreateOutput(output.Stage(programName), name);
   CopyInto(*out, options.LoaderPath, name);
   TLoaderTrailer trailer;
   trailer.EngineOffset = out->Position();
   CopyInto(*out, options.EnginePath, name);
   trailer.EngineSize = out->Position() - trailer.EngineOffset;
-  std::string allSalts;
+  std::vector<TSetupFileLocationEntry> locations;
   NamingFile(name, [&] {
-    {
-      TSliceWriter slices(*out);
-      data.FileLocations = WriteFileData(plan, files, options, slices, allSalts);
-      trailer.FileDataOffset = slices.FileDataOffset();
-    }
-    CompleteSetupData(data, options, allSalts);
+    TSliceWriter slices(*out);
+    locations = WriteFileData(plan, files, options, salts, slices);
+    trailer.FileDataOffset = slices.FileDataOffset();
+  });
+  NamingFile(name, [&] {
     out->SeekToEnd();
     trailer.SetupDataOffset = out->Position();
-    WriteSetupData(*out, data);
+  });
+  CopyInto(*out, headPath, name);
+  NamingFile(name, [&] {
+    WriteFileLocationsBlock(*out, locations);
     const std::string bytes = EncodeLoaderTrailer(trailer);
     out->WriteBuffer(bytes.data(), uint32_t(bytes.size()));
   });
 }
 
-// The slices, the "-0.bin" file and the engine; returns the names of the
+// The "-0.bin" file, the slices and the engine; returns the names of the
 // earlier output's slices that this one does not have.
 std::vector<std::string> WriteSeparate(TSetupData& data, const TPlan& plan, const std::vector<TPackageFile>& files,
-                                       const TPackageOptions& options, TPackageOutput& output) {
+                                       const TPackageOptions& options, const std::vector<TChunkSalt>& salts,
+                                       TPackageOutput& output) {
   const std::string folder = AddPathSeparator(options.OutputDir);
-  std::string allSalts;
+  const std::string dataName = options.BaseName + "-0.bin";
+  const std::unique_ptr<TFile> dataFile = CreateOutput(output.Stage(dataName), folder + dataName);
+  WriteHead(*dataFile, folder + dataName, data, plan);
+  std::vector<TSetupFileLocationEntry> locations;
   uint32_t sliceCount = 0;
   {
     TSliceWriter slices(output.TemporaryFolder(), options.BaseName, options.SlicesPerDisk, options.SliceSize);
     try {
-      data.FileLocations = WriteFileData(plan, files, options, slices, allSalts);
+      locations = WriteFileData(plan, files, options, salts, slices);
     } catch (const ENamedFileError&) {
       throw;
     } catch (const ESetupError& e) {
@@ -390,12 +422,7 @@ std::vector<std::string> WriteSeparate(TSetupData& data, const TPlan& plan, cons
     sliceCount = slices.SliceCount();
   }
   for (uint32_t slice = 0; slice < sliceCount; slice++) output.Stage(SliceFileName(options.BaseName, slice, options.SlicesPerDisk));
-  CompleteSetupData(data, options, allSalts);
-  const std::string dataName = options.BaseName + "-0.bin";
-  {
-    const std::unique_ptr<TFile> out = CreateOutput(output.Stage(dataName), folder + dataName);
-    NamingFile(folder + dataName, [&] { WriteSetupData(*out, data); });
-  }
+  NamingFile(folder + dataName, [&] { WriteFileLocationsBlock(*dataFile, locations); });
   if (!options.EnginePath.empty()) {
     const std::string name = options.BaseName + ".exe";
     const std::unique_ptr<TFile> out = CreateOutput(output.Stage(name), folder + name);
@@ -415,11 +442,13 @@ std::vector<std::string> WriteSeparate(TSetupData& data, const TPlan& plan, cons
 void WriteSetupPackage(TSetupData data, const std::vector<TPackageFile>& files, const TPackageOptions& options) {
   CheckOptions(options);
   const TPlan plan = PlanFiles(data, files);
+  const std::vector<TChunkSalt> salts = ChunkSalts(plan, options);
+  CompleteSetupData(data, options, salts);
   TPackageOutput output(RealSystemFiles(), options.OutputDir);
   if (options.Layout == TPackageLayout::OneFile) {
-    WriteOneFile(data, plan, files, options, output);
+    WriteOneFile(data, plan, files, options, salts, output);
     output.Commit();
   } else {
-    output.Commit(WriteSeparate(data, plan, files, options, output));
+    output.Commit(WriteSeparate(data, plan, files, options, salts, output));
   }
 }
