@@ -1,15 +1,16 @@
 // Setup build benchmark: a generated tree of 5,000 files and about 130 MB
-// made into a setup by the setup package writer (what `setuptool build`
-// runs), beside 7-Zip's solid LZMA archive of the same tree with the same
-// dictionary, in one run: size, time and peak memory, each as a ratio. Each
-// side runs as a child process of its own, so that its peak memory is its
-// own.
+// made into a setup by `setuptool build`, beside 7-Zip's solid LZMA archive of
+// the same tree with the same dictionary, in one run: size, time and peak
+// memory, each as a ratio. Each side runs as a process of its own, so that its
+// peak memory is its own. The package writer alone, with the call filter on
+// the tree's executables, shows what the filter saves.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -50,7 +51,8 @@ struct TMeasured {
   uint64_t peakBytes = 0;
 };
 
-// Runs work in a child process: its wall time and its peak resident memory.
+// Runs work in a child process: its wall time and its peak resident memory,
+// the largest of it and of the programs it ran.
 TMeasured InChild(const char* what, const std::function<int()>& work) {
   std::fflush(stdout);
   const auto start = std::chrono::steady_clock::now();
@@ -76,18 +78,47 @@ TMeasured InChild(const char* what, const std::function<int()>& work) {
   return m;
 }
 
-uint64_t FolderBytes(const fs::path& folder) {
+// A program run in folder, its output to the bench's own.
+TMeasured RunProgram(const fs::path& folder, std::vector<std::string> args) {
+  return InChild(args[0].c_str(), [&] {
+    if (chdir(folder.c_str()) != 0) return 1;
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "build_bench: cannot run %s: %s\n", argv[0], std::strerror(errno));
+    return 1;
+  });
+}
+
+// The setup data and the slices: what a setup holds beside the engine, which
+// 7z's archive has no counterpart of.
+uint64_t SetupDataBytes(const fs::path& folder) {
   uint64_t bytes = 0;
   for (const auto& item : fs::directory_iterator(folder)) {
-    if (item.is_regular_file()) bytes += item.file_size();
+    if (item.is_regular_file() && item.path().extension() == ".bin") bytes += item.file_size();
   }
   return bytes;
 }
 
-// The tree as a plain setup into {app}: the writer's defaults (LZMA, a 32 MB
-// dictionary, one solid chunk), the file data and setup data beside each
-// other without the engine, which 7z's archive has no counterpart of.
-int WriteOurs(const std::vector<TTreeFile>& files, const fs::path& out, bool callFilter) {
+// The tree as a setup description of setuptool build: every file into {app},
+// the builder's defaults otherwise (LZMA, a 32 MB dictionary, one solid
+// chunk), in the layout with the data apart from the engine.
+void WriteDescription(const fs::path& path) {
+  WriteBenchFile(path,
+                 "[Setup]\n"
+                 "AppName: Build Bench\n"
+                 "AppId: BuildBench\n"
+                 "DefaultDirName: {pf}\\Build Bench\n"
+                 "Layout: Separate\n"
+                 "\n"
+                 "[Files]\n"
+                 "SourceFilename: tree\\*; DestName: {app}; Options: RecurseSubdirs\n");
+}
+
+// The same setup by the package writer alone, the executables through the
+// call filter.
+int WriteFiltered(const std::vector<TTreeFile>& files, const fs::path& out) {
   TSetupData data;
   data.Header.AppName = data.Header.AppVersionedName = data.Header.AppId = "Build Bench";
   data.Header.DefaultDirName = "{pf}\\Build Bench";
@@ -107,7 +138,7 @@ int WriteOurs(const std::vector<TTreeFile>& files, const fs::path& out, bool cal
     data.Files.push_back(entry);
     TPackageFile source;
     source.SourcePath = file.path;
-    source.CallFilter = callFilter && file.executable;
+    source.CallFilter = file.executable;
     sources.push_back(source);
   }
   TPackageOptions options;
@@ -115,12 +146,6 @@ int WriteOurs(const std::vector<TTreeFile>& files, const fs::path& out, bool cal
   options.Layout = TPackageLayout::Separate;
   WriteSetupPackage(std::move(data), sources, options);
   return 0;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 void PrintSide(const char* name, uint64_t bytes, const TMeasured& m) {
@@ -132,15 +157,16 @@ void PrintSide(const char* name, uint64_t bytes, const TMeasured& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: build_bench SCRATCH_DIR [7Z_PROGRAM]\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: build_bench SETUPTOOL SCRATCH_DIR [7Z_PROGRAM]\n");
     return 2;
   }
   try {
-    const fs::path scratch = fs::absolute(argv[1]);
+    const std::string setuptool = fs::absolute(argv[1]).string();
+    const fs::path scratch = fs::absolute(argv[2]);
     fs::create_directories(scratch);
     // 7zz is the current 7-Zip's own name; 7z the older wrapper's.
-    const std::string sevenZip = argc == 3 ? argv[2] : (std::system("command -v 7zz >/dev/null") == 0 ? "7zz" : "7z");
+    const std::string sevenZip = argc == 4 ? argv[3] : (std::system("command -v 7zz >/dev/null") == 0 ? "7zz" : "7z");
     const fs::path tree = scratch / "tree";
     GenerateTree(tree, kPlan, kTreeVersion, 20261231, kTreeFiles);
     const std::vector<TTreeFile> files = ListTree(tree);
@@ -150,26 +176,30 @@ int main(int argc, char** argv) {
 
     // One after the other, each printed as it ends: each has the machine to
     // itself.
-    std::printf("setup build (the setup package writer, as setuptool build runs it) and 7z a:\n");
+    std::printf("setup build and 7z a of the tree (sizes: the setup's data and slices, the archive):\n");
     const fs::path ours = scratch / "ours";
+    const fs::path engine = scratch / "engine";  // stand-ins: the engine is copied, not run
     fs::remove_all(ours);
-    fs::create_directories(ours);
-    const TMeasured oursRun = InChild("the setup writer", [&] { return WriteOurs(files, ours, false); });
-    const uint64_t oursBytes = FolderBytes(ours);
-    PrintSide("ours, LZMA d=32m solid", oursBytes, oursRun);
+    fs::create_directories(engine);
+    WriteBenchFile(engine / "Setup.exe", "MZ engine stand-in");
+    WriteBenchFile(engine / "SetupLoader.exe", "MZ loader stand-in");
+    WriteDescription(scratch / "setup.txt");
+    const TMeasured oursRun = RunProgram(scratch, {setuptool, "build", "setup.txt", "--output", ours.string(), "--quiet",
+                                                   "--engine-folder", engine.string()});
+    const uint64_t oursBytes = SetupDataBytes(ours);
+    PrintSide("setuptool build, LZMA d=32m solid", oursBytes, oursRun);
 
     const fs::path filtered = scratch / "ours-filtered";
     fs::remove_all(filtered);
     fs::create_directories(filtered);
-    const TMeasured filteredRun = InChild("the setup writer", [&] { return WriteOurs(files, filtered, true); });
-    const uint64_t filteredBytes = FolderBytes(filtered);
-    PrintSide("ours, the same with the call filter on exes", filteredBytes, filteredRun);
+    const TMeasured filteredRun = InChild("the setup writer", [&] { return WriteFiltered(files, filtered); });
+    const uint64_t filteredBytes = SetupDataBytes(filtered);
+    PrintSide("the writer, the call filter on executables", filteredBytes, filteredRun);
 
     const fs::path archive = scratch / "tree.7z";
     fs::remove(archive);
-    const std::string command = "cd " + Quote(scratch.string()) + " && exec " + Quote(sevenZip) +
-                                " a -bso0 -bsp0 -m0=LZMA:d=32m -mx9 -ms=on " + Quote(archive.string()) + " tree";
-    const TMeasured sevenRun = InChild("7z", [&] { return std::system(command.c_str()) == 0 ? 0 : 1; });
+    const TMeasured sevenRun =
+        RunProgram(scratch, {sevenZip, "a", "-bso0", "-bsp0", "-m0=LZMA:d=32m", "-mx9", "-ms=on", archive.string(), "tree"});
     const uint64_t sevenBytes = fs::file_size(archive);
     PrintSide("7z a -m0=LZMA:d=32m -mx9 -ms=on", sevenBytes, sevenRun);
 
