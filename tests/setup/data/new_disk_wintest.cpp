@@ -180,14 +180,10 @@ TEST_F(NewDiskDialog, ShowsTheDiskPictureWithItsBlueInTheDialogColour) {
   Run([&](HWND dialog) {
     HWND picture = td::FindControlById(dialog, kNewDiskPictureId);
     EXPECT_TRUE(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
     RECT box;
     GetWindowRect(picture, &box);
     EXPECT_EQ(box.right - box.left, 48);
     EXPECT_EQ(box.bottom - box.top, 48);
-    td::SaveScreenshot(shots.file("dialog.bmp"));
-    const std::string shot = ReadWholeFile(shots.file("dialog.bmp"));
     // Pixels of the picture's map: its corner is see-through, then outline,
     // body, shutter and label in their own colours.
     struct Expected {
@@ -197,6 +193,22 @@ TEST_F(NewDiskDialog, ShowsTheDiskPictureWithItsBlueInTheDialogColour) {
     const Expected expected[] = {{0, 0, face},          {47, 47, face},          {44, 3, face},
                                  {4, 3, RGB(16, 20, 32)}, {8, 20, RGB(52, 64, 92)}, {20, 8, RGB(196, 200, 208)},
                                  {20, 30, RGB(248, 248, 244)}};
+    // The screen is shared with the other tests' windows, and a loaded
+    // machine paints late: the dialog goes on top, and the picture is taken
+    // again until it shows the dialog painted (or the time is up).
+    SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    std::string shot;
+    for (int attempt = 0; attempt < 40; attempt++) {
+      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Sleep(250);
+      td::SaveScreenshot(shots.file("dialog.bmp"));
+      shot = ReadWholeFile(shots.file("dialog.bmp"));
+      bool painted = true;
+      for (const auto& e : expected) painted &= ScreenshotPixel(shot, box.left + e.x, box.top + e.y) == e.colour;
+      if (painted) break;
+    }
+    // Not on top of other tests' pictures any longer than its own takes.
+    SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (const auto& e : expected) {
       EXPECT_EQ(ScreenshotPixel(shot, box.left + e.x, box.top + e.y), e.colour) << e.x << "," << e.y;
     }
