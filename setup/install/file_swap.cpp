@@ -47,9 +47,13 @@ void restoreKeptFile(TInstallContext& context, bool is64Bit, const std::string& 
 }
 
 void keepUntilCommit(TInstallContext& context, bool is64Bit, const std::string& aside, const std::string& destination,
-                     std::optional<uint32_t> originalAttributes) {
-  context.rollback.AddRestore([&context, is64Bit, aside, destination, originalAttributes] {
-    restoreKeptFile(context, is64Bit, aside, destination, originalAttributes);
+                     bool existedBefore, std::optional<uint32_t> originalAttributes) {
+  context.rollback.AddRestore([&context, is64Bit, aside, destination, existedBefore, originalAttributes] {
+    if (existedBefore) {
+      restoreKeptFile(context, is64Bit, aside, destination, originalAttributes);
+    } else {
+      context.system.files.Delete(is64Bit, aside);
+    }
   });
   context.rollback.AddCommit([&context, is64Bit, aside] { deleteKeptFile(context, is64Bit, aside); });
 }
@@ -68,7 +72,7 @@ std::string FreshNameBeside(TInstallContext& context, bool is64Bit, const std::s
 }
 
 TSwapOutcome SwapInFile(TInstallContext& context, const std::string& temp, const std::string& destination,
-                        bool is64Bit, bool restartReplace, int& currentOperation,
+                        bool is64Bit, bool restartReplace, int& currentOperation, bool existedBefore,
                         std::optional<uint32_t> originalAttributes) {
   SystemFiles& files = context.system.files;
   std::optional<std::string> aside;
@@ -112,7 +116,7 @@ TSwapOutcome SwapInFile(TInstallContext& context, const std::string& temp, const
     }
     RaiseFunctionFailed("MoveFile", code);
   }
-  if (aside) keepUntilCommit(context, is64Bit, *aside, destination, originalAttributes);
+  if (aside) keepUntilCommit(context, is64Bit, *aside, destination, existedBefore, originalAttributes);
   currentOperation = -1;
   return TSwapOutcome::Installed;
 }

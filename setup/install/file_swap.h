@@ -25,8 +25,10 @@ std::string FreshNameBeside(TInstallContext& context, bool is64Bit, const std::s
 // existing file, "MoveFile" for the new one) with destination as it was and
 // temp still there; currentOperation names the part under way (the message
 // that heads an error).
-// originalAttributes: what the existing file had before the installation
-// changed them, given back to it by the rollback.
+// existedBefore: the file replaced was there before the installation began,
+// so the rollback puts it back (with originalAttributes, what it had before
+// the installation changed them); otherwise it is an earlier entry's of this
+// installation, and the rollback deletes it with the records' files.
 TSwapOutcome SwapInFile(TInstallContext& context, const std::string& temp, const std::string& destination,
-                        bool is64Bit, bool restartReplace, int& currentOperation,
+                        bool is64Bit, bool restartReplace, int& currentOperation, bool existedBefore = true,
                         std::optional<uint32_t> originalAttributes = std::nullopt);

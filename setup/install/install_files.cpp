@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -420,7 +421,8 @@ class TFileEntryInstaller {
       context_.uninstaller.WaitingExe = temporary.HandOn();
       setAttributes(is64Bit, context_.uninstaller.WaitingExe, entry.Attribs);
     } else if (SwapInFile(context_, temporaryName, destination, is64Bit, entry.Options.Has(Opt::RestartReplace),
-                          attempt.currentOperation, originalAttributes) == TSwapOutcome::WaitsForRestart) {
+                          attempt.currentOperation, !madeHere(destination, is64Bit),
+                          originalAttributes) == TSwapOutcome::WaitsForRestart) {
       swapped();
       LogLine("Leaving temporary file in place for now.");
       installed.waitsForRestart = true;
@@ -429,6 +431,7 @@ class TFileEntryInstaller {
     } else {
       swapped();
       temporary.HandOn();
+      if (!destinationExists) madeByThisStep_.insert(madeKey(destination, is64Bit));
       LogLine("Successfully installed the file.");
       if (fromSetupData) slots_.Record(size_t(entry.LocationEntry), destination, is64Bit);
       if (entry.Options.Has(Opt::DeleteAfterInstall)) context_.deleteFilesAtEnd.push_back({destination, is64Bit});
@@ -440,6 +443,15 @@ class TFileEntryInstaller {
       installed.fontFile = fontFile;
     }
     return installed;
+  }
+
+  // Files this step put where there was none: one that a later entry
+  // replaces is no file of before, for the rollback to bring back.
+  static std::string madeKey(const std::string& path, bool is64Bit) {
+    return (is64Bit ? "64:" : "32:") + AsciiLowerCase(path);
+  }
+  bool madeHere(const std::string& path, bool is64Bit) const {
+    return madeByThisStep_.count(madeKey(path, is64Bit)) != 0;
   }
 
   void setAttributes(bool is64Bit, const std::string& path, uint32_t attributes) {
@@ -514,6 +526,7 @@ class TFileEntryInstaller {
   TInstallContext& context_;
   SystemFiles& files_;
   TFileSlots slots_;
+  std::set<std::string> madeByThisStep_;
 };
 
 uint32_t storedIndex(const TSetupData& data, size_t index) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/uninstall/undo.h"
 #include "tests/common/fault_sweep.h"
 #include "tests/setup/install/install_files_fixture.h"
+#include "tests/setup/uninstall/fake_undo_services.h"
 
 namespace {
 
@@ -114,6 +116,27 @@ TEST(FileEntryFaults, ACancelAtAnyMessageLoopLeavesNoTemporaryFileAndTheRollback
     // Decompressing 100,000 bytes lets the windows answer at each piece.
     EXPECT_GE(loops, 2u);
   }
+}
+
+TEST(FileEntryRollback, AFileTwoEntriesWroteWhereThereWasNoneIsGoneAfterTheRollback) {
+  FileEntriesFixture f;
+  f.writeData({{"first"}, {"second"}});
+  f.addEntry(0, "C:\\App\\twice.dll");
+  f.addEntry(1, "C:\\App\\twice.dll", {Opt::IgnoreVersion});
+  f.addExisting("C:\\App\\kept.dll", "before", std::nullopt, kOurTime);
+  f.addEntry(1, "C:\\App\\kept.dll", {Opt::IgnoreVersion});
+  f.addEntry(0, "C:\\App\\kept.dll", {Opt::IgnoreVersion});
+  f.install();
+  EXPECT_EQ(f.contents("C:\\App\\twice.dll"), "second");
+  EXPECT_EQ(f.contents("C:\\App\\kept.dll"), "first");
+
+  FakeUndoServices undo(f.system);
+  RollBackUninstallRecords(f.log, f.system.api(), undo,
+                           [&](const TUninstallRecord& r) { return f.context->rollback.SkippedInRollback(r); });
+  f.context->rollback.Restore();
+  EXPECT_FALSE(f.system.exists("C:\\App\\twice.dll"));
+  EXPECT_EQ(f.contents("C:\\App\\kept.dll"), "before");
+  EXPECT_EQ(f.temporaryFiles(), std::vector<std::string>{});
 }
 
 }  // namespace
