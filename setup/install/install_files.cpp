@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/shared_files.h"
 #include "setup/foundation/system_text.h"
-#include "setup/foundation/temp_files.h"
 #include "setup/install/file_replace_decision.h"
 #include "setup/install/file_slots.h"
 #include "setup/install/file_swap.h"
@@ -391,9 +391,10 @@ class TFileEntryInstaller {
       }
       attempt.currentOperation = Msg::ErrorCreatingTemp;
       if (uninstaller) {
-        static const std::vector<uint8_t> none;
-        MarkUninstallerProgram(out, context_.choices.DetachedMessages ? none : context_.messagesBlock,
-                               context_.languageOptions);
+        // With "/DETACHEDMSG" the messages go to the ".msg" file instead.
+        const std::span<const uint8_t> messages =
+            context_.choices.DetachedMessages ? std::span<const uint8_t>() : context_.messagesBlock;
+        MarkUninstallerProgram(out, messages, context_.languageOptions);
       }
     }
     // A time we could not read, or one the system cannot show either, is
