@@ -3,8 +3,10 @@
 // the log the step would create.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup/data/setup_data.h"
 #include "setup/install/constants.h"
@@ -13,7 +15,10 @@
 #include "setup/install/system_lookups.h"
 #include "tests/common/fake_install_services.h"
 #include "tests/common/fake_system_api.h"
+#include "tests/common/test_paths.h"
 #include "tests/setup/install/install_fakes.h"
+#include "tools/setupwriter/chunk_writer.h"
+#include "tools/setupwriter/slice_writer.h"
 
 struct InstallRig {
   InstallRig() {
@@ -43,6 +48,50 @@ struct InstallRig {
     return *log;
   }
 
+  // The setup's file data: one LZMA chunk of these contents, written by the
+  // setup writer and put in the fake's C:\Setup beside setup.exe, with the
+  // extractor the step takes it from. Sets the setup's file locations.
+  void addFileData(const std::vector<std::string>& contents) {
+    ScratchDir scratch;
+    {
+      TSliceWriter slices(scratch.path(), "setup", 1, 0);
+      TFileDataOptions options;
+      options.Compressor.level = 1;
+      options.Compressor.dictionarySize = 1 << 16;
+      TChunkWriter writer(slices, options);
+      writer.BeginChunk(true, false);
+      for (const std::string& file : contents) {
+        size_t at = 0;
+        TSetupFileLocationEntry entry;
+        entry.Flags.Include(TSetupFileLocationFlag::TimeStampInUTC);
+        writer.AddFile([&](void* buffer, uint32_t count) {
+          const size_t n = std::min<size_t>(count, file.size() - at);
+          file.copy(static_cast<char*>(buffer), n, at);
+          at += n;
+          return uint32_t(n);
+        }, entry);
+      }
+      writer.EndChunk();
+      slices.Finish();
+      data.FileLocations = writer.Locations();
+    }
+    system.addDir("C:\\Setup");
+    for (const auto& item : std::filesystem::directory_iterator(scratch.path()))
+      system.addFile("C:\\Setup\\" + item.path().filename().string(), ReadWholeFile(item.path().string()));
+    data.Header.CompressMethod = kCompressLzma;
+    context.extractor = [this]() -> TFileExtractor& {
+      if (!extractor) {
+        TFileExtractorSettings settings;
+        settings.CompressMethod = kCompressLzma;
+        settings.SetupProgramPath = "C:\\Setup\\setup.exe";
+        settings.SourceDir = "C:\\Setup";
+        settings.FileLocations = data.FileLocations;
+        extractor = std::make_unique<TFileExtractor>(settings, system.api().files, system.api().memory);
+      }
+      return *extractor;
+    };
+  }
+
   FakeSystemApi system;
   SystemLookups lookups{system.api()};
   TSetupData data;
@@ -51,4 +100,5 @@ struct InstallRig {
   FakeInstallUi ui;
   TInstallContext context{data, constants, system.api(), services, ui};
   std::unique_ptr<TSetupUninstallLog> log;
+  std::unique_ptr<TFileExtractor> extractor;
 };

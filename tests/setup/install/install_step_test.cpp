@@ -92,6 +92,12 @@ void AddEveryEntryKind(InstallRig& rig) {
   readme.ExternalSize = 7;
   readme.Options.Include(TSetupFileOption::CustomDestName);
   data.Files.push_back(readme);
+  rig.addFileData({"payload from the setup's own data"});
+  TSetupFileEntry payload;
+  payload.LocationEntry = 0;
+  payload.DestName = "{app}\\data\\payload.bin";
+  payload.Options.Include(TSetupFileOption::CustomDestName);
+  data.Files.push_back(payload);
   TSetupFileEntry uninstaller;
   uninstaller.FileType = TSetupFileType::UninstExe;
   uninstaller.DestName = "{uninstallexe}";
@@ -180,6 +186,8 @@ TEST_F(InstallStep, InstallsEveryEntryKindInOrderAndSavesTheLog) {
   EXPECT_FALSE(rig.system.exists("C:\\Old\\stale.tmp"));
   EXPECT_TRUE(rig.system.exists(kApp + "\\data"));
   EXPECT_EQ(rig.system.nodes[FakeSystemApi::Norm(kApp + "\\readme.txt")].contents, "read me");
+  EXPECT_EQ(rig.system.nodes[FakeSystemApi::Norm(kApp + "\\data\\payload.bin")].contents,
+            "payload from the setup's own data");
   EXPECT_TRUE(rig.system.exists(kApp + "\\unins000.exe"));
   EXPECT_EQ(rig.system.shortcuts.count(FakeSystemApi::Norm(kApp + "\\Read me.lnk")), 1u);
   EXPECT_EQ(rig.system.ini[FakeSystemApi::IniName(kApp + "\\settings.ini")]["Options"]["Colour"], "blue");
@@ -198,6 +206,10 @@ TEST_F(InstallStep, InstallsEveryEntryKindInOrderAndSavesTheLog) {
   EXPECT_EQ(types[types.size() - 2], utRunProgram);
   EXPECT_EQ(types[types.size() - 3], utRegDeleteTree);  // the uninstall key
   const auto at = [&](uint16_t typ) { return std::find(types.begin(), types.end(), typ) - types.begin(); };
+  // A record of every kind of entry that the uninstaller undoes.
+  for (const uint16_t typ : {utAppMutexCheck, utAssocChanged, utDeleteTree, utDeleteInstalledFile, utIniDeleteKey,
+                             utRegDeleteTree, utRunProgram})
+    EXPECT_LT(at(typ), static_cast<ptrdiff_t>(types.size())) << typ;
   EXPECT_LT(at(utAppMutexCheck), at(utAssocChanged));
   EXPECT_LT(at(utAssocChanged), at(utDeleteTree));
 
@@ -377,6 +389,7 @@ TEST_F(InstallStep, EveryFailingSystemCallLeavesTheSystemAsItWasOrCompletes) {
                 } else {
                   EXPECT_TRUE(current->system.exists(kApp + "\\unins000.dat"));
                 }
+                current->extractor.reset();  // the driver's, open for the whole run
                 EXPECT_EQ(current->system.OpenFiles(), 0u);
                 EXPECT_EQ(current->system.OpenKeys(), 0u);
               },

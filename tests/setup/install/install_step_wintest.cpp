@@ -83,6 +83,12 @@ class RealInstallStep : public ::testing::Test {
     library.Options.Include(TSetupFileOption::RestartReplace);
     library.Options.Include(TSetupFileOption::IgnoreVersion);
     data.Files.push_back(library);
+    rig.addFileData({"payload from the setup's own data"});
+    TSetupFileEntry payload;
+    payload.LocationEntry = 0;
+    payload.DestName = "{app}\\data\\payload.bin";
+    payload.Options.Include(TSetupFileOption::CustomDestName);
+    data.Files.push_back(payload);
     TSetupFileEntry uninstaller;
     uninstaller.FileType = TSetupFileType::UninstExe;
     uninstaller.DestName = "{uninstallexe}";
@@ -168,6 +174,7 @@ TEST_F(RealInstallStep, MakesExactlyTheChangesTheSetupDescribes) {
       "lost dir\\Old\\stale.tmp",
       "left dir\\App\\Read me.lnk",
       "left dir\\App\\data",
+      "left dir\\App\\data\\payload.bin",
       "left dir\\App\\readme.txt",
       "left dir\\App\\settings.ini",
       "left dir\\App\\unins000.dat",
@@ -191,6 +198,7 @@ TEST_F(RealInstallStep, MakesExactlyTheChangesTheSetupDescribes) {
   EXPECT_EQ(ReadShortcut(app + "\\Read me.lnk").target, app + "\\readme.txt");
   EXPECT_EQ(ReadShortcut(app + "\\Read me.lnk").arguments, "/show");
   EXPECT_EQ(ReadWholeFile(app + "\\lib.dll"), "old library");
+  EXPECT_EQ(ReadWholeFile(app + "\\data\\payload.bin"), "payload from the setup's own data");
   EXPECT_EQ(ReadWholeFile(rig.dir.path() + "\\" + waiting.substr(4)), "new library");
 
   const std::vector<std::string> renames = TSavedPendingRenames::Strings();

@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "setup/data/setup_data.h"
 #include "setup/foundation/helper64_win32.h"
@@ -23,6 +25,8 @@
 #include "tests/common/process_id.h"
 #include "tests/common/system_snapshot_win32.h"
 #include "tests/common/test_paths.h"
+#include "tools/setupwriter/chunk_writer.h"
+#include "tools/setupwriter/slice_writer.h"
 
 struct RealInstallRig {
   RealInstallRig()
@@ -94,6 +98,47 @@ struct RealInstallRig {
     }
   }
 
+  // The setup's file data: one LZMA chunk of these contents in the folder's
+  // "Setup" beside a setup.exe, with the extractor the step takes it from.
+  void addFileData(const std::vector<std::string>& contents) {
+    const std::string setupDir = dir.path() + "\\Setup";
+    CreateDirectoryA(setupDir.c_str(), nullptr);
+    {
+      TSliceWriter slices(setupDir, "setup", 1, 0);
+      TFileDataOptions options;
+      options.Compressor.level = 1;
+      options.Compressor.dictionarySize = 1 << 16;
+      TChunkWriter writer(slices, options);
+      writer.BeginChunk(true, false);
+      for (const std::string& file : contents) {
+        size_t at = 0;
+        TSetupFileLocationEntry entry;
+        entry.Flags.Include(TSetupFileLocationFlag::TimeStampInUTC);
+        writer.AddFile([&](void* buffer, uint32_t count) {
+          const size_t n = std::min<size_t>(count, file.size() - at);
+          file.copy(static_cast<char*>(buffer), n, at);
+          at += n;
+          return uint32_t(n);
+        }, entry);
+      }
+      writer.EndChunk();
+      slices.Finish();
+      data.FileLocations = writer.Locations();
+    }
+    data.Header.CompressMethod = kCompressLzma;
+    context.extractor = [this, setupDir]() -> TFileExtractor& {
+      if (!extractor) {
+        TFileExtractorSettings settings;
+        settings.CompressMethod = kCompressLzma;
+        settings.SetupProgramPath = setupDir + "\\setup.exe";
+        settings.SourceDir = setupDir;
+        settings.FileLocations = data.FileLocations;
+        extractor = std::make_unique<TFileExtractor>(settings, RealSystemApi().files, RealSystemApi().memory);
+      }
+      return *extractor;
+    };
+  }
+
   ScratchDir dir;
   const std::string pid, appId, ownKey, uninstallKey, app;
   SystemLookups lookups{RealSystemApi()};
@@ -101,4 +146,5 @@ struct RealInstallRig {
   TConstants constants{TConstantValues{}, lookups};
   FakeInstallUi ui;
   TInstallContext context{data, constants, RealSystemApi(), RealInstallServices(), ui};
+  std::unique_ptr<TFileExtractor> extractor;  // before the folder goes: it holds a slice open
 };
