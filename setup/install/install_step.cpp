@@ -13,7 +13,6 @@
 #include "setup/foundation/log_file.h"
 #include "setup/foundation/logged_message_box.h"
 #include "setup/foundation/messages.h"
-#include "setup/foundation/system_text.h"
 #include "setup/install/install_context.h"
 #include "setup/install/install_deletions.h"
 #include "setup/install/install_dirs.h"
