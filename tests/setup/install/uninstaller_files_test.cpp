@@ -269,6 +269,25 @@ TEST_F(UninstallerFiles, AReplacedLogIsReplacedOnlyWhenWholeAndAnAppendedOneKeep
   }
 }
 
+TEST_F(UninstallerFiles, AnAppendedLogTakesTheNewNameOnlyWithUpdateLogAppName) {
+  for (const bool update : {false, true}) {
+    SCOPED_TRACE(update ? "update" : "keep");
+    InstallRig fresh;
+    fresh.system.addDir(kDir);
+    AddLogFile(fresh.system, kFolder + "unins000.dat", "ZelkTestApp");  // named "" by the earlier setup
+    if (update) fresh.data.Header.Options.Include(TSetupHeaderOption::UpdateLogAppName);
+    fresh.makeLog();
+    ChooseUninstallerFiles(fresh.context);
+    ASSERT_TRUE(fresh.context.uninstaller.AppendToLog);
+    SaveUninstallLog(fresh.context);
+    PlainLog readBack("");
+    TFile file(fresh.system.api().files, kFolder + "unins000.dat", FileCreateDisposition::OpenExisting,
+               FileAccess::Read, FileSharing::Read);
+    readBack.ReadLogFile(file, kFolder + "unins000.dat");
+    EXPECT_EQ(readBack.AppName, update ? "Zelk Test App" : "");
+  }
+}
+
 TEST_F(UninstallerFiles, AFailedStepDeletesOnlyTheFilesThisRunCreated) {
   AddLogFile(rig.system, kFolder + "unins000.dat", "ZelkTestApp");
   rig.system.addFile(kFolder + "unins000.exe", "old program");
