@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ void AddEveryEntryKind(InstallRig& rig) {
   rig.context.setupProgramPath = "C:\\Source\\setup.exe";
   rig.constants.Values().SetupProgramPath = "C:\\Source\\setup.exe";
   rig.constants.Values().SourceDir = "C:\\Source";
+  // The uninstaller's messages go to a file of their own ("/DETACHEDMSG").
+  rig.context.choices.DetachedMessages = true;
+  rig.context.messagesBlock = {'m', 's', 'g'};
+  rig.context.languageOptions = {'o', 'p', 't'};
   rig.system.addDir("C:\\Old");
   rig.system.addFile("C:\\Old\\stale.tmp", "stale");
 
@@ -189,6 +194,7 @@ TEST_F(InstallStep, InstallsEveryEntryKindInOrderAndSavesTheLog) {
   EXPECT_EQ(rig.system.nodes[FakeSystemApi::Norm(kApp + "\\data\\payload.bin")].contents,
             "payload from the setup's own data");
   EXPECT_TRUE(rig.system.exists(kApp + "\\unins000.exe"));
+  EXPECT_EQ(rig.system.nodes[FakeSystemApi::Norm(kApp + "\\unins000.msg")].contents, "msgopt");
   EXPECT_EQ(rig.system.shortcuts.count(FakeSystemApi::Norm(kApp + "\\Read me.lnk")), 1u);
   EXPECT_EQ(rig.system.ini[FakeSystemApi::IniName(kApp + "\\settings.ini")]["Options"]["Colour"], "blue");
   EXPECT_EQ(rig.system.valueText(TRegView::View32, kHKeyCurrentUser, "Software\\Zelk Test", "Path"), kApp);
@@ -363,6 +369,7 @@ TEST_F(InstallStep, EveryFailingSystemCallLeavesTheSystemAsItWasOrCompletes) {
   std::unique_ptr<InstallRig> current;
   std::unique_ptr<FakeUndoServices> currentUndo;
   FakeSystemApi::Snapshot before;
+  std::map<int, int> exitCodes;
   const uint64_t failures = RunFaultSweep(
       FakeSystemFaults([&]() -> FakeSystemApi& { return current->system; }, kErrorAccessDenied),
       FaultSweep{
@@ -381,6 +388,7 @@ TEST_F(InstallStep, EveryFailingSystemCallLeavesTheSystemAsItWasOrCompletes) {
               [&] {
                 const TInstallStepResult result = RunInstallStep(current->context, *currentUndo);
                 current->system.ClearFault();
+                ++exitCodes[result.ExitCode];
                 if (!result.Succeeded) {
                   EXPECT_TRUE(result.ExitCode == kExitCodeInstallFailed ||
                               result.ExitCode == kExitCodeInstallCancelled);
@@ -397,6 +405,9 @@ TEST_F(InstallStep, EveryFailingSystemCallLeavesTheSystemAsItWasOrCompletes) {
           .afterSuccess = [&] {},
       });
   EXPECT_GT(failures, 50u);
+  // Errors outside the boxes end as failures; an Abort in a box as the user's cancel.
+  EXPECT_GT(exitCodes[kExitCodeInstallFailed], 0);
+  EXPECT_GT(exitCodes[kExitCodeInstallCancelled], 0);
 }
 
 }  // namespace
