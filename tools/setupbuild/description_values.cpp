@@ -115,6 +115,16 @@ std::optional<uint64_t> ParseNameValue(const TPair& pair, const TNameTable& tabl
   return std::nullopt;
 }
 
+std::vector<TValueWord> ValueWords(const std::string& value) {
+  std::vector<TValueWord> words;
+  for (size_t i = value.find_first_not_of(" \t"); i != std::string::npos; i = value.find_first_not_of(" \t", i)) {
+    const size_t end = std::min(value.find_first_of(" \t", i), value.size());
+    words.push_back({value.substr(i, end - i), i});
+    i = end;
+  }
+  return words;
+}
+
 std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& table, const std::string& what,
                                         const std::string& where, TDiagnostics& diagnostics) {
   return ParseWordsValue(pair, table, what, where, {}, diagnostics);
@@ -125,16 +135,7 @@ std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& tab
                                         TDiagnostics& diagnostics) {
   uint64_t bits = 0;
   bool ok = true;
-  const std::string& t = pair.value;
-  size_t i = 0;
-  while (i < t.size()) {
-    if (t[i] == ' ' || t[i] == '\t') {
-      i++;
-      continue;
-    }
-    size_t end = t.find_first_of(" \t", i);
-    if (end == std::string::npos) end = t.size();
-    const std::string word = t.substr(i, end - i);
+  for (const auto& [word, i] : ValueWords(pair.value)) {
     bool found = false;
     for (const TNamedValue& entry : table) {
       if (SameTextAscii(entry.name, word)) {
@@ -157,7 +158,6 @@ std::optional<uint64_t> ParseWordsValue(const TPair& pair, const TNameTable& tab
                             (nearest.empty() ? "; write " + joinNames(table) : "; did you mean '" + nearest + "'?"));
       ok = false;
     }
-    i = end;
   }
   if (!ok) return std::nullopt;
   return bits;

@@ -30,6 +30,14 @@ std::optional<TSetupVersionData> ParseVersionValue(const TPair& pair, TDiagnosti
 // One name of the table, without regard to case.
 std::optional<uint64_t> ParseNameValue(const TPair& pair, const TNameTable& table, TDiagnostics& diagnostics);
 
+// The words of a value, separated by blanks or tabs, each with where it
+// starts in the value (for the column of an error).
+struct TValueWord {
+  std::string text;
+  size_t offset;
+};
+std::vector<TValueWord> ValueWords(const std::string& value);
+
 // Words separated by blanks, each a name of the table; the values are or-ed
 // (element numbers are given as 1 << n). An unknown word is reported as
 // "unknown WHAT 'word' WHERE".

@@ -366,15 +366,7 @@ void TReader::readPermissions() {
         return true;
       }
       if (!SameTextAscii(pair.key, "Permissions")) return false;
-      const std::string& t = pair.value;
-      for (size_t i = 0; i < t.size();) {
-        if (t[i] == ' ' || t[i] == '\t') {
-          i++;
-          continue;
-        }
-        size_t end = t.find_first_of(" \t", i);
-        if (end == std::string::npos) end = t.size();
-        const std::string word = t.substr(i, end - i);
+      for (const auto& [word, i] : ValueWords(pair.value)) {
         const size_t dash = word.find('-');
         const TWellKnownSid* sid = nullptr;
         for (const TWellKnownSid& known : kWellKnownSids) {
@@ -406,7 +398,6 @@ void TReader::readPermissions() {
           }
           set.Permissions.append(reinterpret_cast<const char*>(record), sizeof record);
         }
-        i = end;
       }
       return true;
     });
