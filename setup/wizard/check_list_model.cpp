@@ -134,8 +134,8 @@ void CheckListModel::EnumChildrenOf(int index, const std::function<void(int, boo
   for (int child : childrenOf(index)) callback(child, childrenEnd(child) > child + 1);
 }
 
-// The run of consecutive radio-button siblings that holds the radio at index.
-std::vector<int> CheckListModel::radioGroupOf(int index) const {
+std::vector<int> CheckListModel::RadioGroup(int index) const {
+  if (at(index).type != TCheckItemType::RadioButton) return {};
   const std::vector<int> siblings = childrenOf(Parent(index));
   const auto self = std::find(siblings.begin(), siblings.end(), index);
   auto first = self;
@@ -146,7 +146,7 @@ std::vector<int> CheckListModel::radioGroupOf(int index) const {
 }
 
 bool CheckListModel::groupHasCheckedRadio(int index, int except) const {
-  for (int radio : radioGroupOf(index)) {
+  for (int radio : RadioGroup(index)) {
     if (radio != except && items_[size_t(radio)].state != TCheckBoxState::Unchecked) return true;
   }
   return false;
@@ -212,7 +212,7 @@ bool CheckListModel::updateSubtree(int index, bool check) {
 }
 
 void CheckListModel::uncheckGroupSiblings(int index) {
-  for (int radio : radioGroupOf(index)) {
+  for (int radio : RadioGroup(index)) {
     if (radio != index && items_[size_t(radio)].state != TCheckBoxState::Unchecked) updateSubtree(radio, false);
   }
 }

@@ -88,6 +88,8 @@ class CheckListModel {
   // with whether that child has children of its own.
   void EnumChildrenOf(int index, const std::function<void(int child, bool hasChildren)>& callback) const;
   TCheckItemLines Lines(int index) const;
+  // The run of consecutive radio-button siblings that holds the radio at index.
+  std::vector<int> RadioGroup(int index) const;
 
   // For the window: OnStateChange repaints the item and tells accessibility
   // clients; OnItemChange re-measures and repaints it (caption, sub-item,
@@ -115,7 +117,6 @@ class CheckListModel {
   int clampLevel(int level) const;
   int childrenEnd(int index) const;
   std::vector<int> childrenOf(int index) const;
-  std::vector<int> radioGroupOf(int index) const;
   bool groupHasCheckedRadio(int index, int except = -1) const;
   TCheckBoxState calcState(int index, bool selfChecked) const;
   bool updateSubtree(int index, bool check);
