@@ -55,6 +55,7 @@ int CheckListEntryItem(const CheckListModel& list, TCheckListKey key) {
 }
 
 int CheckListMoveFocus(CheckListModel& list, int focused, TCheckListKey key, bool canLeave) {
+  focused = std::clamp(focused, -1, list.Count());
   if (focused < 0 && !IsForward(key)) focused = list.Count();
   int next = NextStop(list, focused, key);
   if (next < 0) {

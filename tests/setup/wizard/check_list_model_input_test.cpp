@@ -42,6 +42,7 @@ const Move kMoves[] = {
     {"Down past the end leaves", "c0 r0x r0", 2, Key::Down, true, -1, ".x."},
     {"... or wraps, checking a radio it wraps onto", "r0 r0x c0", 2, Key::Down, false, 0, "x.."},
     {"Up from no focus takes the last item", "c0 c0 c0d", -1, Key::Up, true, 1, "..."},
+    {"a focus past the end (items deleted) goes back from the end", "c0 c0", 7, Key::Up, true, 1, ".."},
     {"a list of nothing that can toggle has no stop", "g0 c1d", -1, Key::Tab, false, -1, ".."},
 };
 
