@@ -109,15 +109,55 @@ void SendChar(HWND hwnd, wchar_t c) {
     throw GuiDriverError("window " + FormatHwnd(hwnd) + " did not take a typed character");
 }
 
+// The moving keys share their scan codes with the number pad's; only the
+// extended flag tells a program (and TranslateMessage, which would type a
+// digit) that they are the keys of their own block.
+bool IsExtendedKey(WORD vk) {
+  switch (vk) {
+    case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT:
+    case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE:
+      return true;
+  }
+  return false;
+}
+
+// The scan code and flags of a key's messages, one press.
+LPARAM KeyData(WORD vk) {
+  const LPARAM data = (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16) | 1;
+  return IsExtendedKey(vk) ? data | (LPARAM{1} << 24) : data;
+}
+
 void PostVirtualKey(HWND hwnd, WORD vk) {
-  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
-  const LPARAM up = scan | 1 | (LPARAM{1} << 30) | static_cast<LPARAM>(0x80000000u);
-  if (!PostMessageW(hwnd, WM_KEYDOWN, vk, scan | 1))
+  const LPARAM scan = KeyData(vk);
+  const LPARAM up = scan | (LPARAM{1} << 30) | static_cast<LPARAM>(0x80000000u);
+  if (!PostMessageW(hwnd, WM_KEYDOWN, vk, scan))
     throw GuiDriverError("cannot post a key to window " + FormatHwnd(hwnd));
   // The press may be what ends the window (Esc, or Enter on a last step), and
   // its thread may run it before the release is posted: a window gone by then
   // has had the key, and its release has nobody left to reach.
   if (!PostMessageW(hwnd, WM_KEYUP, vk, up) && IsWindow(hwnd))
+    throw GuiDriverError("cannot post a key to window " + FormatHwnd(hwnd));
+}
+
+// The key a character is typed with; Alt with a character is that key with
+// Alt, as a mnemonic is pressed (Shift is not needed: mnemonics ignore case).
+WORD KeyOf(const KeyStroke& k) {
+  if (k.virtualKey != 0) return k.virtualKey;
+  const SHORT scan = VkKeyScanW(k.character);
+  if (scan == -1) throw GuiDriverError("no key types the character after {ALT}");
+  return static_cast<WORD>(LOBYTE(scan));
+}
+
+// Alt itself is not posted: a lone Alt press and release would enter the
+// window's menu mode. The context bit (29) is what says Alt is held, and it
+// makes the target's TranslateMessage produce the WM_SYSCHAR that mnemonics
+// are found by.
+void PostAltKey(HWND hwnd, WORD vk) {
+  const LPARAM down = KeyData(vk) | (LPARAM{1} << 29);
+  const LPARAM up = down | (LPARAM{1} << 30) | static_cast<LPARAM>(0x80000000u);
+  if (!PostMessageW(hwnd, WM_SYSKEYDOWN, vk, down))
+    throw GuiDriverError("cannot post a key to window " + FormatHwnd(hwnd));
+  if (!PostMessageW(hwnd, WM_SYSKEYUP, vk, up) && IsWindow(hwnd))
     throw GuiDriverError("cannot post a key to window " + FormatHwnd(hwnd));
 }
 
@@ -292,13 +332,21 @@ std::vector<KeyStroke> ParseKeys(const std::string& keys) {
   static const Named kNamed[] = {
       {"ENTER", {0, VK_RETURN}}, {"ESC", {0, VK_ESCAPE}}, {"TAB", {0, VK_TAB}},
       {"BACKSPACE", {L'\b', 0}}, {"BS", {L'\b', 0}},      {"{", {L'{', 0}},
-      {"}", {L'}', 0}},
+      {"}", {L'}', 0}},          {"UP", {0, VK_UP}},       {"DOWN", {0, VK_DOWN}},
+      {"LEFT", {0, VK_LEFT}},    {"RIGHT", {0, VK_RIGHT}}, {"HOME", {0, VK_HOME}},
+      {"END", {0, VK_END}},      {"SPACE", {0, VK_SPACE}},
   };
   std::vector<KeyStroke> strokes;
+  bool alt = false;
+  auto add = [&](KeyStroke key) {
+    key.alt = alt;
+    alt = false;
+    strokes.push_back(key);
+  };
   const std::wstring wide = Widen(keys);
   for (size_t i = 0; i < wide.size(); ++i) {
     if (wide[i] != L'{') {
-      strokes.push_back({wide[i], 0});
+      add({wide[i], 0});
       continue;
     }
     // "{}}" names the closing brace, so the name ends at the first '}' after
@@ -306,13 +354,19 @@ std::vector<KeyStroke> ParseKeys(const std::string& keys) {
     const size_t close = wide.find(L'}', i + 2);
     if (close == std::wstring::npos) throw GuiDriverError("unclosed key name in \"" + keys + "\"");
     const std::string name = Narrow(wide.substr(i + 1, close - i - 1));
+    i = close;
+    if (name == "ALT") {
+      if (alt) throw GuiDriverError("{ALT}{ALT} in \"" + keys + "\"");
+      alt = true;
+      continue;
+    }
     const Named* hit = nullptr;
     for (const auto& n : kNamed)
       if (name == n.name) hit = &n;
     if (hit == nullptr) throw GuiDriverError("unknown key {" + name + "}");
-    strokes.push_back(hit->key);
-    i = close;
+    add(hit->key);
   }
+  if (alt) throw GuiDriverError("no key after {ALT} in \"" + keys + "\"");
   return strokes;
 }
 
@@ -322,7 +376,9 @@ void SendKeysTo(HWND hwnd, const std::string& keys) {
   // keys are posted because only the target's message loop turns them into
   // dialog navigation and default-button presses.
   for (const KeyStroke& k : ParseKeys(keys)) {
-    if (k.virtualKey != 0)
+    if (k.alt)
+      PostAltKey(hwnd, KeyOf(k));
+    else if (k.virtualKey != 0)
       PostVirtualKey(hwnd, k.virtualKey);
     else
       SendChar(hwnd, k.character);
@@ -331,10 +387,29 @@ void SendKeysTo(HWND hwnd, const std::string& keys) {
 
 void SendKeysToForeground(const std::string& keys) {
   std::vector<INPUT> inputs;
+  auto altKey = [&](bool release) {
+    INPUT alt{};
+    alt.type = INPUT_KEYBOARD;
+    alt.ki.wVk = VK_MENU;
+    alt.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(alt);
+  };
   for (const KeyStroke& k : ParseKeys(keys)) {
     INPUT down{};
     down.type = INPUT_KEYBOARD;
+    if (k.alt) {
+      altKey(false);
+      down.ki.wVk = KeyOf(k);
+      if (IsExtendedKey(down.ki.wVk)) down.ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
+      INPUT up = down;
+      up.ki.dwFlags |= KEYEVENTF_KEYUP;
+      inputs.push_back(down);
+      inputs.push_back(up);
+      altKey(true);
+      continue;
+    }
     if (k.virtualKey != 0) {
+      if (IsExtendedKey(k.virtualKey)) down.ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
       down.ki.wVk = k.virtualKey;
     } else {
       down.ki.wScan = k.character;

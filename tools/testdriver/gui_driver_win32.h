@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/testdriver/check_list_item_query.h"
+
 namespace testdriver {
 
 // A step that cannot be carried out: no such control, a disabled button, a
@@ -68,21 +70,62 @@ void ClickButtonHandle(HWND button);
 // DM_GETDEFID like one) names as its default.
 void ClickDefaultButton(HWND dialog);
 
-// One key of a key text: a character, or a virtual key for {ENTER} and kin.
+// One key of a key text: a character, or a virtual key for {ENTER} and kin,
+// either of them possibly with Alt held.
 struct KeyStroke {
   wchar_t character;  // 0 for a virtual key
   WORD virtualKey;    // 0 for a character
+  bool alt = false;
 };
-// "abc{ENTER}": {ENTER} {ESC} {TAB} {BACKSPACE} (also {BS}), {{} and {}} for
-// braces. Throws on an unknown or unclosed name.
+// "abc{ENTER}": {ENTER} {ESC} {TAB} {BACKSPACE} (also {BS}), {UP} {DOWN}
+// {LEFT} {RIGHT} {HOME} {END} {SPACE} as keys, {{} and {}} for braces.
+// {ALT} holds Alt down for the one key after it: "{ALT}n" is the accelerator
+// of "&Next", "{ALT}{DOWN}" opens a drop-down list. A "%" is an ordinary
+// character. Throws on an unknown or unclosed name and on an {ALT} with no key
+// after it.
 std::vector<KeyStroke> ParseKeys(const std::string& keys);
 // Posts the keys to one window: WM_CHAR for characters, WM_KEYDOWN/WM_KEYUP
-// for virtual keys, so the target's own message loop (dialog navigation,
-// default buttons) sees them as typed. Needs no focus or foreground.
+// for virtual keys and WM_SYSKEYDOWN/WM_SYSKEYUP for keys with Alt, so the
+// target's own message loop (dialog navigation, default buttons, mnemonics)
+// sees them as typed. Needs no focus or foreground. Characters are sent and
+// named keys posted, so "a{SPACE}b" may reach an edit as "ab ": a blank in a
+// text is typed as " "; {SPACE} is for buttons and check lists.
 void SendKeysTo(HWND hwnd, const std::string& keys);
 // Injects the keys into the system's input (SendInput); they go to whatever
 // window has the focus.
 void SendKeysToForeground(const std::string& keys);
+
+// Items of a list box or a combo box (single selection), by index from 0.
+// Owner-drawn lists are read when they keep their strings (LBS_HASSTRINGS,
+// CBS_HASSTRINGS); one that does not is refused.
+std::vector<std::string> ListItems(HWND list);
+// The selected item's index, -1 when none is.
+int SelectedListItem(HWND list);
+// Selects an item as a click on it would: the selection moves and the parent
+// is told (LBN_SELCHANGE for a list box with LBS_NOTIFY, CBN_SELCHANGE for a
+// combo box), posted like a button click. By index, or by the whole text;
+// throws when there is no such item.
+void SelectListItem(HWND list, int index);
+void SelectListItem(HWND list, const std::string& text);
+
+// Items of a tree view by their path of texts from a root. The tree's items
+// are read in its own process, so the driver and the program must both be
+// 32-bit or both 64-bit (a mismatch is refused).
+// The texts of the children of the item at path (empty path: the roots).
+// The item is expanded first, so a tree that fills a branch only when it
+// opens (the folder trees) shows it.
+std::vector<std::string> TreeChildren(HWND tree, const std::vector<std::string>& path);
+// The selected item's path; empty when no item is selected.
+std::vector<std::string> SelectedTreePath(HWND tree);
+// Expands the path element by element and selects its last item, which the
+// tree announces to its parent as a user's choice (TVN_SELCHANGED). Throws
+// naming the first element that is not there.
+void SelectTreeItem(HWND tree, const std::vector<std::string>& path);
+
+// The state of item index of a check list that answers the check-list item
+// query (check_list_item_query.h says how a list answers it). Throws when
+// the list has no such item or does not answer the query.
+CheckListItem ReadCheckListItem(HWND list, int index);
 
 // True once the window is gone, false when it still exists after timeoutMs.
 bool WaitWindowClosed(HWND hwnd, DWORD timeoutMs);
