@@ -3,6 +3,7 @@
 // usage. Output is UTF-8 with bare LF line ends, so shell scripts can use it
 // as it is.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <fcntl.h>
@@ -27,8 +28,15 @@ const char kUsage[] =
     "  text HWND               print a window's text\n"
     "  msgbox HWND             print a message box's message\n"
     "  click HWND CAPTION|#ID|--default  click a button\n"
-    "  keys HWND|--foreground TEXT   type TEXT; {ENTER} {ESC} {TAB} {BS} {{} {}}\n"
+    "  keys HWND|--foreground TEXT   type TEXT; {ENTER} {ESC} {TAB} {BS} {UP} {DOWN} {LEFT}\n"
+    "                          {RIGHT} {HOME} {END} {SPACE} {{} {}}; {ALT}x is Alt with the next key\n"
     "  settext HWND TEXT       replace a window's text\n"
+    "  items HWND [PATH]       list a list or combo box's items, or a tree's children of\n"
+    "                          PATH (A\\B, items separated by backslashes; none: the roots)\n"
+    "  selected HWND           print a list or combo box's selected INDEX<tab>TEXT,\n"
+    "                          or a tree's selected PATH\n"
+    "  select HWND TEXT|#INDEX|PATH  select an item as a click would\n"
+    "  checkitem HWND INDEX    print a check-list item: kind, check, enabled or disabled\n"
     "  waitclose HWND [--timeout MS]  wait until the window is gone\n"
     "  waitexit PID [--timeout MS]    wait for a process, print its exit code\n"
     "  screenshot FILE.bmp     save the screen\n";
@@ -133,7 +141,114 @@ int Find(Args& args) {
   return 0;
 }
 
+bool IsTreeView(HWND hwnd) {
+  wchar_t name[64];
+  const int n = GetClassNameW(hwnd, name, 64);
+  return n > 0 && CompareStringOrdinal(name, n, WC_TREEVIEWW, -1, TRUE) == CSTR_EQUAL;
+}
+
+// "Programs\Accessories": folder and item names hold no backslash.
+std::vector<std::string> SplitPath(const std::string& text) {
+  std::vector<std::string> path;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\\', start);
+    path.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  for (const std::string& name : path)
+    if (name.empty()) throw UsageError{"empty item name in path: " + text};
+  return path;
+}
+
+std::string JoinPath(const std::vector<std::string>& path) {
+  std::string text;
+  for (const std::string& name : path) text += (text.empty() ? "" : "\\") + name;
+  return text;
+}
+
+const char* KindName(CheckListItemKind kind) {
+  switch (kind) {
+    case CheckListItemKind::Group: return "group";
+    case CheckListItemKind::CheckBox: return "checkbox";
+    case CheckListItemKind::RadioButton: return "radio";
+  }
+  return "?";
+}
+
+const char* CheckName(CheckListItemCheck check) {
+  switch (check) {
+    case CheckListItemCheck::Unchecked: return "unchecked";
+    case CheckListItemCheck::Checked: return "checked";
+    case CheckListItemCheck::Grayed: return "grayed";
+  }
+  return "?";
+}
+
+int Items(Args& args) {
+  HWND window = WindowArg(args);
+  const bool tree = IsTreeView(window);
+  std::vector<std::string> path;
+  if (!args.empty()) {
+    if (!tree) throw UsageError{"a path is for tree views only"};
+    path = SplitPath(args.next("path"));
+  }
+  args.end();
+  for (const std::string& item : tree ? TreeChildren(window, path) : ListItems(window)) Print(OneLine(item));
+  return 0;
+}
+
+int Selected(Args& args) {
+  HWND window = WindowArg(args);
+  args.end();
+  if (IsTreeView(window)) {
+    const std::vector<std::string> path = SelectedTreePath(window);
+    if (path.empty()) {
+      std::fprintf(stderr, "testdriver: no item of tree view %s is selected\n", FormatHwnd(window).c_str());
+      return 1;
+    }
+    Print(OneLine(JoinPath(path)));
+    return 0;
+  }
+  const int index = SelectedListItem(window);
+  if (index < 0) {
+    std::fprintf(stderr, "testdriver: no item of list %s is selected\n", FormatHwnd(window).c_str());
+    return 1;
+  }
+  const std::vector<std::string> items = ListItems(window);
+  Print(std::to_string(index) + "\t" + (static_cast<size_t>(index) < items.size() ? OneLine(items[index]) : ""));
+  return 0;
+}
+
+int Select(Args& args) {
+  HWND window = WindowArg(args);
+  const std::string which = args.next("item text, #index or path");
+  args.end();
+  if (IsTreeView(window))
+    SelectTreeItem(window, SplitPath(which));
+  else if (which.size() > 1 && which[0] == '#')
+    SelectListItem(window, static_cast<int>(ParseNumber(which.substr(1), "item index")));
+  else
+    SelectListItem(window, which);
+  return 0;
+}
+
+int CheckItem(Args& args) {
+  HWND window = WindowArg(args);
+  const int index = static_cast<int>(ParseNumber(args.next("item index"), "item index"));
+  args.end();
+  const CheckListItem item = ReadCheckListItem(window, index);
+  Print(std::string(KindName(item.kind)) + "\t" + CheckName(item.check) + "\t" +
+        (item.enabled ? "enabled" : "disabled"));
+  return 0;
+}
+
 int Run(const std::string& command, Args& args) {
+  if (command == "items") return Items(args);
+  if (command == "selected") return Selected(args);
+  if (command == "select") return Select(args);
+  if (command == "checkitem") return CheckItem(args);
   if (command == "find") return Find(args);
   if (command == "controls") {
     HWND window = WindowArg(args);
