@@ -5,6 +5,4 @@
 
 bool InstallGuiTestSupport() { return true; }
 
-std::string FailureScreenshotPath(const std::string& suite, const std::string& test) {
-  return BuildDir() + "/screenshots/" + ScreenshotName(suite, test) + ".bmp";
-}
+std::string ScreenshotFolder() { return BuildDir() + "/screenshots/"; }

@@ -1,4 +1,5 @@
-// The screenshot-on-failure listener for GUI tests, on Windows.
+// The screenshot-on-failure listener and the named screenshots of GUI tests,
+// on Windows.
 #include "tests/common/gui_support.h"
 
 #include <windows.h>
@@ -36,10 +37,17 @@ bool InstallGuiTestSupport() {
   return installed;
 }
 
-std::string FailureScreenshotPath(const std::string& suite, const std::string& test) {
-  const std::string name = ScreenshotName(suite, test);
+std::string ScreenshotFolder() {
   const std::string folder = BuildDir() + "\\screenshots";
   CreateDirectoryA(folder.c_str(), nullptr);
-  return folder + "\\" + name + ".bmp";
+  return folder + "\\";
+}
+
+std::string SaveNamedScreenshot(const std::string& name) {
+  const std::string path = NamedScreenshotPath(name);
+  const SIZE size = testdriver::SaveScreenshot(path);
+  std::printf("[ SCREENSHOT ] %s (%ldx%ld)\n", path.c_str(), size.cx, size.cy);
+  std::fflush(stdout);
+  return path;
 }
 

@@ -1,6 +1,7 @@
 // The screenshot-on-failure listener, seen from outside: a test program with
 // failing tests leaves one screenshot per failed test in its build folder's
-// "screenshots" folder and prints where.
+// "screenshots" folder and prints where; a screenshot saved by name is left
+// there by a test that passes.
 #include "tests/common/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,13 @@ TEST(GuiTestSupport, AFailedTestLeavesAScreenshotNamedAfterIt) {
   EXPECT_EQ(GetFileAttributesA((build.path() + "\\screenshots\\Shots.Passes.bmp").c_str()),
             INVALID_FILE_ATTRIBUTES)
       << "a passed test leaves no screenshot";
+  EXPECT_EQ(GetFileAttributesA((build.path() + "\\screenshots\\Shots.PassesWithANamedShot.bmp").c_str()),
+            INVALID_FILE_ATTRIBUTES)
+      << "nor does one that saved its own";
+
+  const std::string named = build.path() + "\\screenshots\\Wizard_Welcome_ 96 dpi.bmp";
+  EXPECT_TRUE(IsBmp(named)) << "no named screenshot " << named;
+  EXPECT_NE(output.find("[ SCREENSHOT ] " + named + " ("), std::string::npos) << output;
 }
 
 }  // namespace
