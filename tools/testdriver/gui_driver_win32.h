@@ -97,7 +97,9 @@ void SendKeysToForeground(const std::string& keys);
 
 // Items of a list box or a combo box (single selection), by index from 0.
 // Owner-drawn lists are read when they keep their strings (LBS_HASSTRINGS,
-// CBS_HASSTRINGS); one that does not is refused.
+// CBS_HASSTRINGS); one that does not is refused. A window of a class of its
+// own is taken for a list box, so a check list made from one is read too;
+// a window that is no list at all then reads as an empty list.
 std::vector<std::string> ListItems(HWND list);
 // The selected item's index, -1 when none is.
 int SelectedListItem(HWND list);
@@ -118,7 +120,9 @@ std::vector<std::string> TreeChildren(HWND tree, const std::vector<std::string>&
 // The selected item's path; empty when no item is selected.
 std::vector<std::string> SelectedTreePath(HWND tree);
 // Expands the path element by element and selects its last item, which the
-// tree announces to its parent as a user's choice (TVN_SELCHANGED). Throws
+// tree announces to its parent as a user's choice (TVN_SELCHANGED). Unlike a
+// click, this waits until the parent has handled the change, so a parent that
+// opens a modal box on it makes the call fail after its timeout. Throws
 // naming the first element that is not there.
 void SelectTreeItem(HWND tree, const std::vector<std::string>& path);
 
