@@ -14,6 +14,7 @@
 #include "setup/foundation/messages.h"
 #include "setup/foundation/system_text.h"
 #include "setup/install/install_context.h"
+#include "setup/install/install_registry.h"
 #include "setup/install/name_list.h"
 #include "setup/install/uninstall_key.h"
 
@@ -22,11 +23,9 @@ namespace {
 constexpr char kSetupVersion[] = "5.1.6";
 constexpr size_t kMaxDisplayNameLength = 63;
 
-const char* RootName(uint32_t root) { return root == kHKeyLocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
-
 [[noreturn]] void RaiseKeyError(int message, uint32_t root, const std::string& subkey, const char* function,
                                 int32_t code) {
-  const std::u16string text = ActiveMessages().FormatMessageText(message, {RootName(root), subkey}) + u"\r\n\r\n" +
+  const std::u16string text = ActiveMessages().FormatMessageText(message, {RegistryRootName(root), subkey}) + u"\r\n\r\n" +
                               FunctionFailedMessage(function, static_cast<uint32_t>(code));
   throw ESetupError(Utf16ToUtf8(text));
 }
