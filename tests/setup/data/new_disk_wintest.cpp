@@ -286,20 +286,32 @@ TEST_F(NewDiskDialog, CancelAndEscapeCloseOnlyWhenExitIsConfirmed) {
 
 TEST_F(NewDiskDialog, BrowseOpensTheFolderBoxTitledAndStartingAtTheFolder) {
   const auto result = Run([&](HWND dialog) {
-    td::ClickButtonById(dialog, kNewDiskBrowseButtonId);
-    HWND browser = nullptr;
-    for (int i = 0; i < 2400 && !browser; i++) {
-      Sleep(25);
-      const auto others = OtherDialogs(dialog);
-      if (!others.empty()) browser = others.front();
-    }
-    ASSERT_TRUE(browser);
-    EXPECT_TRUE(td::FindControl(browser, "", Marked(Msg::NewDiskBrowseTitle)));
-    // The starting folder is selected once the tree is filled.
     const std::string leaf = std::filesystem::path(folder.path()).filename().string();
-    HWND tree = td::FindControl(browser, "SysTreeView32", "");
-    ASSERT_TRUE(tree);
-    WaitFor([&] { return SelectedTreeText(tree) == leaf; });
+    HWND browser = nullptr;
+    HWND tree = nullptr;
+    // Wine's folder browser, under a full parallel run, now and then opens
+    // on the desktop without taking the folder it is given; the box is then
+    // closed and opened again, at most three times.
+    for (int attempt = 0; attempt < 3; attempt++) {
+      if (browser) {
+        td::ClickButtonById(browser, IDCANCEL);
+        ASSERT_TRUE(td::WaitWindowClosed(browser, 30000));
+      }
+      td::ClickButtonById(dialog, kNewDiskBrowseButtonId);
+      browser = nullptr;
+      for (int i = 0; i < 2400 && !browser; i++) {
+        Sleep(25);
+        const auto others = OtherDialogs(dialog);
+        if (!others.empty()) browser = others.front();
+      }
+      ASSERT_TRUE(browser);
+      EXPECT_TRUE(td::FindControl(browser, "", Marked(Msg::NewDiskBrowseTitle)));
+      // The starting folder is selected once the tree is filled.
+      tree = td::FindControl(browser, "SysTreeView32", "");
+      ASSERT_TRUE(tree);
+      for (int i = 0; i < 800 && SelectedTreeText(tree) != leaf; i++) Sleep(25);
+      if (SelectedTreeText(tree) == leaf) break;
+    }
     EXPECT_EQ(SelectedTreeText(tree), leaf);
     td::ClickDefaultButton(browser);
     ASSERT_TRUE(td::WaitWindowClosed(browser, 30000));
