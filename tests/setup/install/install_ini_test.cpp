@@ -5,22 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/fault_sweep.h"
+#include "tests/setup/install/install_entry_builders.h"
 #include "tests/setup/install/install_entries_fixture.h"
 
 namespace {
 
 using O = TSetupIniOption;
-
-TSetupIniEntry Ini(const std::string& file, const std::string& section, const std::string& key,
-                   const std::string& value, TSetFlags<O, 1> options) {
-  TSetupIniEntry e;
-  e.Filename = file;
-  e.Section = section;
-  e.Entry = key;
-  e.Value = value;
-  e.Options = options;
-  return e;
-}
 
 class InstallIniTest : public InstallEntriesTest {
  protected:
@@ -38,11 +28,11 @@ class InstallIniTest : public InstallEntriesTest {
 TEST_F(InstallIniTest, WritesWhatTheEntriesAskAndRecordsItsRemoval) {
   system.ini[FakeSystemApi::IniName("C:\\App\\app.ini")]["Main"]["Keep"] = "mine";
   data.IniEntries = {
-      Ini("{app}\\app.ini", "Main", "Path", "{app}", {O::HasValue, O::UninsDeleteEntry}),
-      Ini("{app}\\app.ini", "Main", "Keep", "theirs", {O::HasValue, O::CreateKeyIfMissing}),
-      Ini("{app}\\app.ini", "Main", "NoValue", "x", {O::UninsDeleteSectionIfEmpty}),
-      Ini("{app}\\app.ini", "Other", "", "x", {O::HasValue, O::UninsDeleteSection, O::UninsDeleteEntry}),
-      Ini("", "Windows", "Zelk", "1", {O::HasValue}),
+      IniEntry("{app}\\app.ini", "Main", "Path", "{app}", {O::HasValue, O::UninsDeleteEntry}),
+      IniEntry("{app}\\app.ini", "Main", "Keep", "theirs", {O::HasValue, O::CreateKeyIfMissing}),
+      IniEntry("{app}\\app.ini", "Main", "NoValue", "x", {O::UninsDeleteSectionIfEmpty}),
+      IniEntry("{app}\\app.ini", "Other", "", "x", {O::HasValue, O::UninsDeleteSection, O::UninsDeleteEntry}),
+      IniEntry("", "Windows", "Zelk", "1", {O::HasValue}),
   };
   WriteIniEntries(context());
   EXPECT_EQ(iniValue("C:\\App\\app.ini", "Main", "Path"), "C:\\App");
@@ -65,9 +55,9 @@ TEST_F(InstallIniTest, RollbackKeepsWhatExistedAndBringsBackItsValue) {
   system.ini[FakeSystemApi::IniName("C:\\App\\app.ini")]["Main"]["Other"] = "theirs";
   const FakeSystemApi::Snapshot before = system.snapshot();
   data.IniEntries = {
-      Ini("{app}\\app.ini", "Main", "Path", "new", {O::HasValue, O::UninsDeleteEntry, O::UninsDeleteSection}),
-      Ini("{app}\\conf\\deep\\fresh.ini", "Fresh", "Key", "new", {O::HasValue}),  // no records at all
-      Ini("{app}\\app.ini", "Main", "Added", "new", {O::HasValue, O::UninsDeleteEntry}),
+      IniEntry("{app}\\app.ini", "Main", "Path", "new", {O::HasValue, O::UninsDeleteEntry, O::UninsDeleteSection}),
+      IniEntry("{app}\\conf\\deep\\fresh.ini", "Fresh", "Key", "new", {O::HasValue}),  // no records at all
+      IniEntry("{app}\\app.ini", "Main", "Added", "new", {O::HasValue, O::UninsDeleteEntry}),
   };
   WriteIniEntries(context());
   // The uninstaller still removes all of it: the records are those of any
@@ -84,7 +74,7 @@ TEST_F(InstallIniTest, RollbackKeepsWhatExistedAndBringsBackItsValue) {
 
 TEST_F(InstallIniTest, AFailedWriteAsksAndIgnoreSkipsTheEntry) {
   system.addDir("C:\\App");
-  data.IniEntries = {Ini("{app}\\app.ini", "Main", "Path", "x", {O::HasValue, O::UninsDeleteEntry})};
+  data.IniEntries = {IniEntry("{app}\\app.ini", "Main", "Path", "x", {O::HasValue, O::UninsDeleteEntry})};
   system.FailCall(FakeFacet::Ini, 3, kErrorAccessDenied, FaultRepeat::FromThenOn);  // after the two reads
   Boxes().answers = {MsgBox::kIdRetry, MsgBox::kIdIgnore};
   WriteIniEntries(context());
@@ -106,10 +96,10 @@ TEST_F(InstallIniTest, AFailureAtAnyCallLeavesTheOldStateAfterTheRollbackOrTheNe
   system.ini[FakeSystemApi::IniName("C:\\App\\app.ini")]["Main"]["Path"] = "old";
   const FakeSystemApi::Snapshot old = system.snapshot();
   data.IniEntries = {
-      Ini("{app}\\app.ini", "Main", "Path", "new", {O::HasValue, O::UninsDeleteEntry}),
-      Ini("{app}\\app.ini", "Main", "Version", "2", {O::HasValue, O::UninsDeleteEntry}),
-      Ini("{app}\\app.ini", "Extra", "On", "1", {O::HasValue, O::UninsDeleteSectionIfEmpty}),
-      Ini("{app}\\conf\\new.ini", "Main", "On", "1", {O::HasValue}),
+      IniEntry("{app}\\app.ini", "Main", "Path", "new", {O::HasValue, O::UninsDeleteEntry}),
+      IniEntry("{app}\\app.ini", "Main", "Version", "2", {O::HasValue, O::UninsDeleteEntry}),
+      IniEntry("{app}\\app.ini", "Extra", "On", "1", {O::HasValue, O::UninsDeleteSectionIfEmpty}),
+      IniEntry("{app}\\conf\\new.ini", "Main", "On", "1", {O::HasValue}),
   };
   WriteIniEntries(context());
   const FakeSystemApi::Snapshot fresh = system.snapshot();

@@ -6,21 +6,11 @@
 #include <fstream>
 
 #include "tests/setup/install/install_entries_winfixture.h"
+#include "tests/setup/install/install_entry_builders.h"
 
 namespace {
 
 using O = TSetupIniOption;
-
-TSetupIniEntry Ini(const std::string& file, const std::string& section, const std::string& key,
-                   const std::string& value, TSetFlags<O, 1> options) {
-  TSetupIniEntry e;
-  e.Filename = file;
-  e.Section = section;
-  e.Entry = key;
-  e.Value = value;
-  e.Options = options;
-  return e;
-}
 
 // As the snapshot writes a text: each backslash doubled.
 std::string Doubled(const std::string& text) {
@@ -45,9 +35,9 @@ TEST_F(RealIniEntriesTest, WritesTheEntriesAndTheRollbackRestoresTheSnapshot) {
   const TSnapshot before = snapshot();
   const std::string conf = dir.file("conf.ini");
   data.IniEntries = {
-      Ini(conf, "Main", "Path", "{app}", {O::HasValue, O::UninsDeleteEntry, O::UninsDeleteSection}),
-      Ini(conf, "Main", "Other", "mine", {O::HasValue, O::CreateKeyIfMissing}),
-      Ini("{app}\\new.ini", "Fresh", "Key", "1", {O::HasValue, O::UninsDeleteSectionIfEmpty}),
+      IniEntry(conf, "Main", "Path", "{app}", {O::HasValue, O::UninsDeleteEntry, O::UninsDeleteSection}),
+      IniEntry(conf, "Main", "Other", "mine", {O::HasValue, O::CreateKeyIfMissing}),
+      IniEntry("{app}\\new.ini", "Fresh", "Key", "1", {O::HasValue, O::UninsDeleteSectionIfEmpty}),
   };
   WriteIniEntries(context());
   std::vector<std::string> diff = Differences(before, snapshot());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/fault_sweep.h"
+#include "tests/setup/install/install_entry_builders.h"
 #include "tests/setup/install/install_entries_fixture.h"
 
 namespace {
@@ -14,18 +15,6 @@ using T = TSetupRegistryValueType;
 constexpr uint32_t HKLM = kHKeyLocalMachine;
 constexpr uint32_t HKCU = kHKeyCurrentUser;
 const std::string kNul(1, '\0');
-
-TSetupRegistryEntry Entry(uint32_t root, const std::string& subkey, const std::string& name, T type,
-                          const std::string& data, TSetFlags<O, 2> options = {}) {
-  TSetupRegistryEntry e;
-  e.RootKey = root;
-  e.Subkey = subkey;
-  e.ValueName = name;
-  e.ValueType = type;
-  e.ValueData = data;
-  e.Options = options;
-  return e;
-}
 
 class InstallRegistryTest : public InstallEntriesTest {
  protected:
@@ -63,7 +52,7 @@ TEST_F(InstallRegistryTest, WritesEveryValueKind) {
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.what);
     freshContext();
-    data.RegistryEntries = {Entry(HKLM, "Software\\Zelk", "V", c.type, c.data)};
+    data.RegistryEntries = {RegistryEntry(HKLM, "Software\\Zelk", "V", c.type, c.data)};
     WriteRegistryEntries(context());
     const auto v = value(TRegView::View32, HKLM, "Software\\Zelk", "V");
     ASSERT_TRUE(v);
@@ -76,7 +65,7 @@ TEST_F(InstallRegistryTest, DwordDataThatIsNoNumberIsAWriteErrorNeverZero) {
   for (const char* bad : {"12x", "", "4294967296", "$", "$123456789", "0x10", " 1", "-2147483649"}) {
     SCOPED_TRACE(bad);
     freshContext();
-    data.RegistryEntries = {Entry(HKLM, "Software\\Zelk", "Count", T::DWord, bad)};
+    data.RegistryEntries = {RegistryEntry(HKLM, "Software\\Zelk", "Count", T::DWord, bad)};
     Boxes().answers = {MsgBox::kIdIgnore};
     WriteRegistryEntries(context());
     EXPECT_FALSE(value(TRegView::View32, HKLM, "Software\\Zelk", "Count"));
@@ -106,7 +95,7 @@ TEST_F(InstallRegistryTest, MultiStringOlddataKeepsTheOldStringsAndDropsALeading
     freshContext();
     system.keys.clear();
     if (c.old) system.setRawValue(TRegView::View32, HKCU, "Software\\Zelk", "Paths", kRegMultiSz, *c.old);
-    data.RegistryEntries = {Entry(HKCU, "Software\\Zelk", "Paths", T::MultiString, "{olddata}{break}X")};
+    data.RegistryEntries = {RegistryEntry(HKCU, "Software\\Zelk", "Paths", T::MultiString, "{olddata}{break}X")};
     WriteRegistryEntries(context());
     EXPECT_EQ(value(TRegView::View32, HKCU, "Software\\Zelk", "Paths")->data, c.want);
   }
@@ -114,14 +103,14 @@ TEST_F(InstallRegistryTest, MultiStringOlddataKeepsTheOldStringsAndDropsALeading
 
 TEST_F(InstallRegistryTest, StringOlddataAndPreservedType) {
   system.setRawValue(TRegView::View32, HKCU, "Env", "Path", kRegExpandSz, "%A%" + kNul);
-  data.RegistryEntries = {Entry(HKCU, "Env", "Path", T::String, "{olddata};C:\\App", {O::PreserveStringType})};
+  data.RegistryEntries = {RegistryEntry(HKCU, "Env", "Path", T::String, "{olddata};C:\\App", {O::PreserveStringType})};
   WriteRegistryEntries(context());
   const auto v = value(TRegView::View32, HKCU, "Env", "Path");
   EXPECT_EQ(v->type, kRegExpandSz);
   EXPECT_EQ(v->data, "%A%;C:\\App" + kNul);
 
   freshContext();
-  data.RegistryEntries = {Entry(HKCU, "Env", "Path", T::String, "plain")};
+  data.RegistryEntries = {RegistryEntry(HKCU, "Env", "Path", T::String, "plain")};
   WriteRegistryEntries(context());
   EXPECT_EQ(value(TRegView::View32, HKCU, "Env", "Path")->type, kRegSz);
 }
@@ -129,9 +118,10 @@ TEST_F(InstallRegistryTest, StringOlddataAndPreservedType) {
 TEST_F(InstallRegistryTest, ViewsFollowTheInstallModeAndTheForceOptions) {
   values.IsWin64 = true;
   values.Is64BitInstallMode = true;
-  data.RegistryEntries = {Entry(HKLM, "Software\\Mode", "V", T::String, "64"),
-                          Entry(HKLM, "Software\\Forced32", "V", T::String, "32", {O::Force32Bit}),
-                          Entry(HKLM, "Software\\Forced64", "V", T::String, "64", {O::Force64Bit, O::UninsDeleteKey})};
+  data.RegistryEntries = {RegistryEntry(HKLM, "Software\\Mode", "V", T::String, "64"),
+                          RegistryEntry(HKLM, "Software\\Forced32", "V", T::String, "32", {O::Force32Bit}),
+                          RegistryEntry(HKLM, "Software\\Forced64", "V", T::String, "64",
+                                        {O::Force64Bit, O::UninsDeleteKey})};
   WriteRegistryEntries(context());
   EXPECT_TRUE(value(TRegView::View64, HKLM, "Software\\Mode", "V"));
   EXPECT_TRUE(value(TRegView::View32, HKLM, "Software\\Forced32", "V"));
@@ -142,7 +132,7 @@ TEST_F(InstallRegistryTest, ViewsFollowTheInstallModeAndTheForceOptions) {
   freshContext();
   values.IsWin64 = false;
   values.Is64BitInstallMode = false;
-  data.RegistryEntries = {Entry(HKLM, "Software\\Forced64", "V", T::String, "64", {O::Force64Bit})};
+  data.RegistryEntries = {RegistryEntry(HKLM, "Software\\Forced64", "V", T::String, "64", {O::Force64Bit})};
   EXPECT_EQ(SetupErrorText([&] { WriteRegistryEntries(context()); }),
             Internal("Cannot access 64-bit registry keys on this version of Windows"));
 }
@@ -152,12 +142,13 @@ TEST_F(InstallRegistryTest, OptionsAndTheirRecords) {
   system.setValue(TRegView::View32, HKCU, "Old", "Gone", "before");
   system.setValue(TRegView::View32, HKCU, "Tree\\Sub", "X", "before");
   data.RegistryEntries = {
-      Entry(HKCU, "Old", "Kept", T::String, "new", {O::CreateValueIfMissing, O::UninsDeleteValue}),
-      Entry(HKCU, "Old", "Gone", T::None, "", {O::DeleteValue}),
-      Entry(HKCU, "Tree", "", T::None, "", {O::DeleteKey}),
-      Entry(HKCU, "Missing", "V", T::String, "x", {O::DontCreateKey, O::UninsDeleteKeyIfEmpty}),
-      Entry(HKCU, "New\\Key", "V", T::String, "x", {O::UninsDeleteKey, O::UninsDeleteKeyIfEmpty, O::UninsClearValue}),
-      Entry(HKCU, "\\", "", T::None, "", {O::UninsDeleteKey}),
+      RegistryEntry(HKCU, "Old", "Kept", T::String, "new", {O::CreateValueIfMissing, O::UninsDeleteValue}),
+      RegistryEntry(HKCU, "Old", "Gone", T::None, "", {O::DeleteValue}),
+      RegistryEntry(HKCU, "Tree", "", T::None, "", {O::DeleteKey}),
+      RegistryEntry(HKCU, "Missing", "V", T::String, "x", {O::DontCreateKey, O::UninsDeleteKeyIfEmpty}),
+      RegistryEntry(HKCU, "New\\Key", "V", T::String, "x",
+                    {O::UninsDeleteKey, O::UninsDeleteKeyIfEmpty, O::UninsClearValue}),
+      RegistryEntry(HKCU, "\\", "", T::None, "", {O::UninsDeleteKey}),
   };
   WriteRegistryEntries(context());
   EXPECT_EQ(value(TRegView::View32, HKCU, "Old", "Kept")->data, "before" + kNul);
@@ -175,8 +166,8 @@ TEST_F(InstallRegistryTest, OptionsAndTheirRecords) {
 
 TEST_F(InstallRegistryTest, FailuresAskAndNoErrorIsQuiet) {
   system.unopenableKeys.insert(FakeSystemApi::RegName(TRegView::View32, HKLM, "Software\\Denied"));
-  data.RegistryEntries = {Entry(HKLM, "Software\\Denied", "V", T::String, "x"),
-                          Entry(HKLM, "Software\\Denied", "W", T::String, "x", {O::NoError})};
+  data.RegistryEntries = {RegistryEntry(HKLM, "Software\\Denied", "V", T::String, "x"),
+                          RegistryEntry(HKLM, "Software\\Denied", "W", T::String, "x", {O::NoError})};
   Boxes().answers = {MsgBox::kIdRetry, MsgBox::kIdIgnore};
   WriteRegistryEntries(context());
   ASSERT_EQ(Boxes().texts.size(), 2u);
@@ -193,8 +184,8 @@ TEST_F(InstallRegistryTest, FailuresAskAndNoErrorIsQuiet) {
 
 TEST_F(InstallRegistryTest, PermissionsTheDebuggerAndTheEntryCalls) {
   data.Permissions = {{std::string(20, '\0')}};
-  data.RegistryEntries = {Entry(HKLM, "Software\\Skip", "V", T::String, "x"),
-                          Entry(HKLM, "Software\\Perm", "V", T::String, "x")};
+  data.RegistryEntries = {RegistryEntry(HKLM, "Software\\Skip", "V", T::String, "x"),
+                          RegistryEntry(HKLM, "Software\\Perm", "V", T::String, "x")};
   data.RegistryEntries[0].Languages = "german";
   data.RegistryEntries[1].PermissionsEntry = 0;
   data.RegistryEntries[1].BeforeInstall = "Before";
@@ -221,12 +212,12 @@ TEST_F(InstallRegistryTest, RollbackBringsBackWhatExistedAndRemovesWhatWasNew) {
   system.setRawValue(TRegView::View32, HKCU, "Software\\Zelk", "List", kRegMultiSz, "a" + kNul + kNul);
   const FakeSystemApi::Snapshot before = system.snapshot();
   data.RegistryEntries = {
-      Entry(HKCU, "Software\\Zelk", "Old", T::DWord, "5",
+      RegistryEntry(HKCU, "Software\\Zelk", "Old", T::DWord, "5",
             {O::UninsDeleteKey, O::UninsDeleteKeyIfEmpty, O::UninsDeleteValue, O::UninsClearValue}),
-      Entry(HKCU, "Software\\Zelk", "List", T::MultiString, "{olddata}{break}b", {O::UninsDeleteValue}),
-      Entry(HKCU, "Software\\Zelk", "Other", T::None, "", {O::DeleteValue}),
-      Entry(HKCU, "Software\\New\\Deep", "V", T::String, "x"),  // no records at all
-      Entry(HKCU, "Software\\Zelk\\Sub", "V", T::String, "x", {O::UninsDeleteKey}),
+      RegistryEntry(HKCU, "Software\\Zelk", "List", T::MultiString, "{olddata}{break}b", {O::UninsDeleteValue}),
+      RegistryEntry(HKCU, "Software\\Zelk", "Other", T::None, "", {O::DeleteValue}),
+      RegistryEntry(HKCU, "Software\\New\\Deep", "V", T::String, "x"),  // no records at all
+      RegistryEntry(HKCU, "Software\\Zelk\\Sub", "V", T::String, "x", {O::UninsDeleteKey}),
   };
   WriteRegistryEntries(context());
   EXPECT_NE(system.snapshot(), before);
@@ -245,8 +236,8 @@ TEST_F(InstallRegistryTest, RollbackBringsBackAKeyTreeTheEntryDeleted) {
   system.addKey(TRegView::View32, HKCU, "Software\\Zelk\\Empty");
   const FakeSystemApi::Snapshot before = system.snapshot();
   data.RegistryEntries = {
-      Entry(HKCU, "Software\\Zelk", "Fresh", T::String, "new", {O::DeleteKey, O::UninsDeleteKey}),
-      Entry(HKCU, "Software\\Zelk", "", T::None, "", {O::DeleteKey}),
+      RegistryEntry(HKCU, "Software\\Zelk", "Fresh", T::String, "new", {O::DeleteKey, O::UninsDeleteKey}),
+      RegistryEntry(HKCU, "Software\\Zelk", "", T::None, "", {O::DeleteKey}),
   };
   WriteRegistryEntries(context());
   EXPECT_FALSE(system.keyExists(TRegView::View32, HKCU, "Software\\Zelk"));
@@ -258,8 +249,9 @@ TEST_F(InstallRegistryTest, AFailureAtAnyCallLeavesTheOldStateAfterTheRollbackOr
   system.setValue(TRegView::View32, HKLM, "Software\\Zelk", "Version", "1.0");
   const FakeSystemApi::Snapshot old = system.snapshot();
   data.RegistryEntries = {
-      Entry(HKLM, "Software\\Zelk", "Version", T::String, "2.0", {O::UninsDeleteValue}),
-      Entry(HKLM, "Software\\Zelk\\Options", "Paths", T::MultiString, "{olddata}{break}C:\\App", {O::UninsDeleteKey}),
+      RegistryEntry(HKLM, "Software\\Zelk", "Version", T::String, "2.0", {O::UninsDeleteValue}),
+      RegistryEntry(HKLM, "Software\\Zelk\\Options", "Paths", T::MultiString, "{olddata}{break}C:\\App",
+                    {O::UninsDeleteKey}),
   };
   std::optional<FakeSystemApi::Snapshot> fresh;
   WriteRegistryEntries(context());

@@ -4,23 +4,12 @@
 #include "setup/install/install_registry.h"
 
 #include "tests/setup/install/install_entries_winfixture.h"
+#include "tests/setup/install/install_entry_builders.h"
 
 namespace {
 
 using O = TSetupRegistryOption;
 using T = TSetupRegistryValueType;
-
-TSetupRegistryEntry Entry(const std::string& subkey, const std::string& name, T type, const std::string& data,
-                          TSetFlags<O, 2> options) {
-  TSetupRegistryEntry e;
-  e.RootKey = kHKeyLocalMachine;
-  e.Subkey = subkey;
-  e.ValueName = name;
-  e.ValueType = type;
-  e.ValueData = data;
-  e.Options = options;
-  return e;
-}
 
 void SetString(REGSAM view, const std::string& key, const char* name, const std::string& text) {
   HKEY opened;
@@ -59,11 +48,14 @@ TEST_F(RealRegistryEntriesTest, WritesEachKindInItsViewAndTheRollbackRestoresThe
   SetString(KEY_WOW64_32KEY, key, "Old", "before");
   const TSnapshot before = snapshot();
   data.RegistryEntries = {
-      Entry(key, "Old", T::String, "{olddata} and after", {O::Force32Bit, O::UninsDeleteValue}),
-      Entry(key + "\\Sub", "Count", T::DWord, "$FFFFFFFE", {O::Force32Bit, O::UninsDeleteKey}),
-      Entry(key, "Paths", T::MultiString, "{olddata}{break}C:\\App", {O::Force64Bit, O::UninsDeleteKey}),
-      Entry(key, "Path", T::ExpandString, "%ProgramFiles%", {O::Force64Bit}),
-      Entry(key, "Bytes", T::Binary, std::string("\x01\x00\xFF", 3), {O::Force64Bit}),
+      RegistryEntry(kHKeyLocalMachine, key, "Old", T::String, "{olddata} and after",
+                    {O::Force32Bit, O::UninsDeleteValue}),
+      RegistryEntry(kHKeyLocalMachine, key + "\\Sub", "Count", T::DWord, "$FFFFFFFE",
+                    {O::Force32Bit, O::UninsDeleteKey}),
+      RegistryEntry(kHKeyLocalMachine, key, "Paths", T::MultiString, "{olddata}{break}C:\\App",
+                    {O::Force64Bit, O::UninsDeleteKey}),
+      RegistryEntry(kHKeyLocalMachine, key, "Path", T::ExpandString, "%ProgramFiles%", {O::Force64Bit}),
+      RegistryEntry(kHKeyLocalMachine, key, "Bytes", T::Binary, std::string("\x01\x00\xFF", 3), {O::Force64Bit}),
   };
   WriteRegistryEntries(context());
   EXPECT_EQ(Differences(before, snapshot()),
@@ -91,7 +83,8 @@ TEST_F(RealRegistryEntriesTest, AKeyTreeDeletedByAnEntryComesBackInTheRollback) 
   SetString(KEY_WOW64_32KEY, key + "\\Sub", "", "default");
   SetString(KEY_WOW64_32KEY, key + "\\Sub\\Deeper", "Name", "value");
   const TSnapshot before = snapshot();
-  data.RegistryEntries = {Entry(key, "Fresh", T::String, "new", {O::Force32Bit, O::DeleteKey, O::UninsDeleteKey})};
+  data.RegistryEntries = {RegistryEntry(kHKeyLocalMachine, key, "Fresh", T::String, "new",
+                                        {O::Force32Bit, O::DeleteKey, O::UninsDeleteKey})};
   WriteRegistryEntries(context());
   EXPECT_EQ(Differences(before, snapshot()), (std::vector<std::string>{
                                                  "lost 32\\" + key + "=Top",
